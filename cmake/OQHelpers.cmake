@@ -1,0 +1,24 @@
+# Shared compile settings and the one helper every test folder uses.
+
+add_library(oq_settings INTERFACE)
+target_compile_options(oq_settings INTERFACE -Wall -Wextra)
+if(OQ_WERROR)
+  target_compile_options(oq_settings INTERFACE -Werror)
+endif()
+if(OQ_SANITIZE)
+  target_compile_options(oq_settings INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(oq_settings INTERFACE -fsanitize=address,undefined)
+endif()
+
+# oq_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable; every test case becomes its own ctest entry and
+# runs headless on Qt's offscreen platform.
+function(oq_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main oq_settings)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

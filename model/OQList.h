@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Persistent.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TStream;
+
+// An ordered list of records of one fixed size, each a private copy owned by
+// the list. The list never looks inside a record; finding one by a text key
+// is left to its owner through OnFind and OnFindPt. The list stores itself as
+// one binary property "Data": the record size and count as 32-bit
+// little-endian integers, then every record byte for byte.
+class TOQList : public TPersistent {
+public:
+    using TOQEventFind = std::function<void(TOQList* sender, QString st, int& iResult)>;
+    using TOQEventFindPt = std::function<void(TOQList* sender, QString st, void*& pt)>;
+
+    explicit TOQList(int size);
+    ~TOQList() override;
+
+    int Count() const { return int(FList.size()); }
+    int Size() const { return FSize; }
+
+    // Appends a copy of Size bytes of Record; returns its index.
+    int Add(const void* record);
+    // The list's own copy, changed in place by callers; null out of range.
+    void* Get(int index) const;
+    template <typename R>
+    R* At(int index) const { return static_cast<R*>(Get(index)); }
+    // Copies Size bytes over the record at Index; out of range does nothing.
+    void Put(int index, const void* record);
+    // Out of range does nothing.
+    void Delete(int index);
+    // Raises EListError for an index out of range; equal indexes do nothing.
+    void Move(int curIndex, int newIndex);
+    void Clear();
+
+    // Takes over another list's size and copies of its records; the find
+    // handlers stay. Anything other than a TOQList is ignored.
+    void Assign(const TPersistent* source) override;
+
+    int Find(const QString& st);
+    void* FindPt(const QString& st);
+
+    TOQEventFind OnFind;
+    TOQEventFindPt OnFindPt;
+
+    void DefineProperties(TFiler& filer) override;
+    void ReadData(TStream& stream);
+    void WriteData(TStream& stream) const;
+
+private:
+    int FSize;
+    std::vector<std::unique_ptr<char[]>> FList;
+};

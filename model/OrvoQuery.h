@@ -1,0 +1,93 @@
+#pragma once
+
+#include "OQList.h"
+#include "OQRecords.h"
+#include "Query.h"
+
+class TStream;
+
+// A query data set that keeps a structured query definition (tables under
+// aliases, links, output fields, criteria, groups and sorts) and writes its
+// own SQL text from it. The definition lives in six record lists, stored as
+// "OQTables.Data" and so on, plus the Duplicate flag (SELECT DISTINCT).
+class TOrvoQuery : public TQuery {
+public:
+    TOrvoQuery();
+    ~TOrvoQuery() override;
+
+    QString ClassName() const override { return QStringLiteral("TOrvoQuery"); }
+
+    TOQList& OQTables() { return FOQTables; }
+    TOQList& OQTableLinks() { return FOQTableLinks; }
+    TOQList& OQFields() { return FOQFields; }
+    TOQList& OQCriterias() { return FOQCriterias; }
+    TOQList& OQGroups() { return FOQGroups; }
+    TOQList& OQSorts() { return FOQSorts; }
+    const TOQList& OQTables() const { return FOQTables; }
+    const TOQList& OQTableLinks() const { return FOQTableLinks; }
+    const TOQList& OQFields() const { return FOQFields; }
+    const TOQList& OQCriterias() const { return FOQCriterias; }
+    const TOQList& OQGroups() const { return FOQGroups; }
+    const TOQList& OQSorts() const { return FOQSorts; }
+    // Setting a list copies the given list's records into the component's
+    // own list, which is never replaced.
+    void SetOQTables(const TOQList& list) { FOQTables.Assign(&list); }
+    void SetOQTableLinks(const TOQList& list) { FOQTableLinks.Assign(&list); }
+    void SetOQFields(const TOQList& list) { FOQFields.Assign(&list); }
+    void SetOQCriterias(const TOQList& list) { FOQCriterias.Assign(&list); }
+    void SetOQGroups(const TOQList& list) { FOQGroups.Assign(&list); }
+    void SetOQSorts(const TOQList& list) { FOQSorts.Assign(&list); }
+
+    // The editor's per-table cache of field names; not stored, not copied.
+    TOQList& TableFieldLists() { return FTableFieldLists; }
+
+    bool Duplicate() const { return FDuplicate; }
+    void SetDuplicate(bool duplicate) { FDuplicate = duplicate; }
+
+    // The query-file version last read; 10 from creation.
+    int Version() const { return FVersion; }
+
+    // Copies Duplicate and the six stored lists of another TOrvoQuery;
+    // anything else is ignored.
+    void Assign(const TPersistent* source) override;
+    // Empties the six stored lists; the cache, Duplicate, the version and
+    // the SQL text stay.
+    void ClearDefinition();
+
+    // Find handlers: the index (or record) of the first record whose key
+    // equals St exactly, case included; -1 (null) when there is none.
+    void TablesFind(TOQList* sender, const QString& st, int& iResult);
+    void TablesFindPt(TOQList* sender, const QString& st, void*& pt);
+    void TableFieldListsFind(TOQList* sender, const QString& st, int& iResult);
+    void TableFieldListsFindPt(TOQList* sender, const QString& st, void*& pt);
+    void FieldsFind(TOQList* sender, const QString& st, int& iResult);
+    void FieldsFindPt(TOQList* sender, const QString& st, void*& pt);
+    void GroupsFind(TOQList* sender, const QString& st, int& iResult);
+    void SortsFind(TOQList* sender, const QString& st, int& iResult);
+    void CriteriasFind(TOQList* sender, const QString& st, int& iResult);
+
+    // Writes the SELECT statement of the definition into Lines, one item
+    // per line, with Lines' change notifications held back meanwhile.
+    void WriteSQL(TStringList& lines);
+    // WriteSQL on the component's own SQL text, which closes the query.
+    void UpdateSQL();
+
+    // The query definition file (".oqf").
+    bool SaveToFile(const QString& fileName);
+    void SaveToStream(TStream& stream);
+    bool LoadFromFile(const QString& fileName);
+    bool LoadFromStream(TStream& stream);
+
+    void DefineProperties(TFiler& filer) override;
+
+private:
+    int FVersion;
+    TOQList FOQTables;
+    TOQList FOQTableLinks;
+    TOQList FOQFields;
+    TOQList FOQCriterias;
+    TOQList FOQGroups;
+    TOQList FOQSorts;
+    TOQList FTableFieldLists;
+    bool FDuplicate;
+};

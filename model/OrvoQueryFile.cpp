@@ -1,0 +1,166 @@
+// The query definition file (".oqf"): "01.0", the Duplicate byte, then the
+// six lists, each a 32-bit count and its records; a text is a 16-bit length
+// and its bytes, a code one byte. All integers little-endian.
+
+#include "OrvoQuery.h"
+
+#include "Exception.h"
+#include "OQText.h"
+#include "Stream.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+const char kVersionText[] = "01.0";
+
+void WriteText(TStream& stream, const QByteArray& bytes)
+{
+    stream.WriteUInt16(quint16(bytes.size()));
+    stream.WriteBytes(bytes);
+}
+
+template <int N>
+void WriteText(TStream& stream, const TOQShortString<N>& text)
+{
+    WriteText(stream, text.Bytes());
+}
+
+// A file may hold texts of up to 65535 bytes; a longer text than the field
+// holds is cut when it is put into the record.
+template <int N>
+void ReadText(TStream& stream, TOQShortString<N>& text)
+{
+    const quint16 length = stream.ReadUInt16();
+    text.SetText(DecodeOQText(stream.ReadBytes(length)));
+}
+
+// Reads a list: its count, then Count records through ReadRecord. One buffer,
+// zeroed once, is reused for every record, as the list copies it on Add.
+template <typename R, typename ReadRecord>
+void ReadList(TStream& stream, TOQList& list, ReadRecord readRecord)
+{
+    const qint32 count = stream.ReadInt32();
+    R record = ZeroRecord<R>();
+    // Records are read one by one, so a damaged count ends in a read error
+    // at the end of the file rather than in an allocation of its size.
+    for (qint32 i = 0; i < count; ++i) {
+        readRecord(record);
+        list.Add(&record);
+    }
+}
+
+template <typename R, typename WriteRecord>
+void WriteList(TStream& stream, const TOQList& list, WriteRecord writeRecord)
+{
+    stream.WriteInt32(list.Count());
+    for (int i = 0; i < list.Count(); ++i)
+        writeRecord(*list.At<R>(i));
+}
+
+} // namespace
+
+bool TOrvoQuery::SaveToFile(const QString& fileName)
+{
+    // The new file replaces the old one only once it is complete: a failed
+    // write leaves the old file as it was and no partial file behind.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Exception::CreateFmt("Can't save file %s", {fileName});
+    TStream stream(file);
+    SaveToStream(stream);
+    if (!file.commit())
+        throw Exception::CreateFmt("Can't save file %s", {fileName});
+    return true;
+}
+
+void TOrvoQuery::SaveToStream(TStream& stream)
+{
+    stream.WriteBuffer(kVersionText, 4);
+    stream.WriteByte(FDuplicate ? 1 : 0);
+    WriteList<TOQTableRec>(stream, FOQTables, [&](const TOQTableRec& r) {
+        WriteText(stream, r.Database);
+        WriteText(stream, r.TableName);
+        WriteText(stream, r.Alias);
+    });
+    WriteList<TOQLinkRec>(stream, FOQTableLinks, [&](const TOQLinkRec& r) {
+        stream.WriteByte(r.JoinKind);
+        WriteText(stream, r.FromAlias);
+        WriteText(stream, r.FromField);
+        WriteText(stream, r.ToAlias);
+        WriteText(stream, r.ToField);
+    });
+    WriteList<TOQFieldRec>(stream, FOQFields, [&](const TOQFieldRec& r) {
+        WriteText(stream, r.SelectExpr);
+        WriteText(stream, r.ColumnName);
+    });
+    WriteList<TOQCriteriaRec>(stream, FOQCriterias, [&](const TOQCriteriaRec& r) {
+        WriteText(stream, r.FieldName);
+        stream.WriteByte(r.Command);
+        WriteText(stream, r.Value1);
+        WriteText(stream, r.Value2);
+        stream.WriteByte(r.CriteriaWith);
+    });
+    WriteList<TOQGroupRec>(stream, FOQGroups,
+                           [&](const TOQGroupRec& r) { WriteText(stream, r.ColumnName); });
+    WriteList<TOQSortRec>(stream, FOQSorts, [&](const TOQSortRec& r) {
+        stream.WriteByte(r.Direction);
+        WriteText(stream, r.ColumnName);
+    });
+}
+
+bool TOrvoQuery::LoadFromFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception::CreateFmt("Can't open file %s.", {fileName});
+    ClearDefinition();
+    TStream stream(file);
+    const bool loaded = LoadFromStream(stream);
+    file.close();
+    if (loaded)
+        UpdateSQL();
+    return loaded;
+}
+
+bool TOrvoQuery::LoadFromStream(TStream& stream)
+{
+    const QString versionText = QString::fromLatin1(stream.ReadBytes(4));
+    FVersion = VersionNumber(versionText);
+    if (FVersion == 0)
+        throw Exception(QStringLiteral("This is not a valid Orvo Query file."));
+    if (FVersion > VersionNumber(QString::fromLatin1(kVersionText)))
+        throw Exception(QStringLiteral("Incorrect Version"));
+    FDuplicate = stream.ReadByte() != 0;
+
+    ReadList<TOQTableRec>(stream, FOQTables, [&](TOQTableRec& r) {
+        ReadText(stream, r.Database);
+        ReadText(stream, r.TableName);
+        ReadText(stream, r.Alias);
+    });
+    ReadList<TOQLinkRec>(stream, FOQTableLinks, [&](TOQLinkRec& r) {
+        r.JoinKind = stream.ReadByte();
+        ReadText(stream, r.FromAlias);
+        ReadText(stream, r.FromField);
+        ReadText(stream, r.ToAlias);
+        ReadText(stream, r.ToField);
+    });
+    ReadList<TOQFieldRec>(stream, FOQFields, [&](TOQFieldRec& r) {
+        ReadText(stream, r.SelectExpr);
+        ReadText(stream, r.ColumnName);
+    });
+    ReadList<TOQCriteriaRec>(stream, FOQCriterias, [&](TOQCriteriaRec& r) {
+        ReadText(stream, r.FieldName);
+        r.Command = stream.ReadByte();
+        ReadText(stream, r.Value1);
+        ReadText(stream, r.Value2);
+        r.CriteriaWith = stream.ReadByte();
+    });
+    ReadList<TOQGroupRec>(stream, FOQGroups, [&](TOQGroupRec& r) { ReadText(stream, r.ColumnName); });
+    ReadList<TOQSortRec>(stream, FOQSorts, [&](TOQSortRec& r) {
+        r.Direction = stream.ReadByte();
+        ReadText(stream, r.ColumnName);
+    });
+    return true;
+}

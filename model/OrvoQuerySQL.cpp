@@ -1,0 +1,341 @@
+// SQL generation: the SELECT statement of a query definition, one item per
+// line. Two dialects: the engine's own (tables as ':ALIAS:TABLE' or a quoted
+// file path, fields as X.'Field') and the bracket form that Access databases
+// need ([TABLE], X.[Field]), chosen when a table comes from an Access alias.
+
+#include "OrvoQuery.h"
+
+#include "Session.h"
+
+#include <exception>
+
+namespace {
+
+const QChar kTab = u'\t';
+
+QString Comparison(uint8_t joinKind)
+{
+    switch (joinKind) {
+    case jkGreater: return QStringLiteral(" > ");
+    case jkLess: return QStringLiteral(" < ");
+    case jkGreaterOrEqual: return QStringLiteral(" >= ");
+    case jkLessOrEqual: return QStringLiteral(" <= ");
+    case jkNotEqual: return QStringLiteral(" <> ");
+    default: return QStringLiteral(" = ");
+    }
+}
+
+bool IsOuterJoin(uint8_t joinKind)
+{
+    return joinKind == jkLeftOuter || joinKind == jkRightOuter;
+}
+
+// The expression with its first pair of apostrophes turned into brackets:
+// CUSTOMER.'CustNo' gives CUSTOMER.[CustNo]. Further apostrophes stay.
+QString Bracketed(QString expr)
+{
+    const qsizetype open = expr.indexOf(u'\'');
+    if (open < 0)
+        return expr;
+    expr[open] = u'[';
+    const qsizetype close = expr.indexOf(u'\'', open + 1);
+    if (close >= 0)
+        expr[close] = u']';
+    return expr;
+}
+
+class TSQLWriter {
+public:
+    TSQLWriter(TOrvoQuery& query, TStringList& lines) : Q(query), Lines(lines) {}
+
+    void Write();
+
+    bool BracketMode = false;
+    QString AccessDatabase;
+
+private:
+    void Flush()
+    {
+        Lines.Add(Pending);
+        Pending.clear();
+    }
+
+    QString Quoted(const QString& name) const
+    {
+        return BracketMode ? u'[' + name + u']' : u'\'' + name + u'\'';
+    }
+
+    QString Expression(const QString& selectExpr) const
+    {
+        return BracketMode ? Bracketed(selectExpr) : selectExpr;
+    }
+
+    // Groups and sorts are named by column name; Access does not accept an
+    // output column's name there, so bracket mode repeats its expression.
+    QString ColumnReference(const QString& columnName)
+    {
+        if (BracketMode) {
+            if (const auto* field = static_cast<TOQFieldRec*>(Q.OQFields().FindPt(columnName)))
+                return Bracketed(field->SelectExpr.Text());
+        }
+        return columnName;
+    }
+
+    QString TableRef(const TOQTableRec& table) const;
+    void FindAccessDatabase();
+    void WriteFields();
+    void WriteFrom();
+    void WriteLinkConditions();
+    void WriteCriterias();
+    void WriteGroups();
+    void WriteSorts();
+
+    TOrvoQuery& Q;
+    TStringList& Lines;
+    QString Pending;
+    bool WhereStarted = false;
+};
+
+QString TSQLWriter::TableRef(const TOQTableRec& table) const
+{
+    QString ref;
+    const QString database = table.Database.Text();
+    if (table.IsDirectory()) {
+        // A path is an SQL text literal: an apostrophe in it must be doubled
+        // or it would end the literal early.
+        ref = u'\'' + QString(database + table.TableName.Text()).replace(u'\'', QLatin1String("''")) + u'\'';
+    } else if (!database.isEmpty()) {
+        ref = BracketMode ? u'[' + table.TableName.Text() + u']'
+                          : QLatin1String("':") + database + u':' + table.TableName.Text() + u'\'';
+    }
+    return ref + u' ' + table.Alias.Text();
+}
+
+void TSQLWriter::FindAccessDatabase()
+{
+    TSession* session = Q.DBSession();
+    const TOQList& tables = Q.OQTables();
+    for (int i = 0; i < tables.Count(); ++i) {
+        const auto* table = tables.At<TOQTableRec>(i);
+        if (table->Database.IsEmpty() || table->IsDirectory())
+            continue;
+        const QString database = table->Database.Text();
+        if (session->GetAliasDriverName(database) == QLatin1String("MSACCESS")) {
+            BracketMode = true;
+            AccessDatabase = database;
+            return;
+        }
+    }
+}
+
+void TSQLWriter::WriteFields()
+{
+    const TOQList& fields = Q.OQFields();
+    for (int i = 0; i < fields.Count(); ++i) {
+        const auto* field = fields.At<TOQFieldRec>(i);
+        if (i > 0)
+            Pending += u',';
+        Flush();
+        Pending += kTab + Expression(field->SelectExpr.Text());
+        if (!field->ColumnName.IsEmpty())
+            Pending += QLatin1String(" AS ") + field->ColumnName.Text();
+    }
+}
+
+void TSQLWriter::WriteFrom()
+{
+    const TOQList& tables = Q.OQTables();
+    const TOQList& links = Q.OQTableLinks();
+    bool first = true;
+    for (int t = 0; t < tables.Count(); ++t) {
+        const auto* table = tables.At<TOQTableRec>(t);
+        const QString alias = table->Alias.Text();
+
+        // The joined side of an outer join is written only inside its join.
+        bool joinedSide = false;
+        const TOQLinkRec* outerLink = nullptr;
+        for (int l = 0; l < links.Count(); ++l) {
+            const auto* link = links.At<TOQLinkRec>(l);
+            if (!IsOuterJoin(link->JoinKind))
+                continue;
+            if (link->ToAlias.Text() == alias)
+                joinedSide = true;
+            if (!outerLink && link->FromAlias.Text() == alias)
+                outerLink = link;
+        }
+        if (joinedSide)
+            continue;
+
+        if (first) {
+            Flush();
+            Pending = QStringLiteral("FROM");
+            first = false;
+        } else {
+            Pending += u',';
+        }
+        Flush();
+        Pending += kTab + TableRef(*table);
+
+        if (!outerLink)
+            continue;
+        const auto* joined = static_cast<TOQTableRec*>(Q.OQTables().FindPt(outerLink->ToAlias.Text()));
+        if (!joined)
+            continue;
+        Pending += outerLink->JoinKind == jkLeftOuter ? QLatin1String(" LEFT OUTER JOIN ")
+                                                      : QLatin1String(" RIGHT OUTER JOIN ");
+        Pending += TableRef(*joined);
+        Flush();
+        Pending += kTab + QLatin1String("ON (") + outerLink->FromAlias.Text() + u'.' +
+                   Quoted(outerLink->FromField.Text()) + QLatin1String(" = ") +
+                   outerLink->ToAlias.Text() + u'.' + Quoted(outerLink->ToField.Text()) + u')';
+    }
+}
+
+void TSQLWriter::WriteLinkConditions()
+{
+    const TOQList& links = Q.OQTableLinks();
+    for (int l = 0; l < links.Count(); ++l) {
+        const auto* link = links.At<TOQLinkRec>(l);
+        if (IsOuterJoin(link->JoinKind))
+            continue;
+        if (!WhereStarted) {
+            Flush();
+            Pending = QStringLiteral("WHERE");
+            WhereStarted = true;
+        } else {
+            Pending += QLatin1String(" AND ");
+        }
+        Flush();
+        Pending += kTab + u'(' + link->FromAlias.Text() + u'.' + Quoted(link->FromField.Text()) +
+                   Comparison(link->JoinKind) + link->ToAlias.Text() + u'.' +
+                   Quoted(link->ToField.Text()) + u')';
+    }
+}
+
+void TSQLWriter::WriteCriterias()
+{
+    const TOQList& criterias = Q.OQCriterias();
+    for (int i = 0; i < criterias.Count(); ++i) {
+        const auto* c = criterias.At<TOQCriteriaRec>(i);
+        if (i == 0 && !WhereStarted) {
+            Flush();
+            Pending = QStringLiteral("WHERE");
+            WhereStarted = true;
+        } else if (i == 0) {
+            Pending += QLatin1String(" AND");
+        } else {
+            Pending += c->CriteriaWith != cwAnd ? QLatin1String(" OR") : QLatin1String(" AND");
+        }
+        const QString field = c->FieldName.Text();
+        const QString value1 = c->Value1.Text();
+        const QString value2 = c->Value2.Text();
+        Flush();
+        Pending += kTab + u'(' + field;
+        switch (c->Command) {
+        case cmEqual: Pending += QLatin1String(" = ") + value1 + u')'; break;
+        case cmNotEqual: Pending += QLatin1String(" <> ") + value1 + u')'; break;
+        case cmLess: Pending += QLatin1String(" < ") + value1 + u')'; break;
+        case cmLessOrEqual: Pending += QLatin1String(" <= ") + value1 + u')'; break;
+        case cmGreater: Pending += QLatin1String(" > ") + value1 + u')'; break;
+        case cmGreaterOrEqual: Pending += QLatin1String(" >= ") + value1 + u')'; break;
+        case cmBetween:
+            Pending += QLatin1String(" > ") + value1 + QLatin1String(") And (") + field +
+                       QLatin1String(" < ") + value2 + u')';
+            break;
+        case cmBetweenOrEqual:
+            Pending += QLatin1String(" >= ") + value1 + QLatin1String(") And (") + field +
+                       QLatin1String(" <= ") + value2 + u')';
+            break;
+        case cmIsNotNull: Pending += QLatin1String(" IS NOT NULL)"); break;
+        case cmIsNull: Pending += QLatin1String(" IS NULL)"); break;
+        case cmIn: Pending += QLatin1String(" IN ( ") + value1 + QLatin1String("))"); break;
+        case cmLike: Pending += QLatin1String(" LIKE ") + value1 + u')'; break;
+        case cmNotLike: Pending += QLatin1String(" NOT LIKE ") + value1 + u')'; break;
+        default:
+            // No operator chosen (or an unknown code): the values follow the
+            // field name directly, as stored definitions have always produced.
+            Pending += value1 + QLatin1String(") And (") + field + value2 + u')';
+        }
+    }
+}
+
+void TSQLWriter::WriteGroups()
+{
+    const TOQList& groups = Q.OQGroups();
+    for (int i = 0; i < groups.Count(); ++i) {
+        if (i == 0) {
+            Flush();
+            Pending = QStringLiteral("GROUP BY");
+        } else {
+            Pending += u',';
+        }
+        Flush();
+        Pending += kTab + ColumnReference(groups.At<TOQGroupRec>(i)->ColumnName.Text());
+    }
+}
+
+void TSQLWriter::WriteSorts()
+{
+    const TOQList& sorts = Q.OQSorts();
+    for (int i = 0; i < sorts.Count(); ++i) {
+        const auto* sort = sorts.At<TOQSortRec>(i);
+        if (i == 0) {
+            Flush();
+            Pending = QStringLiteral("ORDER BY");
+        } else {
+            Pending += u',';
+        }
+        Flush();
+        Pending += kTab + ColumnReference(sort->ColumnName.Text());
+        if (sort->Direction == sdAscending)
+            Pending += QLatin1String(" ASC");
+        else if (sort->Direction == sdDescending)
+            Pending += QLatin1String(" DESC");
+    }
+}
+
+void TSQLWriter::Write()
+{
+    Pending = QStringLiteral("SELECT");
+    if (Q.Duplicate())
+        Pending += QLatin1String(" DISTINCT");
+    FindAccessDatabase();
+    WriteFields();
+    if (Q.OQTables().Count() > 0) {
+        WriteFrom();
+        WriteLinkConditions();
+        WriteCriterias();
+        WriteGroups();
+        WriteSorts();
+    }
+    // Also without tables the last line is written: leaving it out would
+    // drop the last output field.
+    Flush();
+}
+
+} // namespace
+
+void TOrvoQuery::WriteSQL(TStringList& lines)
+{
+    lines.Clear();
+    lines.BeginUpdate();
+    TSQLWriter writer(*this, lines);
+    std::exception_ptr failure;
+    try {
+        writer.Write();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Observers hear of the new text, and an Access definition runs against
+    // its database, also when writing stopped half way.
+    lines.EndUpdate();
+    if (writer.BracketMode)
+        SetDatabaseName(writer.AccessDatabase);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TOrvoQuery::UpdateSQL()
+{
+    WriteSQL(SQL());
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+
+// The general error of the run time: a message meant for the user. Everything
+// the system raises derives from it, so the application's default handler can
+// show any of them with one catch.
+class Exception : public std::exception {
+public:
+    explicit Exception(const QString& message);
+
+    // Builds the message from a pattern whose %s and %d markers are filled,
+    // in order, with Args. The patterns are kept in the form users and older
+    // files know them ("Can't open file %s.").
+    static Exception CreateFmt(const char* pattern, const QStringList& args);
+
+    const QString& Message() const { return FMessage; }
+    const char* what() const noexcept override { return FUtf8.constData(); }
+
+private:
+    QString FMessage;
+    QByteArray FUtf8;
+};
+
+// Fills %s and %d markers of Pattern, in order, with Args; "%%" stays a "%".
+QString FormatMessage(const char* pattern, const QStringList& args);
+
+// A stream ended before the bytes asked for were there.
+class EReadError : public Exception {
+public:
+    EReadError();
+};
+
+// A stream did not take all the bytes given to it.
+class EWriteError : public Exception {
+public:
+    EWriteError();
+};
+
+// An index outside a list, where the list does not forgive it.
+class EListError : public Exception {
+public:
+    explicit EListError(int index);
+};
+
+// A text that was to be read as a number is not one.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+    static EConvertError InvalidInteger(const QString& text);
+};
+
+// Errors of the database engine: aliases, drivers, tables and data sets.
+class EDatabaseError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Text to integer as the run time converts it; raises EConvertError.
+int StrToInt(const QString& text);

@@ -1,0 +1,75 @@
+#include "Query.h"
+
+#include "Exception.h"
+#include "Filer.h"
+#include "Session.h"
+
+TQuery::TQuery()
+{
+    FSQL.OnChange = [this](TStringList*) { Close(); };
+}
+
+TQuery::~TQuery()
+{
+    FSQL.OnChange = nullptr;
+}
+
+void TQuery::SetActive(bool active)
+{
+    if (Loading()) {
+        FStreamedActive = active;
+        return;
+    }
+    if (active == FActive)
+        return;
+    if (active) {
+        if (FSQL.Count() == 0)
+            throw EDatabaseError(QStringLiteral("No SQL statement available"));
+        OpenCursor();
+        FActive = true;
+    } else {
+        FActive = false;
+        CloseCursor();
+    }
+}
+
+void TQuery::SetDatabaseName(const QString& name)
+{
+    if (name == FDatabaseName)
+        return;
+    if (FActive)
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
+    FDatabaseName = name;
+}
+
+TSession* TQuery::DBSession() const
+{
+    return FSession ? FSession : &Session();
+}
+
+void TQuery::DefineProperties(TFiler& filer)
+{
+    filer.DefineProperty(
+        QStringLiteral("DatabaseName"),
+        [this](const QVariant& value) { SetDatabaseName(value.toString()); },
+        [this] { return QVariant(FDatabaseName); }, !FDatabaseName.isEmpty());
+    filer.DefineProperty(
+        QStringLiteral("SQL"), [this](const QVariant& value) { FSQL.Assign(value.toStringList()); },
+        [this] { return QVariant(FSQL.Lines()); }, FSQL.Count() > 0);
+    filer.DefineProperty(
+        QStringLiteral("Active"), [this](const QVariant& value) { SetActive(value.toBool()); },
+        [this] { return QVariant(FActive); }, FActive);
+}
+
+void TQuery::Loaded()
+{
+    TComponent::Loaded();
+    if (FStreamedActive) {
+        FStreamedActive = false;
+        SetActive(true);
+    }
+}
+
+void TQuery::OpenCursor() {}
+
+void TQuery::CloseCursor() {}

@@ -126,10 +126,12 @@ private:
         return false;
     }
 
-    [[noreturn]] void Fail(const QString& what) const
+    // Reports the current line, or Line where the fault belongs to a whole
+    // entry (an unclosed list is reported where the list starts).
+    [[noreturn]] void Fail(const QString& what, qsizetype line = -1) const
     {
         throw Exception(QStringLiteral("Error reading stored properties at line %1: %2")
-                            .arg(FAt)
+                            .arg(line < 0 ? FAt : line)
                             .arg(what));
     }
 
@@ -167,12 +169,13 @@ private:
 
     QByteArray ParseBinary()
     {
+        const qsizetype start = FAt;
         QByteArray hex;
         QString line;
         while (NextLine(line)) {
             if (line == QLatin1String(">")) {
                 if (hex.size() % 2 != 0)
-                    Fail(QStringLiteral("binary data has an odd number of hex digits"));
+                    Fail(QStringLiteral("binary data has an odd number of hex digits"), start);
                 return QByteArray::fromHex(hex);
             }
             for (const QChar c : line) {
@@ -181,11 +184,12 @@ private:
             }
             hex += line.toLatin1();
         }
-        Fail(QStringLiteral("binary data without its closing \">\""));
+        Fail(QStringLiteral("binary data without its closing \">\""), start);
     }
 
     QStringList ParseTextList()
     {
+        const qsizetype start = FAt;
         QStringList list;
         QString line;
         while (NextLine(line)) {
@@ -193,7 +197,7 @@ private:
                 return list;
             list.append(Unquote(line));
         }
-        Fail(QStringLiteral("a list of texts without its closing \"]\""));
+        Fail(QStringLiteral("a list of texts without its closing \"]\""), start);
     }
 
     QString Unquote(const QString& quoted)

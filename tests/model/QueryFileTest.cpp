@@ -1,1 +1,285 @@
+#include "DemoDefinition.h"
+#include "Exception.h"
+#include "OQDescription.h"
+#include "OrvoQuery.h"
+#include "Stream.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
+
+namespace {
+
+// Builds query-file bytes piece by piece, the way the format describes them.
+class TFileBytes {
+public:
+    TFileBytes& Raw(const QByteArray& bytes) { B += bytes; return *this; }
+    TFileBytes& Byte(quint8 b) { B += char(b); return *this; }
+    TFileBytes& Count(qint32 n)
+    {
+        char le[4];
+        qToLittleEndian(n, le);
+        B += QByteArray(le, 4);
+        return *this;
+    }
+    TFileBytes& Text(const QByteArray& text)
+    {
+        char le[2];
+        qToLittleEndian(quint16(text.size()), le);
+        B += QByteArray(le, 2) + text;
+        return *this;
+    }
+    QByteArray B;
+};
+
+QByteArray DemonstrationFile()
+{
+    TFileBytes f;
+    f.Raw("01.0").Byte(1).Count(2);
+    f.Text("DBDEMOS").Text("CUSTOMER").Text("CUSTOMER");
+    f.Text("DBDEMOS").Text("ORDERS").Text("ORDERS");
+    f.Count(1).Byte(0).Text("CUSTOMER").Text("CustNo").Text("ORDERS").Text("CustNo");
+    f.Count(4);
+    f.Text("CUSTOMER.'CustNo'").Text("CustNo").Text("ORDERS.'OrderNo'").Text("OrderNo");
+    f.Text("CUSTOMER.'Company'").Text("Company").Text("ORDERS.'ItemsTotal'").Text("ItemsTotal");
+    f.Count(0).Count(0);
+    f.Count(2).Byte(0).Text("CustNo").Byte(0).Text("OrderNo");
+    return f.B;
+}
+
+QByteArray SaveToBytes(TOrvoQuery& query)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TStream stream(buffer);
+    query.SaveToStream(stream);
+    return buffer.data();
+}
+
+// Every text and code of a definition. The bytes after each text differ
+// between a definition built in code and one read from a file, and mean
+// nothing.
+QString Definition(const TOrvoQuery& q)
+{
+    return DescribeDefinition(q);
+}
+
+class QueryFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        Query.SetDBSession(&Session);
+    }
+
+    QString Write(const QByteArray& bytes, const QString& name = "query.oqf")
+    {
+        const QString path = Dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    QTemporaryDir Dir;
+    TTestSession Session;
+    TOrvoQuery Query;
+};
+
+} // namespace
+
+TEST_F(QueryFileTest, DemonstrationIsSavedAs253Bytes)
+{
+    BuildDemonstration(Query);
+    const QByteArray bytes = SaveToBytes(Query);
+    EXPECT_EQ(bytes.size(), 253);
+    EXPECT_EQ(bytes.toHex(' '), DemonstrationFile().toHex(' '));
+}
+
+TEST_F(QueryFileTest, EmptyDefinitionIs29Bytes)
+{
+    EXPECT_EQ(SaveToBytes(Query), QByteArray("01.0\x01", 5) + QByteArray(24, '\0'));
+}
+
+TEST_F(QueryFileTest, LoadingReplacesTheDefinitionAndRegeneratesTheSQL)
+{
+    Query.SQL().Add("SELECT 'typed by hand'");
+    const auto old = MakeGroupRec("Old");
+    Query.OQGroups().Add(&old);
+    auto cache = ZeroRecord<TOQTableFieldsRec>();
+    Query.TableFieldLists().Add(&cache);
+
+    EXPECT_TRUE(Query.LoadFromFile(Write(DemonstrationFile())));
+
+    TOrvoQuery expected;
+    BuildDemonstration(expected);
+    EXPECT_EQ(Definition(Query), Definition(expected));
+    EXPECT_EQ(Query.SQL().Lines(), DemonstrationSQL());
+    EXPECT_EQ(Query.TableFieldLists().Count(), 1);
+    EXPECT_EQ(Query.Version(), 10);
+}
+
+TEST_F(QueryFileTest, SaveAndLoadGiveBackEveryTextAndCode)
+{
+    BuildDemonstration(Query);
+    Query.SetDuplicate(false);
+    const TOQCriteriaRec criterias[] = {
+        MakeCriteriaRec("Company", cmBetweenOrEqual, "'A'", "'M'", cwAnd),
+        MakeCriteriaRec("City", cmNone, "", "", cwOr),
+        MakeCriteriaRec(QString::fromUtf8("Ville"), cmEqual, QString::fromUtf8("'Zürich – Nord'")),
+    };
+    for (const auto& c : criterias)
+        Query.OQCriterias().Add(&c);
+    const auto group = MakeGroupRec("Company");
+    Query.OQGroups().Add(&group);
+    const auto link = MakeLinkRec(jkRightOuter, "ORDERS", "EmpNo", "EMPLOYEE", "EmpNo");
+    Query.OQTableLinks().Add(&link);
+    const QString path = Dir.filePath("round.oqf");
+    EXPECT_TRUE(Query.SaveToFile(path));
+
+    TOrvoQuery loaded;
+    loaded.SetDBSession(&Session);
+    EXPECT_TRUE(loaded.LoadFromFile(path));
+    EXPECT_FALSE(loaded.Duplicate());
+    EXPECT_EQ(Definition(loaded), Definition(Query));
+}
+
+TEST_F(QueryFileTest, TextsLongerThanTheirFieldsAreCut)
+{
+    TFileBytes f;
+    f.Raw("01.0").Byte(1).Count(1);
+    f.Text(QByteArray(300, 'D')).Text(QByteArray(300, 'T')).Text("A");
+    f.Count(0).Count(0).Count(0).Count(0).Count(0);
+    QBuffer buffer(&f.B);
+    buffer.open(QIODevice::ReadOnly);
+    TStream stream(buffer);
+    EXPECT_TRUE(Query.LoadFromStream(stream));
+    const auto* table = Query.OQTables().At<TOQTableRec>(0);
+    EXPECT_EQ(table->Database.Text(), QString(255, 'D'));
+    EXPECT_EQ(table->TableName.Text(), QString(50, 'T'));
+}
+
+TEST_F(QueryFileTest, TextsOfOlderSystemsAreReadAsWindows1252)
+{
+    TFileBytes f;
+    f.Raw("01.0").Byte(1).Count(0).Count(0).Count(1).Text("X.'Caf\xe9'").Text("Caf\xe9");
+    f.Count(0).Count(0).Count(0);
+    Query.LoadFromFile(Write(f.B));
+    EXPECT_EQ(Query.OQFields().At<TOQFieldRec>(0)->ColumnName.Text(), QString::fromUtf8("Café"));
+}
+
+TEST_F(QueryFileTest, NegativeCountReadsNoRecordsAndGoesOn)
+{
+    TFileBytes f;
+    f.Raw("01.0").Byte(0).Count(-5).Count(0).Count(1).Text("1").Text("One");
+    f.Count(0).Count(0).Count(0);
+    EXPECT_TRUE(Query.LoadFromFile(Write(f.B)));
+    EXPECT_EQ(Query.OQTables().Count(), 0);
+    EXPECT_EQ(Query.OQFields().Count(), 1);
+    EXPECT_EQ(Query.SQL().Lines(), (QStringList{"SELECT", "\t1 AS One"}));
+}
+
+TEST_F(QueryFileTest, ReadFailuresReportAndLeaveTheirState)
+{
+    const QStringList before = {"SELECT 'before'"};
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        const char* Message;
+        int Version;     // FVersion afterwards
+        int TablesKept;  // records read before the failure
+        int FieldsKept = 0;
+    } cases[] = {
+        {"version zero", "00.0\x01", "This is not a valid Orvo Query file.", 0, 0},
+        {"newer version", "02.0\x01", "Incorrect Version", 20, 0},
+        {"not a number", "ABCD\x01", "'ABCD' is not a valid integer value", 10, 0},
+        {"empty file", "", "Stream read error", 10, 0},
+        {"cut in the second table", DemonstrationFile().left(40), "Stream read error", 10, 1},
+        {"cut before the sorts", DemonstrationFile().left(228), "Stream read error", 10, 2, 4},
+        {"huge count", TFileBytes().Raw("01.0").Byte(1).Count(0x7fffffff).Text("D").Text("T").Text("A").B,
+         "Stream read error", 10, 1},
+        {"huge text length", TFileBytes().Raw("01.0").Byte(1).Count(1).Raw("\xff\xff" "abc").B,
+         "Stream read error", 10, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TOrvoQuery query;
+        query.SetDBSession(&Session);
+        BuildDemonstration(query);
+        query.SQL().Assign(before);
+        try {
+            query.LoadFromFile(Write(c.Bytes));
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), QString::fromLatin1(c.Message));
+        }
+        EXPECT_EQ(query.Version(), c.Version);
+        EXPECT_EQ(query.OQTables().Count(), c.TablesKept);
+        EXPECT_EQ(query.OQFields().Count(), c.FieldsKept);
+        EXPECT_EQ(query.SQL().Lines(), before);
+    }
+}
+
+TEST_F(QueryFileTest, OldVersionNumbersAreAccepted)
+{
+    QByteArray bytes = DemonstrationFile();
+    bytes.replace(0, 4, "0001");
+    EXPECT_TRUE(Query.LoadFromFile(Write(bytes)));
+    EXPECT_EQ(Query.Version(), 1);
+    EXPECT_EQ(Query.SQL().Lines(), DemonstrationSQL());
+}
+
+TEST_F(QueryFileTest, MissingFileLeavesTheDefinitionUntouched)
+{
+    BuildDemonstration(Query);
+    const QString before = Definition(Query);
+    const QString path = Dir.filePath("missing.oqf");
+    for (const QString& name : {path, Dir.path()}) {
+        try {
+            Query.LoadFromFile(name);
+            ADD_FAILURE() << "no error for " << name.toStdString();
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "Can't open file " + name + ".");
+        }
+        EXPECT_EQ(Definition(Query), before);
+    }
+}
+
+TEST_F(QueryFileTest, FailedRegenerationKeepsTheLoadedDefinition)
+{
+    QByteArray bytes = DemonstrationFile();
+    bytes.replace("DBDEMOS", "NOALIAS");
+    Query.SQL().Add("SELECT 'before'");
+    EXPECT_THROW(Query.LoadFromFile(Write(bytes)), EDatabaseError);
+    EXPECT_EQ(Query.OQTables().Count(), 2);
+    EXPECT_EQ(Query.OQSorts().Count(), 2);
+}
+
+TEST_F(QueryFileTest, SavingReplacesTheFileWhole)
+{
+    const QString path = Write(QByteArray(1000, 'x'), "old.oqf");
+    EXPECT_TRUE(Query.SaveToFile(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.size(), 29);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"old.oqf"})
+        << "no temporary file is left behind";
+}
+
+TEST_F(QueryFileTest, SavingWhereNoFileCanBeCreatedFails)
+{
+    const QString path = Dir.filePath("no/such/folder/q.oqf");
+    try {
+        Query.SaveToFile(path);
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Can't save file " + path);
+    }
+    EXPECT_FALSE(QFile::exists(path));
+}

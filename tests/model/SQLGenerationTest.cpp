@@ -1,1 +1,356 @@
+#include "DemoDefinition.h"
+#include "Exception.h"
+#include "OrvoQuery.h"
+
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Small builders that keep each case's definition readable.
+void Table(TOrvoQuery& q, const QString& database, const QString& name, const QString& alias)
+{
+    const auto r = MakeTableRec(database, name, alias);
+    q.OQTables().Add(&r);
+}
+
+void Tables(TOrvoQuery& q, const QString& database, const QStringList& names)
+{
+    for (const QString& name : names)
+        Table(q, database, name, name);
+}
+
+// From and To as "ALIAS.Field".
+void Link(TOrvoQuery& q, uint8_t kind, const QString& from, const QString& to)
+{
+    const auto r = MakeLinkRec(kind, from.section('.', 0, 0), from.section('.', 1),
+                               to.section('.', 0, 0), to.section('.', 1));
+    q.OQTableLinks().Add(&r);
+}
+
+void Field(TOrvoQuery& q, const QString& expr, const QString& column)
+{
+    const auto r = MakeFieldRec(expr, column);
+    q.OQFields().Add(&r);
+}
+
+void Criteria(TOrvoQuery& q, const QString& field, uint8_t command, const QString& v1,
+              const QString& v2 = {}, uint8_t with = cwAnd)
+{
+    const auto r = MakeCriteriaRec(field, command, v1, v2, with);
+    q.OQCriterias().Add(&r);
+}
+
+void Group(TOrvoQuery& q, const QString& column)
+{
+    const auto r = MakeGroupRec(column);
+    q.OQGroups().Add(&r);
+}
+
+void Sort(TOrvoQuery& q, uint8_t direction, const QString& column)
+{
+    const auto r = MakeSortRec(direction, column);
+    q.OQSorts().Add(&r);
+}
+
+// Worked example 2: customers starting with A and their number of orders.
+void CompaniesWithOrderCounts(TOrvoQuery& q, const QString& database)
+{
+    Tables(q, database, {"CUSTOMER", "ORDERS"});
+    Link(q, jkLeftOuter, "CUSTOMER.CustNo", "ORDERS.CustNo");
+    Field(q, "CUSTOMER.'Company'", "Company");
+    Field(q, "COUNT (ORDERS.'OrderNo')", "COUNTOrderNo");
+    Criteria(q, "Company", cmLike, "'A%'");
+    Group(q, "Company");
+    Sort(q, sdDescending, "COUNTOrderNo");
+}
+
+// The SELECT of one field X.'F' over tables A and B and the FROM lines.
+QStringList Head()
+{
+    return {"SELECT DISTINCT", "\tA.'F' AS F", "FROM", "\t':DBDEMOS:A' A,", "\t':DBDEMOS:B' B"};
+}
+
+void HeadDefinition(TOrvoQuery& q)
+{
+    Field(q, "A.'F'", "F");
+    Tables(q, "DBDEMOS", {"A", "B"});
+}
+
+struct TCase {
+    const char* Name;
+    std::function<void(TOrvoQuery&)> Build;
+    QStringList Lines;
+    QString DatabaseName = {};
+};
+
+void PrintTo(const TCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class SQLGenerationTest : public testing::TestWithParam<TCase> {};
+
+TEST_P(SQLGenerationTest, WritesTheExpectedLines)
+{
+    TTestSession session;
+    TOrvoQuery query;
+    query.SetDBSession(&session);
+    GetParam().Build(query);
+    query.UpdateSQL();
+    EXPECT_EQ(query.SQL().Lines(), GetParam().Lines);
+    EXPECT_EQ(query.DatabaseName(), GetParam().DatabaseName);
+}
+
+const TCase kCases[] = {
+    {"Demonstration", BuildDemonstration, DemonstrationSQL()},
+    {"OuterJoinGroupAndSort",
+     [](TOrvoQuery& q) { CompaniesWithOrderCounts(q, "DBDEMOS"); },
+     {"SELECT DISTINCT", "\tCUSTOMER.'Company' AS Company,",
+      "\tCOUNT (ORDERS.'OrderNo') AS COUNTOrderNo", "FROM",
+      "\t':DBDEMOS:CUSTOMER' CUSTOMER LEFT OUTER JOIN ':DBDEMOS:ORDERS' ORDERS",
+      "\tON (CUSTOMER.'CustNo' = ORDERS.'CustNo')", "WHERE", "\t(Company LIKE 'A%')", "GROUP BY",
+      "\tCompany", "ORDER BY", "\tCOUNTOrderNo DESC"}},
+    {"BracketModeForAnAccessAlias",
+     [](TOrvoQuery& q) { CompaniesWithOrderCounts(q, "ACCESS"); },
+     {"SELECT DISTINCT", "\tCUSTOMER.[Company] AS Company,",
+      "\tCOUNT (ORDERS.[OrderNo]) AS COUNTOrderNo", "FROM",
+      "\t[CUSTOMER] CUSTOMER LEFT OUTER JOIN [ORDERS] ORDERS",
+      "\tON (CUSTOMER.[CustNo] = ORDERS.[CustNo])", "WHERE", "\t(Company LIKE 'A%')", "GROUP BY",
+      "\tCUSTOMER.[Company]", "ORDER BY", "\tCOUNT (ORDERS.[OrderNo]) DESC"},
+     "ACCESS"},
+    {"WithoutDuplicateRemoval",
+     [](TOrvoQuery& q) {
+         q.SetDuplicate(false);
+         Field(q, "A.'F'", "");
+         Table(q, "DBDEMOS", "A", "A");
+     },
+     {"SELECT", "\tA.'F'", "FROM", "\t':DBDEMOS:A' A"}},
+    {"TablesWithoutFields",
+     [](TOrvoQuery& q) { Tables(q, "DBDEMOS", {"A"}); },
+     {"SELECT DISTINCT", "FROM", "\t':DBDEMOS:A' A"}},
+    {"FieldsWithoutTablesKeepTheLastField",
+     [](TOrvoQuery& q) {
+         Field(q, "1", "One");
+         Field(q, "2", "Two");
+     },
+     {"SELECT DISTINCT", "\t1 AS One,", "\t2 AS Two"}},
+    {"NothingAtAll", [](TOrvoQuery&) {}, {"SELECT DISTINCT"}},
+    {"FirstTableIsTheJoinedSide",
+     [](TOrvoQuery& q) {
+         Field(q, "A.'F'", "F");
+         Tables(q, "DBDEMOS", {"B", "A"});
+         Link(q, jkRightOuter, "A.K", "B.K");
+     },
+     {"SELECT DISTINCT", "\tA.'F' AS F", "FROM",
+      "\t':DBDEMOS:A' A RIGHT OUTER JOIN ':DBDEMOS:B' B", "\tON (A.'K' = B.'K')"}},
+    {"OuterLinkThenConditionThenCriteria",
+     [](TOrvoQuery& q) {
+         HeadDefinition(q);
+         Table(q, "DBDEMOS", "C", "C");
+         Link(q, jkLeftOuter, "A.K", "C.K");
+         Link(q, jkEqual, "A.K", "B.K");
+         Criteria(q, "F", cmEqual, "1");
+     },
+     {"SELECT DISTINCT", "\tA.'F' AS F", "FROM",
+      "\t':DBDEMOS:A' A LEFT OUTER JOIN ':DBDEMOS:C' C", "\tON (A.'K' = C.'K'),",
+      "\t':DBDEMOS:B' B", "WHERE", "\t(A.'K' = B.'K') AND", "\t(F = 1)"}},
+    {"TwoLinkConditions",
+     [](TOrvoQuery& q) {
+         HeadDefinition(q);
+         Link(q, jkEqual, "A.K", "B.K");
+         Link(q, jkLess, "A.L", "B.L");
+     },
+     Head() + QStringList{"WHERE", "\t(A.'K' = B.'K') AND ", "\t(A.'L' < B.'L')"}},
+    {"CriteriaConnectivesWithoutLinks",
+     [](TOrvoQuery& q) {
+         HeadDefinition(q);
+         Criteria(q, "F", cmGreater, "1", {}, cwOr);
+         Criteria(q, "F", cmLess, "9", {}, cwAnd);
+         Criteria(q, "F", cmEqual, "20", {}, 7);
+     },
+     Head() + QStringList{"WHERE", "\t(F > 1) AND", "\t(F < 9) OR", "\t(F = 20)"}},
+    {"ComparisonOfEveryJoinKind",
+     [](TOrvoQuery& q) {
+         HeadDefinition(q);
+         for (uint8_t kind : {0, 1, 2, 3, 4, 5, 8, 255})
+             Link(q, kind, "A.K", "B.K");
+     },
+     Head() + QStringList{"WHERE", "\t(A.'K' = B.'K') AND ", "\t(A.'K' > B.'K') AND ",
+                          "\t(A.'K' < B.'K') AND ", "\t(A.'K' >= B.'K') AND ",
+                          "\t(A.'K' <= B.'K') AND ", "\t(A.'K' <> B.'K') AND ",
+                          "\t(A.'K' = B.'K') AND ", "\t(A.'K' = B.'K')"}},
+    {"EveryCriteriaOperator",
+     [](TOrvoQuery& q) {
+         HeadDefinition(q);
+         for (uint8_t command = 0; command <= 14; ++command)
+             Criteria(q, "F", command, "v1", "v2");
+     },
+     Head() + QStringList{"WHERE",
+                          "\t(Fv1) And (Fv2) AND",
+                          "\t(F = v1) AND",
+                          "\t(F <> v1) AND",
+                          "\t(F < v1) AND",
+                          "\t(F <= v1) AND",
+                          "\t(F > v1) AND",
+                          "\t(F >= v1) AND",
+                          "\t(F > v1) And (F < v2) AND",
+                          "\t(F >= v1) And (F <= v2) AND",
+                          "\t(F IS NOT NULL) AND",
+                          "\t(F IS NULL) AND",
+                          "\t(F IN ( v1)) AND",
+                          "\t(F LIKE v1) AND",
+                          "\t(F NOT LIKE v1) AND",
+                          "\t(Fv1) And (Fv2)"}},
+    {"InList",
+     [](TOrvoQuery& q) {
+         HeadDefinition(q);
+         Criteria(q, "F", cmIn, "1, 2");
+     },
+     Head() + QStringList{"WHERE", "\t(F IN ( 1, 2))"}},
+    {"TwoOuterLinksFromOneTable",
+     [](TOrvoQuery& q) {
+         Field(q, "A.'F'", "F");
+         Tables(q, "DBDEMOS", {"A", "B", "C"});
+         Link(q, jkLeftOuter, "A.K", "B.K");
+         Link(q, jkLeftOuter, "A.K", "C.K");
+     },
+     {"SELECT DISTINCT", "\tA.'F' AS F", "FROM", "\t':DBDEMOS:A' A LEFT OUTER JOIN ':DBDEMOS:B' B",
+      "\tON (A.'K' = B.'K')"}},
+    {"ChainedOuterLinks",
+     [](TOrvoQuery& q) {
+         Field(q, "A.'F'", "F");
+         Tables(q, "DBDEMOS", {"A", "B", "C"});
+         Link(q, jkLeftOuter, "A.K", "B.K");
+         Link(q, jkLeftOuter, "B.K", "C.K");
+     },
+     {"SELECT DISTINCT", "\tA.'F' AS F", "FROM", "\t':DBDEMOS:A' A LEFT OUTER JOIN ':DBDEMOS:B' B",
+      "\tON (A.'K' = B.'K')"}},
+    {"OuterLinkToAnUnknownAlias",
+     [](TOrvoQuery& q) {
+         Field(q, "A.'F'", "F");
+         Tables(q, "DBDEMOS", {"A"});
+         Link(q, jkLeftOuter, "A.K", "GONE.K");
+     },
+     {"SELECT DISTINCT", "\tA.'F' AS F", "FROM", "\t':DBDEMOS:A' A"}},
+    {"DirectoryTablesInNormalMode",
+     [](TOrvoQuery& q) {
+         Field(q, "customer.'CustNo'", "CustNo");
+         Table(q, "C:\\DATA\\", "customer.db", "customer");
+         Table(q, "/home/ann/o'brien/", "orders.dbf", "orders");
+     },
+     {"SELECT DISTINCT", "\tcustomer.'CustNo' AS CustNo", "FROM",
+      "\t'C:\\DATA\\customer.db' customer,", "\t'/home/ann/o''brien/orders.dbf' orders"}},
+    {"DirectoryTableInBracketMode",
+     [](TOrvoQuery& q) {
+         Field(q, "customer.'CustNo'", "CustNo");
+         Table(q, "C:\\DATA\\", "customer.db", "customer");
+         Table(q, "ACCESS", "ORDERS", "ORDERS");
+     },
+     {"SELECT DISTINCT", "\tcustomer.[CustNo] AS CustNo", "FROM", "\t'C:\\DATA\\customer.db' customer,",
+      "\t[ORDERS] ORDERS"},
+     "ACCESS"},
+    {"BracketModeGroupsAndSortsWithoutAField",
+     [](TOrvoQuery& q) {
+         Table(q, "ACCESS", "T", "T");
+         Field(q, "COUNT(*)", "N");
+         Field(q, "T.'A' || T.'B' || 'c'", "AB");
+         Group(q, "Missing");
+         Group(q, "AB");
+         Sort(q, sdAscending, "N");
+         Sort(q, 9, "Missing");
+     },
+     {"SELECT DISTINCT", "\tCOUNT(*) AS N,", "\tT.[A] || T.'B' || 'c' AS AB", "FROM", "\t[T] T",
+      "GROUP BY", "\tMissing,", "\tT.[A] || T.'B' || 'c'", "ORDER BY", "\tCOUNT(*) ASC,",
+      "\tMissing"},
+     "ACCESS"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SQLGenerationTest, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace
+
+TEST(SQLGenerationErrorsTest, UnknownAliasEndsGenerationWithAnEmptyText)
+{
+    TTestSession session;
+    TOrvoQuery query;
+    query.SetDBSession(&session);
+    Field(query, "A.'F'", "F");
+    Table(query, "ELSEWHERE", "A", "A");
+    query.SQL().Add("SELECT 1");
+    query.SetDatabaseName("KEPT");
+    int changes = 0;
+    TStringList lines;
+    lines.Add("old");
+    lines.OnChange = [&](TStringList*) { ++changes; };
+    try {
+        query.WriteSQL(lines);
+        FAIL() << "no error for an unknown alias";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Invalid alias name ELSEWHERE");
+    }
+    EXPECT_EQ(lines.Count(), 0);
+    EXPECT_EQ(lines.UpdateCount(), 0);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(query.DatabaseName(), "KEPT");
+}
+
+TEST(SQLGenerationErrorsTest, DirectoriesAndEmptyDatabasesAreNotAskedForADriver)
+{
+    TTestSession session;
+    TOrvoQuery query;
+    query.SetDBSession(&session);
+    Table(query, "C:\\DATA\\", "a.db", "a");
+    Table(query, "/data/", "b.dbf", "b");
+    Table(query, "", "/data/c.db", "c");
+    Table(query, "DBDEMOS", "D", "D");
+    Table(query, "ACCESS", "E", "E");
+    Table(query, "NEVERASKED", "F", "F");
+    query.UpdateSQL();
+    EXPECT_EQ(session.Asked, (QStringList{"DBDEMOS", "ACCESS"}));
+    EXPECT_EQ(query.SQL().Strings(4), "\t c,") << "an empty database writes the alias alone";
+}
+
+TEST(SQLGenerationErrorsTest, TargetHearsOfTheEmptyingAndOfTheNewText)
+{
+    TTestSession session;
+    TOrvoQuery query;
+    query.SetDBSession(&session);
+    BuildDemonstration(query);
+    const struct {
+        QStringList Before;
+        int Changes;
+    } cases[] = {{{}, 1}, {{"a", "b"}, 2}};
+    for (const auto& c : cases) {
+        TStringList lines(c.Before);
+        int changes = 0;
+        lines.OnChange = [&](TStringList*) { ++changes; };
+        query.WriteSQL(lines);
+        EXPECT_EQ(changes, c.Changes);
+        EXPECT_EQ(lines.Lines(), DemonstrationSQL());
+    }
+}
+
+TEST(SQLGenerationErrorsTest, BracketModeOnAnOpenQueryCannotChangeItsDatabase)
+{
+    TTestSession session;
+    TOrvoQuery query;
+    query.SetDBSession(&session);
+    CompaniesWithOrderCounts(query, "ACCESS");
+    query.SQL().Add("SELECT 1");
+    query.Open();
+    TStringList preview;
+    try {
+        query.WriteSQL(preview);
+        FAIL() << "the database of an open query changed";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Cannot perform this operation on an open dataset");
+    }
+    EXPECT_EQ(preview.Count(), 12) << "the text is complete before the name is set";
+    query.UpdateSQL();
+    EXPECT_EQ(query.DatabaseName(), "ACCESS") << "changing its own text closes the query first";
+}

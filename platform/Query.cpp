@@ -14,30 +14,11 @@ TQuery::~TQuery()
     FSQL.OnChange = nullptr;
 }
 
-void TQuery::SetActive(bool active)
-{
-    if (Loading()) {
-        FStreamedActive = active;
-        return;
-    }
-    if (active == FActive)
-        return;
-    if (active) {
-        if (FSQL.Count() == 0)
-            throw EDatabaseError(QStringLiteral("No SQL statement available"));
-        OpenCursor();
-        FActive = true;
-    } else {
-        FActive = false;
-        CloseCursor();
-    }
-}
-
 void TQuery::SetDatabaseName(const QString& name)
 {
     if (name == FDatabaseName)
         return;
-    if (FActive)
+    if (Active())
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
     FDatabaseName = name;
 }
@@ -58,18 +39,12 @@ void TQuery::DefineProperties(TFiler& filer)
         [this] { return QVariant(FSQL.Lines()); }, FSQL.Count() > 0);
     filer.DefineProperty(
         QStringLiteral("Active"), [this](const QVariant& value) { SetActive(value.toBool()); },
-        [this] { return QVariant(FActive); }, FActive);
+        [this] { return QVariant(Active()); }, Active());
 }
 
-void TQuery::Loaded()
+std::unique_ptr<TCursor> TQuery::CreateCursor()
 {
-    TComponent::Loaded();
-    if (FStreamedActive) {
-        FStreamedActive = false;
-        SetActive(true);
-    }
+    if (FSQL.Count() == 0)
+        throw EDatabaseError(QStringLiteral("No SQL statement available"));
+    return DBSession()->ExecuteSQL(FSQL.Text(), FDatabaseName);
 }
-
-void TQuery::OpenCursor() {}
-
-void TQuery::CloseCursor() {}

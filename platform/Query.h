@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Component.h"
+#include "DataSet.h"
 #include "StringList.h"
 
 class TSession;
 
-// An SQL query data set: SQL text lines, a database name, a session and the
-// open/closed state. Changing the SQL text closes the query, so a text is
-// never shown with the rows of another.
-class TQuery : public TComponent {
+// An SQL query data set: SQL text lines, a database name and a session.
+// Changing the SQL text closes the query, so a text is never shown with the
+// rows of another.
+class TQuery : public TDataSet {
 public:
     TQuery();
     ~TQuery() override;
@@ -17,13 +17,6 @@ public:
 
     TStringList& SQL() { return FSQL; }
     const TStringList& SQL() const { return FSQL; }
-
-    bool Active() const { return FActive; }
-    // While loading, the value waits for Loaded, when every other property
-    // (the SQL text above all) is in place.
-    void SetActive(bool active);
-    void Open() { SetActive(true); }
-    void Close() { SetActive(false); }
 
     const QString& DatabaseName() const { return FDatabaseName; }
     // Changing the name of an open query raises EDatabaseError
@@ -35,17 +28,13 @@ public:
     void SetDBSession(TSession* session) { FSession = session; }
 
     void DefineProperties(TFiler& filer) override;
-    void Loaded() override;
 
 protected:
-    // The engine's part of opening and closing; called with the SQL text set.
-    virtual void OpenCursor();
-    virtual void CloseCursor();
+    // Runs the SQL text on the session's local SQL engine.
+    std::unique_ptr<TCursor> CreateCursor() override;
 
 private:
     TStringList FSQL;
-    bool FActive = false;
-    bool FStreamedActive = false;
     QString FDatabaseName;
     TSession* FSession = nullptr;
 };

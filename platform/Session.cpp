@@ -1,37 +1,210 @@
 #include "Session.h"
 
+#include "Driver.h"
 #include "Exception.h"
+#include "LocalSQL.h"
 
-void TSession::AddAlias(const QString& name, const QString& driver)
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kSampleAlias = QStringLiteral("DBDEMOS");
+
+bool IsDirectoryPath(const QString& database)
 {
-    for (auto& alias : FAliases) {
-        if (alias.first == name) {
-            alias.second = driver;
+    return database.endsWith(u'/') || database.endsWith(u'\\');
+}
+
+TAliasInfo SampleAlias()
+{
+    return {kSampleAlias, QStringLiteral("STANDARD"), {{QStringLiteral("path"), SampleDataPath()}}};
+}
+
+} // namespace
+
+TSession::TSession()
+{
+    FAliases.append(SampleAlias());
+}
+
+TSession::~TSession() = default;
+
+QString TSession::DefaultAliasFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/orvoquery/aliases.ini");
+}
+
+void TSession::LoadAliasFile(const QString& fileName)
+{
+    QList<TAliasInfo> aliases;
+    QFile file(fileName);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            throw EDatabaseError(FormatMessage("Cannot read the alias file %s", {fileName}));
+        const QDir folder = QFileInfo(fileName).absoluteDir();
+        int lineNumber = 0;
+        while (!file.atEnd()) {
+            ++lineNumber;
+            const QString line = QString::fromUtf8(file.readLine()).trimmed();
+            if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+                continue;
+            if (line.startsWith(u'[') && line.endsWith(u']')) {
+                aliases.append({line.mid(1, line.size() - 2).trimmed(), QString(), {}});
+                continue;
+            }
+            const qsizetype equals = line.indexOf(u'=');
+            if (equals <= 0 || aliases.isEmpty())
+                throw EDatabaseError(QStringLiteral("%1, line %2: expected [ALIAS] or key=value")
+                                         .arg(fileName)
+                                         .arg(lineNumber));
+            const QString key = line.left(equals).trimmed().toLower();
+            QString value = line.mid(equals + 1).trimmed();
+            // Passwords belong in the server's own password file, never here.
+            if (key == QLatin1String("password"))
+                throw EDatabaseError(
+                    QStringLiteral("%1, line %2: passwords are not kept in the alias file")
+                        .arg(fileName)
+                        .arg(lineNumber));
+            if (key == QLatin1String("driver"))
+                aliases.last().Driver = value.toUpper();
+            else {
+                if (key == QLatin1String("path") && !value.isEmpty() && QDir::isRelativePath(value)) {
+                    const bool directory = IsDirectoryPath(value);
+                    value = QDir::cleanPath(folder.absoluteFilePath(value)) +
+                            (directory ? QStringLiteral("/") : QString());
+                }
+                aliases.last().Params.insert(key, value);
+            }
+        }
+    }
+    const bool hasSample = std::any_of(aliases.cbegin(), aliases.cend(),
+                                       [](const TAliasInfo& a) { return a.Name == kSampleAlias; });
+    if (!hasSample)
+        aliases.append(SampleAlias());
+    FAliases = aliases;
+    FAliasFile = fileName;
+}
+
+void TSession::AddAlias(const QString& name, const QString& driver,
+                        const QMap<QString, QString>& params)
+{
+    for (TAliasInfo& alias : FAliases) {
+        if (alias.Name == name) {
+            alias.Driver = driver;
+            alias.Params = params;
             return;
         }
     }
-    FAliases.append({name, driver});
+    FAliases.append({name, driver, params});
 }
 
 QStringList TSession::GetAliasNames() const
 {
     QStringList names;
-    for (const auto& alias : FAliases)
-        names.append(alias.first);
+    for (const TAliasInfo& alias : FAliases)
+        names.append(alias.Name);
     return names;
+}
+
+bool TSession::IsAlias(const QString& name) const
+{
+    return std::any_of(FAliases.cbegin(), FAliases.cend(),
+                       [&](const TAliasInfo& a) { return a.Name == name; });
 }
 
 QString TSession::GetAliasDriverName(const QString& alias) const
 {
-    for (const auto& known : FAliases) {
-        if (known.first == alias)
-            return known.second;
+    return GetAliasInfo(alias).Driver;
+}
+
+TAliasInfo TSession::GetAliasInfo(const QString& alias) const
+{
+    for (const TAliasInfo& known : FAliases) {
+        if (known.Name == alias)
+            return known;
     }
     throw EDatabaseError(FormatMessage("Invalid alias name %s", {alias}));
 }
 
+TAliasInfo TSession::ResolveDatabase(const QString& database) const
+{
+    if (IsDirectoryPath(database))
+        return {database, QStringLiteral("STANDARD"), {{QStringLiteral("path"), database}}};
+    return GetAliasInfo(database);
+}
+
+namespace {
+
+TDriver& DriverOf(const TAliasInfo& database)
+{
+    TDriver* driver = FindDriver(database.Driver);
+    if (!driver)
+        throw EDatabaseError(
+            QStringLiteral("Unknown driver %1 of alias %2").arg(database.Driver, database.Name));
+    return *driver;
+}
+
+} // namespace
+
+QStringList TSession::GetTableNames(const QString& database, const QString& pattern,
+                                    bool extensions, bool systemTables) const
+{
+    const TAliasInfo info = ResolveDatabase(database);
+    const QRegularExpression match(
+        QRegularExpression::wildcardToRegularExpression(pattern.isEmpty() ? QStringLiteral("*") : pattern,
+                                                        QRegularExpression::UnanchoredWildcardConversion)
+            .prepend(u'^')
+            .append(u'$'),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList names;
+    for (const QString& name : DriverOf(info).TableNames(info, extensions, systemTables)) {
+        if (match.match(name).hasMatch())
+            names.append(name);
+    }
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+std::unique_ptr<TCursor> TSession::OpenTable(const QString& database, const QString& tableName)
+{
+    if (database.isEmpty()) {
+        // A full file path as table name: its folder is the database.
+        const QFileInfo file(tableName);
+        const TAliasInfo folder = ResolveDatabase(file.absolutePath() + u'/');
+        return DriverOf(folder).OpenTable(folder, file.fileName());
+    }
+    const TAliasInfo info = ResolveDatabase(database);
+    return DriverOf(info).OpenTable(info, tableName);
+}
+
+std::unique_ptr<TCursor> TSession::ExecuteSQL(const QString& sql, const QString& databaseName)
+{
+    return LocalSQL().Execute(*this, sql, databaseName);
+}
+
+TLocalSQL& TSession::LocalSQL()
+{
+    if (!FLocalSQL)
+        FLocalSQL = std::make_unique<TLocalSQL>();
+    return *FLocalSQL;
+}
+
 TSession& Session()
 {
-    static TSession session;
-    return session;
+    static TSession* session = [] {
+        auto* s = new TSession;
+        s->LoadAliasFile(TSession::DefaultAliasFile());
+        return s;
+    }();
+    return *session;
+}
+
+QString SampleDataPath()
+{
+    return QStringLiteral(OQ_SAMPLE_DATA_DIR);
 }

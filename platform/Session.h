@@ -1,31 +1,91 @@
 #pragma once
 
+#include "Cursor.h"
+
 #include <QList>
-#include <QPair>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
-// A session of the database engine: the aliases it knows, each with the name
-// of its driver.
-class TSession {
-public:
-    TSession() = default;
-    TSession(const TSession&) = delete;
-    TSession& operator=(const TSession&) = delete;
-    virtual ~TSession() = default;
+#include <memory>
 
-    // Adds an alias, or gives a known one another driver.
-    void AddAlias(const QString& name, const QString& driver);
-    QStringList GetAliasNames() const;
+class TLocalSQL;
 
-    // The driver of Alias, for example STANDARD or MSACCESS. A name that is
-    // no alias (a directory path included) raises EDatabaseError
-    // "Invalid alias name %s".
-    virtual QString GetAliasDriverName(const QString& alias) const;
+// One alias of the engine: a name for a database, its driver and the
+// driver's parameters (path for file-based drivers; host, port, database
+// and user for a server). Never a password.
+struct TAliasInfo {
+    QString Name;
+    QString Driver;
+    QMap<QString, QString> Params;
 
-private:
-    QList<QPair<QString, QString>> FAliases; // name, driver; in the order added
+    QString Path() const { return Params.value(QStringLiteral("path")); }
 };
 
-// The default session of the program.
+// A session of the database engine: the aliases it knows, the tables of
+// their databases, and the running of SQL text.
+//
+// Aliases come from an alias file, INI text with one section per alias in
+// file order:
+//
+//   [SALES]
+//   driver=SQLITE
+//   path=/srv/data/sales.sqlite
+//
+// A relative path is taken from the alias file's folder. The sample alias
+// DBDEMOS is always known; the file may point it elsewhere.
+class TSession {
+public:
+    TSession();
+    TSession(const TSession&) = delete;
+    TSession& operator=(const TSession&) = delete;
+    virtual ~TSession();
+
+    // The alias file of the user's configuration folder.
+    static QString DefaultAliasFile();
+    // Replaces the aliases by those of FileName (plus DBDEMOS). A missing
+    // file holds no aliases; a file that cannot be read raises.
+    void LoadAliasFile(const QString& fileName);
+    const QString& AliasFile() const { return FAliasFile; }
+
+    // Adds an alias, or replaces the one of that name.
+    void AddAlias(const QString& name, const QString& driver,
+                  const QMap<QString, QString>& params = {});
+    QStringList GetAliasNames() const;
+    bool IsAlias(const QString& name) const;
+    // Raises EDatabaseError "Invalid alias name %s" for a name that is no
+    // alias, a directory path included.
+    virtual QString GetAliasDriverName(const QString& alias) const;
+    TAliasInfo GetAliasInfo(const QString& alias) const;
+
+    // The database Database names: an alias, or a directory path (ending in
+    // "/" or "\"), which is read by the STANDARD driver.
+    TAliasInfo ResolveDatabase(const QString& database) const;
+
+    // The tables of Database whose names match Pattern (wildcards * and ?,
+    // letter case ignored), sorted; file names with or without their
+    // extensions; system tables only when asked.
+    QStringList GetTableNames(const QString& database, const QString& pattern = QStringLiteral("*"),
+                              bool extensions = false, bool systemTables = false) const;
+
+    // Opens a table: Database as above, or empty with a full file path as
+    // TableName. Raises an error naming the table or database it misses.
+    virtual std::unique_ptr<TCursor> OpenTable(const QString& database, const QString& tableName);
+
+    // Runs SQL text on the session's local SQL engine; DatabaseName is the
+    // database that names without an alias refer to.
+    virtual std::unique_ptr<TCursor> ExecuteSQL(const QString& sql, const QString& databaseName);
+
+    TLocalSQL& LocalSQL();
+
+private:
+    QList<TAliasInfo> FAliases;
+    QString FAliasFile;
+    std::unique_ptr<TLocalSQL> FLocalSQL;
+};
+
+// The default session of the program, reading the user's alias file.
 TSession& Session();
+
+// The folder of the generated sample data that DBDEMOS names by default.
+QString SampleDataPath();

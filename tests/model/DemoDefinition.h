@@ -32,5 +32,20 @@ public:
         return TSession::GetAliasDriverName(alias);
     }
 
+    // Opening a query gives an empty result: these tests are about the
+    // definition, not about data.
+    std::unique_ptr<TCursor> ExecuteSQL(const QString& sql, const QString&) override
+    {
+        Executed.append(sql);
+        return std::make_unique<TNoRows>();
+    }
+
     mutable QStringList Asked;
+    QStringList Executed;
+
+private:
+    struct TNoRows : TCursor {
+        QList<TFieldDef> FieldDefs() const override { return {}; }
+        bool Next(QVariantList&) override { return false; }
+    };
 };

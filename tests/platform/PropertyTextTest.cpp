@@ -2,6 +2,7 @@
 #include "Filer.h"
 #include "PropertyText.h"
 #include "Query.h"
+#include "Session.h"
 #include "Stream.h"
 
 #include "QtPrinters.h"
@@ -78,7 +79,18 @@ TEST(PropertyTextTest, PropertiesWithoutDataAreNotWritten)
 TEST(PropertyTextTest, QueryOpensOnlyAfterEveryPropertyIsIn)
 {
     // Active comes before SQL in the text: opening at once would find no SQL.
+    struct TNoRowsSession : TSession {
+        std::unique_ptr<TCursor> ExecuteSQL(const QString&, const QString&) override
+        {
+            struct TNoRows : TCursor {
+                QList<TFieldDef> FieldDefs() const override { return {}; }
+                bool Next(QVariantList&) override { return false; }
+            };
+            return std::make_unique<TNoRows>();
+        }
+    } session;
     TQuery query;
+    query.SetDBSession(&session);
     ReadComponentText("TQuery Q1\n  Active = true\n  SQL = [\n    \"SELECT 1\"\n  ]\n", query);
     EXPECT_TRUE(query.Active());
     EXPECT_EQ(query.SQL().Lines(), QStringList{"SELECT 1"});

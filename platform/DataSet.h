@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Component.h"
+#include "Cursor.h"
+#include "Field.h"
+
+#include <memory>
+#include <vector>
+
+// A set of rows read through a cursor, with a current row. Rows read are
+// kept (unless UniDirectional), so First and the grid can go back; rows not
+// yet needed are not read, so opening a huge result is immediate and memory
+// grows with what was looked at.
+class TDataSet : public TComponent {
+public:
+    TDataSet();
+    ~TDataSet() override;
+
+    bool Active() const { return FActive; }
+    // While loading, the value waits for Loaded.
+    void SetActive(bool active);
+    void Open() { SetActive(true); }
+    void Close() { SetActive(false); }
+
+    // Moving through the rows.
+    void First();
+    void Next();
+    bool Eof() const { return FEof; }
+    bool IsEmpty();
+    int RecNo() const { return FCurrent; }
+
+    int FieldCount() const { return int(FFields.size()); }
+    TField* Fields(int index) const;
+    // Letter case is ignored; null when there is none.
+    TField* FindField(const QString& name) const;
+    // As FindField; raises EDatabaseError "Field '%s' not found" when there
+    // is none.
+    TField* FieldByName(const QString& name) const;
+
+    // Keep no rows behind the current one: for reading a result once.
+    bool UniDirectional = false;
+
+    // Random access for grids. Rows are read from the cursor as asked.
+    int FetchedCount() const { return int(FRows.size()); }
+    bool AllFetched() const { return FAllFetched; }
+    // Reads up to Count more rows; returns how many came.
+    int FetchMore(int count);
+    const QVariantList& Row(int index) const { return FRows.at(size_t(index)); }
+
+    // The value of field Index in the current row.
+    QVariant CurrentValue(int index) const;
+
+    // Observers of opening and closing (a grid model).
+    using TStateHandler = std::function<void(TDataSet* sender)>;
+    void AddStateObserver(void* owner, TStateHandler handler);
+    void RemoveStateObserver(void* owner);
+
+    void Loaded() override;
+
+protected:
+    // The engine's part: a cursor on the data set's rows.
+    virtual std::unique_ptr<TCursor> CreateCursor() = 0;
+    // Called when closed, for descendants that hold more than the cursor.
+    virtual void DoAfterClose() {}
+
+private:
+    void NotifyState();
+    bool FetchRow();
+
+    bool FActive = false;
+    bool FStreamedActive = false;
+    std::unique_ptr<TCursor> FCursor;
+    std::vector<std::unique_ptr<TField>> FFields;
+    std::vector<QVariantList> FRows;
+    int FCurrent = -1;
+    bool FEof = true;
+    bool FAllFetched = false;
+    std::vector<std::pair<void*, TStateHandler>> FObservers;
+};

@@ -1,0 +1,6 @@
+#include "Driver.h"
+
+TDriver* FindDriver(const QString&)
+{
+    return nullptr;
+}

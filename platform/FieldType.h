@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// The kinds of value a field holds.
+enum class TFieldType {
+    ftUnknown,
+    ftSmallint,  // 16-bit integer
+    ftInteger,   // 32-bit integer
+    ftLargeint,  // 64-bit integer
+    ftFloat,
+    ftCurrency,  // money, held as a double
+    ftBCD,       // exact decimal, held as its decimal text
+    ftBoolean,
+    ftString,    // text of varying length
+    ftFixedChar, // text of a fixed width
+    ftDate,      // QDate
+    ftTime,      // QTime
+    ftDateTime,  // QDateTime
+    ftMemo,      // long text
+    ftBytes,     // binary data
+};
+
+QString FieldTypeName(TFieldType type);
+
+// A field as a data source describes it: name, kind and, for texts and
+// bytes, the declared size (0 when unknown).
+struct TFieldDef {
+    QString Name;
+    TFieldType DataType = TFieldType::ftUnknown;
+    int Size = 0;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Cursor.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// Desktop table files, read-only: Paradox (".db"), xBase (".dbf") and CSV
+// (".csv", a header row, column kinds inferred from the data).
+
+// The extensions of table files, lower case with their dot.
+QStringList TableFileExtensions();
+// Whether FileName ends in one of them (letter case ignored).
+bool IsTableFile(const QString& fileName);
+
+// Opens a table file by its extension. A missing, unreadable, truncated or
+// corrupt file raises EDatabaseError naming the file; it never crashes or
+// hangs.
+std::unique_ptr<TCursor> OpenTableFile(const QString& path);

@@ -1,6 +1,15 @@
 #include "Driver.h"
 
-TDriver* FindDriver(const QString&)
+#include "SQLiteDriver.h"
+#include "StandardDriver.h"
+
+TDriver* FindDriver(const QString& name)
 {
+    static TStandardDriver standard;
+    static TSQLiteDriver sqlite;
+    if (name == QLatin1String("STANDARD"))
+        return &standard;
+    if (name == QLatin1String("SQLITE"))
+        return &sqlite;
     return nullptr;
 }

@@ -1,13 +1,298 @@
 #include "LocalSQL.h"
 
+#include "Driver.h"
 #include "Exception.h"
+#include "SQLiteCursor.h"
+#include "Session.h"
+#include "TableFile.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
 
 #include <sqlite3.h>
 
-TLocalSQL::TLocalSQL() {}
-TLocalSQL::~TLocalSQL() {}
+namespace {
 
-std::unique_ptr<TCursor> TLocalSQL::Execute(TSession&, const QString&, const QString&)
+// A table reference found in a statement: the text naming it (the view to
+// make) and the alias the statement gives it, if any.
+struct TTableRef {
+    QString Name;
+    QString Alias;
+    bool Bracketed = false;
+};
+
+// The identifier right after position At (skipping blanks), or empty.
+QString IdentifierAfter(const QString& sql, qsizetype at)
 {
-    throw EDatabaseError(QStringLiteral("not yet"));
+    while (at < sql.size() && sql.at(at).isSpace())
+        ++at;
+    const qsizetype start = at;
+    while (at < sql.size() && (sql.at(at).isLetterOrNumber() || sql.at(at) == u'_'))
+        ++at;
+    const QString word = sql.mid(start, at - start);
+    static const QStringList keywords = {"LEFT", "RIGHT", "INNER", "OUTER", "JOIN", "ON",
+                                         "WHERE", "GROUP", "ORDER", "AS", "FULL", "CROSS"};
+    return keywords.contains(word.toUpper()) ? QString() : word;
+}
+
+// Every quoted literal ('...', quotes doubled inside) and, when asked,
+// every bracketed name ([...]) of Sql, in order. Double-quoted names and
+// comments are skipped so that their content is not taken for a literal.
+QList<TTableRef> ScanReferences(const QString& sql, bool brackets)
+{
+    QList<TTableRef> refs;
+    qsizetype i = 0;
+    while (i < sql.size()) {
+        const QChar c = sql.at(i);
+        if (c == u'\'' || c == u'"' || (brackets && c == u'[')) {
+            const QChar close = c == u'[' ? u']' : c;
+            QString text;
+            qsizetype j = i + 1;
+            for (; j < sql.size(); ++j) {
+                if (sql.at(j) == close) {
+                    if (close != u']' && j + 1 < sql.size() && sql.at(j + 1) == close) {
+                        text += close;
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+                text += sql.at(j);
+            }
+            if (c != u'"')
+                refs.append({text, IdentifierAfter(sql, j + 1), c == u'['});
+            i = j + 1;
+        } else if (c == u'-' && i + 1 < sql.size() && sql.at(i + 1) == u'-') {
+            i = sql.indexOf(u'\n', i);
+            if (i < 0)
+                break;
+        } else {
+            ++i;
+        }
+    }
+    return refs;
+}
+
+} // namespace
+
+QString QuoteSQLName(const QString& name)
+{
+    return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
+}
+
+TLocalSQL::TLocalSQL()
+{
+    if (sqlite3_open_v2(":memory:", &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) !=
+        SQLITE_OK)
+        RaiseSQLiteError(FDb, QStringLiteral("Cannot start the local SQL engine"));
+    // Nothing the engine holds must outlive the program: keep temporary
+    // data in memory too.
+    Exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+}
+
+TLocalSQL::~TLocalSQL()
+{
+    sqlite3_close_v2(FDb);
+}
+
+void TLocalSQL::Exec(const QString& sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(FDb, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : "unknown error");
+        sqlite3_free(error);
+        throw EDatabaseError(message);
+    }
+}
+
+QString TLocalSQL::AttachDatabase(const QString& fileName)
+{
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    if (const auto it = FAttached.constFind(path); it != FAttached.cend())
+        return *it;
+    if (!QFileInfo(path).isFile())
+        throw EDatabaseError(FormatMessage("Database file %s does not exist", {path}));
+    const QString schema = QStringLiteral("db%1").arg(FAttached.size() + 1);
+    // Read-only through the URI: the builder never writes to a user's data.
+    QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro");
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(FDb, "ATTACH DATABASE ? AS ?", -1, &statement, nullptr) != SQLITE_OK)
+        RaiseSQLiteError(FDb);
+    const QByteArray uriBytes = uri.toUtf8();
+    const QByteArray schemaBytes = schema.toUtf8();
+    sqlite3_bind_text(statement, 1, uriBytes.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(statement, 2, schemaBytes.constData(), -1, SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE)
+        RaiseSQLiteError(FDb, FormatMessage("Cannot open database %s", {path}));
+    FAttached.insert(path, schema);
+    return schema;
+}
+
+QString TLocalSQL::LoadTable(const QString& key, const QDateTime& stamp, qint64 size,
+                             const TOpenProc& open)
+{
+    auto it = FLoaded.find(key);
+    if (it != FLoaded.end() && it->Stamp == stamp && it->Size == size)
+        return QStringLiteral("main.") + QuoteSQLName(it->Name);
+
+    std::unique_ptr<TCursor> cursor = open();
+    const QList<TFieldDef> defs = cursor->FieldDefs();
+    if (defs.isEmpty())
+        throw EDatabaseError(FormatMessage("Table %s has no fields", {key}));
+    // A new name per load: a statement still reading the old rows keeps
+    // them, and the views are pointed at the new table.
+    static int generation = 0;
+    const QString name = QStringLiteral("t%1:%2").arg(++generation).arg(QFileInfo(key).fileName());
+    QStringList columns;
+    QStringList marks;
+    for (const TFieldDef& def : defs) {
+        columns.append(QuoteSQLName(def.Name) + u' ' + DeclTypeOfFieldDef(def));
+        marks.append(QStringLiteral("?"));
+    }
+    Exec(QStringLiteral("CREATE TABLE main.%1 (%2)").arg(QuoteSQLName(name), columns.join(u',')));
+    try {
+        Exec(QStringLiteral("BEGIN"));
+        sqlite3_stmt* insert = nullptr;
+        const QByteArray sql =
+            QStringLiteral("INSERT INTO main.%1 VALUES (%2)").arg(QuoteSQLName(name), marks.join(u',')).toUtf8();
+        if (sqlite3_prepare_v2(FDb, sql.constData(), -1, &insert, nullptr) != SQLITE_OK)
+            RaiseSQLiteError(FDb);
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(insert, sqlite3_finalize);
+        QVariantList row;
+        while (cursor->Next(row)) {
+            for (int i = 0; i < defs.size(); ++i)
+                BindSQLiteValue(insert, i + 1, defs.at(i).DataType, row.value(i));
+            if (sqlite3_step(insert) != SQLITE_DONE)
+                RaiseSQLiteError(FDb, FormatMessage("Cannot load table %s", {key}));
+            sqlite3_reset(insert);
+        }
+        guard.reset();
+        Exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(FDb, QStringLiteral("DROP TABLE IF EXISTS main.%1").arg(QuoteSQLName(name)).toUtf8().constData(),
+                     nullptr, nullptr, nullptr);
+        throw;
+    }
+    if (it != FLoaded.end()) {
+        // The old copy goes once nothing reads it; a failed drop (a cursor
+        // still open on it) only leaves it in memory a while longer.
+        sqlite3_exec(FDb, QStringLiteral("DROP TABLE IF EXISTS main.%1").arg(QuoteSQLName(it->Name)).toUtf8().constData(),
+                     nullptr, nullptr, nullptr);
+    }
+    FLoaded.insert(key, {name, stamp, size, {}});
+    return QStringLiteral("main.") + QuoteSQLName(name);
+}
+
+void TLocalSQL::EnsureView(const QString& viewName, const QString& source)
+{
+    if (FViews.value(viewName) == source)
+        return;
+    if (FViews.contains(viewName))
+        Exec(QStringLiteral("DROP VIEW IF EXISTS temp.%1").arg(QuoteSQLName(viewName)));
+    Exec(QStringLiteral("CREATE TEMP VIEW %1 AS SELECT * FROM %2").arg(QuoteSQLName(viewName), source));
+    FViews.insert(viewName, source);
+}
+
+void TLocalSQL::PrepareTables(TSession& session, const QString& sql, const QString& databaseName)
+{
+    static const QRegularExpression aliasPath(QStringLiteral("^:([^:]+):(.+)$"));
+    FAliasTables.clear();
+    TAliasInfo database;
+    TDriver* databaseDriver = nullptr;
+    QStringList databaseTables;
+    if (!databaseName.isEmpty()) {
+        database = session.ResolveDatabase(databaseName);
+        databaseDriver = FindDriver(database.Driver);
+        if (databaseDriver)
+            databaseTables = databaseDriver->TableNames(database, true, false) +
+                             databaseDriver->TableNames(database, false, false);
+    }
+    for (const TTableRef& ref : ScanReferences(sql, databaseDriver != nullptr)) {
+        TAliasInfo info;
+        QString table;
+        if (ref.Bracketed) {
+            if (!databaseTables.contains(ref.Name, Qt::CaseInsensitive))
+                continue;
+            info = database;
+            table = ref.Name;
+        } else if (const auto match = aliasPath.match(ref.Name); match.hasMatch()) {
+            info = session.GetAliasInfo(match.captured(1));
+            table = match.captured(2);
+        } else if (IsTableFile(ref.Name) && QFileInfo(ref.Name).isFile()) {
+            const QFileInfo file(ref.Name);
+            info = session.ResolveDatabase(file.absolutePath() + u'/');
+            table = file.fileName();
+        } else {
+            continue;
+        }
+        TDriver* driver = FindDriver(info.Driver);
+        if (!driver)
+            throw EDatabaseError(QStringLiteral("Unknown driver %1 of alias %2").arg(info.Driver, info.Name));
+        const QString source = driver->PrepareForSQL(*this, info, table);
+        EnsureView(ref.Name, source);
+        if (!ref.Alias.isEmpty())
+            FAliasTables.insert(ref.Alias, source);
+    }
+}
+
+void TLocalSQL::AddJoinIndexes(const QString& sql)
+{
+    // SQLite joins unindexed tables through an automatic index that it
+    // builds again for every run. For tables the engine loaded itself, the
+    // index is made once and kept with the table, so a repeated query over
+    // large desktop files costs no more than over an indexed database.
+    static const QRegularExpression automatic(
+        QStringLiteral("^SEARCH (\\S+) USING AUTOMATIC (?:PARTIAL )?(?:COVERING )?INDEX \\(([^=<>]+)[=<>]"));
+    sqlite3_stmt* plan = nullptr;
+    const QByteArray text = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
+    if (sqlite3_prepare_v2(FDb, text.constData(), -1, &plan, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(plan);
+        return;
+    }
+    QList<QPair<QString, QString>> wanted;
+    while (sqlite3_step(plan) == SQLITE_ROW) {
+        const QString detail = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+        const auto match = automatic.match(detail);
+        if (match.hasMatch())
+            wanted.append({match.captured(1), match.captured(2)});
+    }
+    sqlite3_finalize(plan);
+    for (const auto& [alias, column] : wanted) {
+        const QString source = FAliasTables.value(alias);
+        for (TLoaded& loaded : FLoaded) {
+            if (source != QStringLiteral("main.") + QuoteSQLName(loaded.Name) || loaded.Indexed.contains(column))
+                continue;
+            Exec(QStringLiteral("CREATE INDEX main.%1 ON %2 (%3)")
+                     .arg(QuoteSQLName(loaded.Name + u':' + column), QuoteSQLName(loaded.Name),
+                          QuoteSQLName(column)));
+            loaded.Indexed.insert(column);
+        }
+    }
+}
+
+std::unique_ptr<TCursor> TLocalSQL::Execute(TSession& session, const QString& sql,
+                                            const QString& databaseName)
+{
+    PrepareTables(session, sql, databaseName);
+    AddJoinIndexes(sql);
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(FDb, text.constData(), int(text.size()), &statement, &tail) != SQLITE_OK)
+        RaiseSQLiteError(FDb);
+    if (!statement)
+        throw EDatabaseError(QStringLiteral("No SQL statement available"));
+    if (!QByteArray(tail).trimmed().isEmpty() && QByteArray(tail).trimmed() != ";") {
+        sqlite3_finalize(statement);
+        throw EDatabaseError(QStringLiteral("Only one SQL statement can be run at a time"));
+    }
+    if (!sqlite3_stmt_readonly(statement)) {
+        sqlite3_finalize(statement);
+        throw EDatabaseError(QStringLiteral("Only queries that read data can be run"));
+    }
+    return std::make_unique<TSQLiteCursor>(FDb, statement, false);
 }

@@ -1,9 +1,7 @@
-// oqtool: the query definition from the command line.
-//
-//   oqtool sql FILE.oqf [--driver ALIAS=NAME ...]   the SQL text the file makes
-//   oqtool dump FILE.oqf                             the definition as text
+// oqtool: query definitions and the database engine from the command line.
 
 #include "Exception.h"
+#include "Field.h"
 #include "OQDescription.h"
 #include "OrvoQuery.h"
 #include "Session.h"
@@ -15,53 +13,101 @@
 
 namespace {
 
-// Answers the drivers named on the command line and STANDARD for every other
-// alias, so the SQL of a file can be seen without any engine configuration.
-class TCommandLineSession : public TSession {
+const char kUsage[] =
+    "usage: oqtool [--aliases FILE] COMMAND ...\n"
+    "  sql FILE.oqf [--driver ALIAS=NAME ...]  the SQL text the file makes\n"
+    "  dump FILE.oqf                           the definition as text\n"
+    "  run FILE.oqf                            the query's result as CSV\n"
+    "  aliases                                 the aliases with their drivers\n"
+    "  tables ALIAS                            the tables of an alias or folder\n"
+    "The aliases come from FILE, or else from the user's alias file.\n";
+
+// The configured session, with drivers named on the command line taking
+// precedence (to see a file's SQL as another engine would get it).
+class TToolSession : public TSession {
 public:
     QMap<QString, QString> Drivers;
 
     QString GetAliasDriverName(const QString& alias) const override
     {
-        return Drivers.value(alias, QStringLiteral("STANDARD"));
+        if (Drivers.contains(alias))
+            return Drivers.value(alias);
+        return TSession::GetAliasDriverName(alias);
     }
 };
 
-const char kUsage[] =
-    "usage: oqtool sql FILE.oqf [--driver ALIAS=NAME ...]\n"
-    "       oqtool dump FILE.oqf\n";
+struct TUsageError {};
 
-int Run(const QStringList& args, QTextStream& out, QTextStream& err)
+QString CsvField(const QString& text)
 {
-    if (args.size() < 2) {
-        err << kUsage;
-        return 2;
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    return u'"' + QString(text).replace(u'"', QLatin1String("\"\"")) + u'"';
+}
+
+void PrintCsv(TDataSet& data, QTextStream& out)
+{
+    QStringList header;
+    for (int i = 0; i < data.FieldCount(); ++i)
+        header.append(CsvField(data.Fields(i)->FieldName()));
+    out << header.join(u',') << "\n";
+    for (; !data.Eof(); data.Next()) {
+        QStringList values;
+        for (int i = 0; i < data.FieldCount(); ++i)
+            values.append(CsvField(data.Fields(i)->AsString()));
+        out << values.join(u',') << "\n";
     }
-    const QString& command = args.at(0);
-    const QString& fileName = args.at(1);
-    TCommandLineSession session;
+}
+
+int Run(QStringList args, QTextStream& out)
+{
+    TToolSession session;
+    QString aliasFile = TSession::DefaultAliasFile();
+    if (args.value(0) == QLatin1String("--aliases")) {
+        if (args.size() < 2)
+            throw TUsageError();
+        aliasFile = args.at(1);
+        args = args.mid(2);
+    }
+    session.LoadAliasFile(aliasFile);
+    const QString command = args.value(0);
+
+    if (command == QLatin1String("aliases") && args.size() == 1) {
+        for (const QString& alias : session.GetAliasNames())
+            out << alias << "\t" << session.GetAliasDriverName(alias) << "\n";
+        return 0;
+    }
+    if (command == QLatin1String("tables") && args.size() == 2) {
+        for (const QString& table : session.GetTableNames(args.at(1)))
+            out << table << "\n";
+        return 0;
+    }
+    if (command != QLatin1String("sql") && command != QLatin1String("dump") &&
+        command != QLatin1String("run"))
+        throw TUsageError();
+    if (args.size() < 2)
+        throw TUsageError();
     for (int i = 2; i < args.size(); ++i) {
         const qsizetype equals = i + 1 < args.size() ? args.at(i + 1).indexOf(u'=') : -1;
-        if (args.at(i) != QLatin1String("--driver") || equals <= 0 || command != QLatin1String("sql")) {
-            err << kUsage;
-            return 2;
-        }
+        if (args.at(i) != QLatin1String("--driver") || equals <= 0 || command != QLatin1String("sql"))
+            throw TUsageError();
         const QString& pair = args.at(++i);
         session.Drivers.insert(pair.left(equals), pair.mid(equals + 1));
     }
 
-    if (command != QLatin1String("sql") && command != QLatin1String("dump")) {
-        err << kUsage;
-        return 2;
-    }
     TOrvoQuery query;
     query.SetDBSession(&session);
-    query.LoadFromFile(fileName);
+    query.LoadFromFile(args.at(1));
     if (command == QLatin1String("sql")) {
         for (const QString& line : query.SQL().Lines())
             out << line << "\n";
-    } else {
+    } else if (command == QLatin1String("dump")) {
         out << DescribeDefinition(query);
+    } else {
+        // Read once, front to back: no rows are kept behind the current one.
+        query.UniDirectional = true;
+        query.Open();
+        PrintCsv(query, out);
     }
     return 0;
 }
@@ -74,7 +120,10 @@ int main(int argc, char* argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
     try {
-        return Run(app.arguments().mid(1), out, err);
+        return Run(app.arguments().mid(1), out);
+    } catch (const TUsageError&) {
+        err << kUsage;
+        return 2;
     } catch (const Exception& e) {
         out.flush();
         err << e.Message() << "\n";

@@ -1,0 +1,105 @@
+#include "DataSetModel.h"
+
+#include "DataSet.h"
+
+TDataSetModel::TDataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+TDataSetModel::~TDataSetModel()
+{
+    if (FDataSet)
+        FDataSet->RemoveStateObserver(this);
+}
+
+void TDataSetModel::SetDataSet(TDataSet* dataSet)
+{
+    if (FDataSet)
+        FDataSet->RemoveStateObserver(this);
+    FDataSet = dataSet;
+    if (FDataSet)
+        FDataSet->AddStateObserver(this, [this](TDataSet*) { Reset(); });
+    Reset();
+}
+
+void TDataSetModel::Reset()
+{
+    beginResetModel();
+    FColumns.clear();
+    FRows = 0;
+    if (FDataSet && FDataSet->Active()) {
+        for (int i = 0; i < FDataSet->FieldCount(); ++i) {
+            if (FDataSet->Fields(i)->Visible)
+                FColumns.append(FDataSet->Fields(i));
+        }
+        // Rows the data set has read already (its first) are shown at once.
+        FRows = FDataSet->FetchedCount();
+    }
+    endResetModel();
+}
+
+int TDataSetModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : FRows;
+}
+
+int TDataSetModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(FColumns.size());
+}
+
+QVariant TDataSetModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= FRows || index.column() >= FColumns.size())
+        return QVariant();
+    const TField* field = FColumns.at(index.column());
+    const QVariant value = FDataSet->Row(index.row()).value(field->Index());
+    switch (role) {
+    case Qt::DisplayRole:
+        return field->DisplayTextOf(value);
+    case Qt::EditRole:
+        return value;
+    case Qt::TextAlignmentRole:
+        switch (field->DataType()) {
+        case TFieldType::ftSmallint:
+        case TFieldType::ftInteger:
+        case TFieldType::ftLargeint:
+        case TFieldType::ftFloat:
+        case TFieldType::ftCurrency:
+        case TFieldType::ftBCD:
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        default:
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+    default:
+        return QVariant();
+    }
+}
+
+QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Horizontal)
+        return section < FColumns.size() ? QVariant(FColumns.at(section)->FieldName()) : QVariant();
+    return section + 1;
+}
+
+bool TDataSetModel::canFetchMore(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !FDataSet || !FDataSet->Active())
+        return false;
+    return FRows < FDataSet->FetchedCount() || !FDataSet->AllFetched();
+}
+
+void TDataSetModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    if (FDataSet->FetchedCount() - FRows < BatchSize)
+        FDataSet->FetchMore(BatchSize - (FDataSet->FetchedCount() - FRows));
+    const int available = FDataSet->FetchedCount();
+    if (available == FRows)
+        return;
+    beginInsertRows(QModelIndex(), FRows, available - 1);
+    FRows = available;
+    endInsertRows();
+}

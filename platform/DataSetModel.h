@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+class TDataSet;
+class TField;
+
+// A table model over an open data set for grids: one column per visible
+// field, titled with the field name; rows are read from the data set as the
+// view asks for them (canFetchMore/fetchMore), so a huge result shows its
+// first screen at once and memory grows with what was scrolled. Opening and
+// closing the data set resets the model.
+class TDataSetModel : public QAbstractTableModel {
+public:
+    explicit TDataSetModel(QObject* parent = nullptr);
+    ~TDataSetModel() override;
+
+    TDataSet* DataSet() const { return FDataSet; }
+    void SetDataSet(TDataSet* dataSet);
+
+    // Rows read per fetch.
+    int BatchSize = 256;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+private:
+    void Reset();
+
+    TDataSet* FDataSet = nullptr;
+    QList<TField*> FColumns;
+    int FRows = 0;
+};

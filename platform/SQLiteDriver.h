@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Driver.h"
+
+// SQLITE: a SQLite database file, always opened read-only.
+class TSQLiteDriver : public TDriver {
+public:
+    QStringList TableNames(const TAliasInfo& database, bool extensions, bool systemTables) override;
+    std::unique_ptr<TCursor> OpenTable(const TAliasInfo& database, const QString& tableName) override;
+    QString PrepareForSQL(TLocalSQL& engine, const TAliasInfo& database,
+                          const QString& tableName) override;
+};

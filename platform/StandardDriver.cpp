@@ -1,0 +1,78 @@
+#include "StandardDriver.h"
+
+#include "Exception.h"
+#include "LocalSQL.h"
+#include "Session.h"
+#include "TableFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QDir Folder(const TAliasInfo& database)
+{
+    QString path = database.Path();
+    // Paths written on Windows end in a backslash; the folder is the same.
+    if (path.endsWith(u'\\'))
+        path.chop(1);
+    const QDir folder(path);
+    if (path.isEmpty() || !folder.exists())
+        throw EDatabaseError(FormatMessage("Directory %s of database %s does not exist",
+                                           {database.Path(), database.Name}));
+    if (!QFileInfo(folder.absolutePath()).isReadable())
+        throw EDatabaseError(FormatMessage("Directory %s of database %s cannot be read",
+                                           {database.Path(), database.Name}));
+    return folder;
+}
+
+QStringList TableFiles(const QDir& folder)
+{
+    QStringList files;
+    for (const QFileInfo& file : folder.entryInfoList(QDir::Files | QDir::Readable, QDir::Name)) {
+        if (IsTableFile(file.fileName()))
+            files.append(file.fileName());
+    }
+    return files;
+}
+
+} // namespace
+
+QStringList TStandardDriver::TableNames(const TAliasInfo& database, bool extensions, bool)
+{
+    QStringList names;
+    for (const QString& file : TableFiles(Folder(database)))
+        names.append(extensions ? file : QFileInfo(file).completeBaseName());
+    return names;
+}
+
+QString TStandardDriver::TableFilePath(const TAliasInfo& database, const QString& tableName)
+{
+    const QDir folder = Folder(database);
+    const QStringList files = TableFiles(folder);
+    // The name as given, then with each extension in turn: CUSTOMER finds
+    // customer.db before customer.dbf.
+    QStringList candidates = {tableName};
+    for (const QString& extension : TableFileExtensions())
+        candidates.append(tableName + extension);
+    for (const QString& candidate : candidates) {
+        for (const QString& file : files) {
+            if (file.compare(candidate, Qt::CaseInsensitive) == 0)
+                return folder.absoluteFilePath(file);
+        }
+    }
+    throw EDatabaseError(FormatMessage("Table %s does not exist in database %s", {tableName, database.Name}));
+}
+
+std::unique_ptr<TCursor> TStandardDriver::OpenTable(const TAliasInfo& database, const QString& tableName)
+{
+    return OpenTableFile(TableFilePath(database, tableName));
+}
+
+QString TStandardDriver::PrepareForSQL(TLocalSQL& engine, const TAliasInfo& database,
+                                       const QString& tableName)
+{
+    const QString path = TableFilePath(database, tableName);
+    const QFileInfo file(path);
+    return engine.LoadTable(path, file.lastModified(), file.size(), [&] { return OpenTableFile(path); });
+}

@@ -1,0 +1,64 @@
+#include "QtPrinters.h"
+
+#include "DataSetModel.h"
+#include "EngineFixture.h"
+#include "Query.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DataSetModelTest : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        Query.SetDBSession(&Session);
+        Model.SetDataSet(&Query);
+    }
+
+    TQuery Query;
+    TDataSetModel Model;
+};
+
+} // namespace
+
+TEST_F(DataSetModelTest, RowsAreReadAsTheViewAsksForThem)
+{
+    // A million rows: opening and the first screen must not read them all.
+    Query.SQL().Assign({"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 1000000)",
+                        "SELECT I, I * 2 AS Twice FROM N"});
+    Query.Open();
+    EXPECT_EQ(Model.columnCount(), 2);
+    EXPECT_EQ(Model.headerData(1, Qt::Horizontal), QVariant("Twice"));
+    EXPECT_LE(Model.rowCount(), 1);
+    ASSERT_TRUE(Model.canFetchMore({}));
+    const int before = Model.rowCount();
+    Model.fetchMore({});
+    EXPECT_EQ(Model.rowCount(), before + Model.BatchSize);
+    EXPECT_EQ(Query.FetchedCount(), Model.rowCount());
+    EXPECT_EQ(Model.data(Model.index(99, 1)), QVariant("200"));
+    EXPECT_EQ(Model.data(Model.index(99, 0), Qt::TextAlignmentRole).toInt() & Qt::AlignRight, int(Qt::AlignRight));
+}
+
+TEST_F(DataSetModelTest, OpeningAndClosingResetTheModel)
+{
+    Query.SQL().Assign({"SELECT Company, LastInvoice FROM ':SALES:CUSTOMER' ORDER BY CustNo"});
+    Query.Open();
+    while (Model.canFetchMore({}))
+        Model.fetchMore({});
+    EXPECT_EQ(Model.rowCount(), 3);
+    EXPECT_EQ(Model.data(Model.index(2, 0)), QVariant("Cedar Inc"));
+    EXPECT_EQ(Model.data(Model.index(1, 1)), QVariant(QString())) << "NULL shows empty";
+
+    Query.Close();
+    EXPECT_EQ(Model.rowCount(), 0);
+    EXPECT_EQ(Model.columnCount(), 0);
+    EXPECT_FALSE(Model.canFetchMore({}));
+
+    Query.Fields(0); // closed: no fields
+    Query.Open();
+    Query.Fields(1)->Visible = false;
+    Model.SetDataSet(&Query);
+    EXPECT_EQ(Model.columnCount(), 1) << "hidden fields are not shown";
+}

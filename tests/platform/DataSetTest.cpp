@@ -1,0 +1,215 @@
+#include "QtPrinters.h"
+
+#include "EngineFixture.h"
+#include "Exception.h"
+#include "Query.h"
+#include "Table.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList Column(TDataSet& data, const QString& field)
+{
+    QStringList values;
+    for (data.First(); !data.Eof(); data.Next())
+        values.append(data.FieldByName(field)->AsString());
+    return values;
+}
+
+QByteArray Hash(const QString& fileName)
+{
+    QFile file(fileName);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+class DataSetTest : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        Query.SetDBSession(&Session);
+        Table.SetDBSession(&Session);
+    }
+
+    void Run(const QStringList& lines, const QString& database = {})
+    {
+        Query.Close();
+        Query.SetDatabaseName(database);
+        Query.SQL().Assign(lines);
+        Query.Open();
+    }
+
+    TQuery Query;
+    TTable Table;
+};
+
+} // namespace
+
+TEST_F(DataSetTest, TableHasItsFieldsInOrderWithTheirKinds)
+{
+    Table.SetDatabaseName("SALES");
+    Table.SetTableName("customer");
+    Table.Open();
+    const struct {
+        const char* Name;
+        TFieldType Type;
+        int Size;
+    } fields[] = {
+        {"CustNo", TFieldType::ftInteger, 0},   {"Company", TFieldType::ftString, 30},
+        {"Country", TFieldType::ftFixedChar, 2}, {"LastInvoice", TFieldType::ftDate, 0},
+        {"Active", TFieldType::ftBoolean, 0},
+    };
+    ASSERT_EQ(Table.FieldCount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(Table.Fields(i)->FieldName(), fields[i].Name);
+        EXPECT_EQ(Table.Fields(i)->DataType(), fields[i].Type) << fields[i].Name;
+        EXPECT_EQ(Table.Fields(i)->Size(), fields[i].Size) << fields[i].Name;
+    }
+    EXPECT_EQ(Table.FindField("COMPANY"), Table.Fields(1));
+    EXPECT_EQ(Table.FindField("Nope"), nullptr);
+    EXPECT_THROW(Table.FieldByName("Nope"), EDatabaseError);
+
+    EXPECT_EQ(Table.FieldByName("LastInvoice")->Value(), QVariant(QDate(2024, 3, 1)));
+    Table.FieldByName("LastInvoice")->DisplayFormat = "dd.MM.yyyy";
+    EXPECT_EQ(Table.FieldByName("LastInvoice")->DisplayText(), "01.03.2024");
+    EXPECT_EQ(Column(Table, "Company"), (QStringList{"Alder & Sons", "Birch Ltd", "Cedar Inc"}));
+    Table.First();
+    Table.Next();
+    EXPECT_TRUE(Table.FieldByName("LastInvoice")->IsNull());
+    EXPECT_EQ(Table.FieldByName("Active")->Value(), QVariant(false));
+}
+
+TEST_F(DataSetTest, MissingTablesAndDatabasesAreNamed)
+{
+    const struct {
+        const char* Database;
+        const char* Table;
+        const char* Message;
+    } cases[] = {
+        {"SALES", "SUPPLIERS", "Table SUPPLIERS does not exist in database SALES"},
+        {"NOSUCH", "ORDERS", "Invalid alias name NOSUCH"},
+    };
+    for (const auto& c : cases) {
+        TTable table;
+        table.SetDBSession(&Session);
+        table.SetDatabaseName(c.Database);
+        table.SetTableName(c.Table);
+        try {
+            table.Open();
+            ADD_FAILURE() << c.Table;
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), c.Message);
+        }
+        EXPECT_FALSE(table.Active());
+    }
+}
+
+TEST_F(DataSetTest, QueryRunsTheGeneratedTextOfBothDialects)
+{
+    const QStringList normal = {
+        "SELECT DISTINCT",
+        "\tCUSTOMER.'CustNo' AS CustNo,",
+        "\tORDERS.'OrderNo' AS OrderNo,",
+        "\tORDERS.'ItemsTotal' AS ItemsTotal",
+        "FROM",
+        "\t':SALES:CUSTOMER' CUSTOMER,",
+        "\t':SALES:ORDERS' ORDERS",
+        "WHERE",
+        "\t(CUSTOMER.'CustNo' = ORDERS.'CustNo') AND",
+        "\t(ItemsTotal >= 5000)",
+        "ORDER BY",
+        "\tCustNo ASC,",
+        "\tOrderNo DESC",
+    };
+    Run(normal);
+    EXPECT_EQ(Column(Query, "OrderNo"), (QStringList{"12", "11"}));
+    EXPECT_EQ(Query.FieldByName("ItemsTotal")->DataType(), TFieldType::ftCurrency);
+
+    QStringList bracket = normal;
+    for (QString& line : bracket) {
+        line.replace("':SALES:CUSTOMER'", "[CUSTOMER]").replace("':SALES:ORDERS'", "[ORDERS]");
+        line.replace(QRegularExpression("\\.'(\\w+)'"), ".[\\1]");
+    }
+    Run(bracket, "SALES");
+    EXPECT_EQ(Column(Query, "OrderNo"), (QStringList{"12", "11"}));
+}
+
+TEST_F(DataSetTest, OuterJoinsGroupsAndComputedColumns)
+{
+    ExecOnSales("INSERT INTO CUSTOMER VALUES (4, 'Dogwood', 'DE', NULL, 1)");
+    Run({"SELECT", "\tCUSTOMER.'Company' AS Company,", "\tCOUNT (ORDERS.'OrderNo') AS Orders,",
+         "\tSUM (ORDERS.'ItemsTotal') AS Total", "FROM",
+         "\t':SALES:CUSTOMER' CUSTOMER LEFT OUTER JOIN ':SALES:ORDERS' ORDERS",
+         "\tON (CUSTOMER.'CustNo' = ORDERS.'CustNo')", "GROUP BY", "\tCompany", "ORDER BY",
+         "\tOrders DESC,", "\tCompany ASC"});
+    EXPECT_EQ(Column(Query, "Company"), (QStringList{"Alder & Sons", "Cedar Inc", "Birch Ltd", "Dogwood"}));
+    EXPECT_EQ(Column(Query, "Orders"), (QStringList{"2", "2", "0", "0"}));
+    EXPECT_EQ(Query.FieldByName("Orders")->DataType(), TFieldType::ftLargeint);
+    EXPECT_EQ(Query.FieldByName("Total")->DataType(), TFieldType::ftFloat);
+
+    Run({"SELECT ORDERS.'SaleDate' AS SaleDate FROM ':SALES:ORDERS' ORDERS ORDER BY SaleDate"});
+    EXPECT_EQ(Query.FieldByName("SaleDate")->DataType(), TFieldType::ftDateTime);
+    EXPECT_EQ(Query.FieldByName("SaleDate")->Value(), QVariant(QDateTime(QDate(2024, 1, 2), QTime(10, 30))));
+}
+
+TEST_F(DataSetTest, FailingStatementsRaiseAndLeaveTheQueryClosed)
+{
+    const struct {
+        QStringList Lines;
+        const char* Contains;
+    } cases[] = {
+        {{"SELECT * FROM ':NOSUCH:ORDERS' O"}, "Invalid alias name NOSUCH"},
+        {{"SELECT * FROM ':SALES:SUPPLIERS' S"}, "Table SUPPLIERS does not exist in database SALES"},
+        {{"SELECT O.'Nope' FROM ':SALES:ORDERS' O"}, "no such column: O.Nope"},
+        {{"SELEC 1"}, "syntax error"},
+        {{"DELETE FROM ':SALES:ORDERS'"}, "cannot modify :SALES:ORDERS because it is a view"},
+        {{"CREATE TABLE Scratch (A)"}, "Only queries that read data can be run"},
+        {{"SELECT 1;", "DELETE FROM ':SALES:ORDERS'"}, "Only one SQL statement can be run at a time"},
+    };
+    const QByteArray before = Hash(SalesFile);
+    for (const auto& c : cases) {
+        try {
+            Run(c.Lines);
+            ADD_FAILURE() << c.Lines.join(' ').toStdString();
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().contains(c.Contains)) << e.what();
+        }
+        EXPECT_FALSE(Query.Active());
+    }
+    EXPECT_EQ(Hash(SalesFile), before) << "the user's database is never written";
+}
+
+TEST_F(DataSetTest, DataSetsGoBackToTheFirstRowUnlessUnidirectional)
+{
+    Run({"SELECT OrderNo FROM ':SALES:ORDERS' ORDER BY 1"});
+    EXPECT_EQ(Column(Query, "OrderNo"), (QStringList{"10", "11", "12", "13"}));
+    EXPECT_EQ(Column(Query, "OrderNo"), (QStringList{"10", "11", "12", "13"}));
+    EXPECT_EQ(Query.FetchedCount(), 4);
+
+    Query.Close();
+    Query.UniDirectional = true;
+    Query.Open();
+    QStringList once;
+    for (; !Query.Eof(); Query.Next())
+        once.append(Query.Fields(0)->AsString());
+    EXPECT_EQ(once, (QStringList{"10", "11", "12", "13"}));
+    EXPECT_LE(Query.FetchedCount(), 1) << "a unidirectional data set keeps no rows behind";
+    EXPECT_THROW(Query.First(), EDatabaseError);
+}
+
+TEST_F(DataSetTest, ChangingTheSQLTextClosesTheQuery)
+{
+    Run({"SELECT 1 AS One"});
+    ASSERT_TRUE(Query.Active());
+    Query.SQL().Add("-- another line");
+    EXPECT_FALSE(Query.Active());
+    EXPECT_EQ(Query.FieldCount(), 0);
+}

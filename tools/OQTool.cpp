@@ -5,8 +5,10 @@
 #include "OQDescription.h"
 #include "OrvoQuery.h"
 #include "Session.h"
+#include "Stream.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QMap>
 #include <QStringList>
 #include <QTextStream>
@@ -97,12 +99,20 @@ int Run(QStringList args, QTextStream& out)
 
     TOrvoQuery query;
     query.SetDBSession(&session);
+    if (command == QLatin1String("dump")) {
+        // The definition as stored: no aliases or engine needed to see it.
+        QFile file(args.at(1));
+        if (!file.open(QIODevice::ReadOnly))
+            throw Exception::CreateFmt("Can't open file %s.", {args.at(1)});
+        TStream stream(file);
+        query.LoadFromStream(stream);
+        out << DescribeDefinition(query);
+        return 0;
+    }
     query.LoadFromFile(args.at(1));
     if (command == QLatin1String("sql")) {
         for (const QString& line : query.SQL().Lines())
             out << line << "\n";
-    } else if (command == QLatin1String("dump")) {
-        out << DescribeDefinition(query);
     } else {
         // Read once, front to back: no rows are kept behind the current one.
         query.UniDirectional = true;

@@ -1,6 +1,11 @@
 #include "TableFile.h"
 
+#include "CsvReader.h"
 #include "Exception.h"
+#include "ParadoxReader.h"
+#include "XBaseReader.h"
+
+#include <QFileInfo>
 
 QStringList TableFileExtensions()
 {
@@ -18,5 +23,19 @@ bool IsTableFile(const QString& fileName)
 
 std::unique_ptr<TCursor> OpenTableFile(const QString& path)
 {
-    throw EDatabaseError(FormatMessage("Cannot read table file %s", {path}));
+    const QFileInfo info(path);
+    // Checked here so that a missing file gets the same message whatever
+    // its format; the readers report everything after opening.
+    if (!info.exists())
+        throw EDatabaseError(FormatMessage("Table file %s does not exist", {path}));
+    if (info.isDir())
+        throw EDatabaseError(FormatMessage("Cannot read table file %s: it is a directory", {path}));
+    const QString suffix = info.suffix().toLower();
+    if (suffix == QLatin1String("db"))
+        return std::make_unique<TParadoxReader>(path);
+    if (suffix == QLatin1String("dbf"))
+        return std::make_unique<TXBaseReader>(path);
+    if (suffix == QLatin1String("csv"))
+        return std::make_unique<TCsvReader>(path);
+    throw EDatabaseError(FormatMessage("Cannot read table file %s: unknown file type", {path}));
 }

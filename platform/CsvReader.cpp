@@ -1,0 +1,380 @@
+#include "CsvReader.h"
+
+#include "Exception.h"
+#include "TableFileSupport.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSet>
+#include <QTime>
+
+#include <cmath>
+
+// The kinds are inferred from every cell, not from a sample: a column of
+// whole numbers with one "n/a" in its last row must read as text, or that
+// row's value would be lost. The scan at open only classifies bytes; rows
+// are decoded one by one as Next() asks for them.
+
+namespace {
+
+constexpr qsizetype ChunkSize = 64 * 1024;
+
+// Digits with an optional sign. A leading zero ("007", "02134") marks a
+// code rather than a number, so such cells stay text and keep their zeros.
+bool IsWholeNumber(const QByteArray& cell)
+{
+    qsizetype i = (cell.startsWith('-') || cell.startsWith('+')) ? 1 : 0;
+    if (i == cell.size())
+        return false;
+    if (cell[i] == '0' && i + 1 < cell.size())
+        return false;
+    for (; i < cell.size(); ++i) {
+        if (cell[i] < '0' || cell[i] > '9')
+            return false;
+    }
+    return true;
+}
+
+// A decimal number: sign, digits with at most one point, an optional
+// exponent. Spelled-out specials ("nan", "inf") are text.
+bool IsDecimalNumber(const QByteArray& cell)
+{
+    qsizetype i = (cell.startsWith('-') || cell.startsWith('+')) ? 1 : 0;
+    const qsizetype start = i;
+    int digits = 0;
+    bool point = false;
+    for (; i < cell.size(); ++i) {
+        const char c = cell[i];
+        if (c >= '0' && c <= '9') {
+            ++digits;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (cell[start] == '0' && start + 1 < cell.size() && cell[start + 1] >= '0' && cell[start + 1] <= '9')
+        return false;
+    if (i < cell.size() && (cell[i] == 'e' || cell[i] == 'E')) {
+        ++i;
+        if (i < cell.size() && (cell[i] == '-' || cell[i] == '+'))
+            ++i;
+        const qsizetype exponent = i;
+        while (i < cell.size() && cell[i] >= '0' && cell[i] <= '9')
+            ++i;
+        if (i == exponent)
+            return false;
+    }
+    return i == cell.size();
+}
+
+QDate ParseDate(const QByteArray& cell)
+{
+    if (cell.size() != 10 || cell[4] != '-' || cell[7] != '-')
+        return QDate();
+    return QDate::fromString(QString::fromLatin1(cell), Qt::ISODate);
+}
+
+// "yyyy-MM-ddTHH:mm[:ss[.zzz]]", a blank allowed in place of the T, with an
+// optional "Z" or UTC offset. Without a zone the wall clock time is kept as
+// UTC, so no local daylight saving rule can move or reject it.
+QDateTime ParseDateTime(const QByteArray& cell)
+{
+    if (cell.size() < 16 || (cell[10] != 'T' && cell[10] != ' '))
+        return QDateTime();
+    const QDate date = ParseDate(cell.left(10));
+    if (!date.isValid())
+        return QDateTime();
+    const QByteArray clock = cell.mid(11);
+    const bool zoned = clock.endsWith('Z') || clock.lastIndexOf('+') > 0 || clock.lastIndexOf('-') > 0;
+    if (zoned) {
+        QByteArray text = cell;
+        text[10] = 'T';
+        const QDateTime moment = QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs);
+        return moment.isValid() ? moment.toUTC() : QDateTime();
+    }
+    if (clock.size() < 5 || clock[2] != ':')
+        return QDateTime();
+    const QTime time = QTime::fromString(QString::fromLatin1(clock), Qt::ISODateWithMs);
+    if (!time.isValid())
+        return QDateTime();
+    return QDateTime(date, time, Qt::UTC);
+}
+
+bool ParseBoolean(const QByteArray& cell, bool& value)
+{
+    if (cell.compare("true", Qt::CaseInsensitive) == 0) {
+        value = true;
+        return true;
+    }
+    if (cell.compare("false", Qt::CaseInsensitive) == 0) {
+        value = false;
+        return true;
+    }
+    return false;
+}
+
+bool IsAscii(const QByteArray& bytes)
+{
+    for (const char c : bytes) {
+        if (quint8(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// What the cells of one column seen so far allow it to be.
+struct TColumnGuess {
+    bool Seen = false;
+    bool Int32 = true;
+    bool Int64 = true;
+    bool Number = true;
+    bool Date = true;
+    bool DateOrDateTime = true;
+    bool Boolean = true;
+    qsizetype MaxLength = 0;
+
+    void Observe(const QByteArray& cell)
+    {
+        if (cell.isEmpty())
+            return;
+        Seen = true;
+        MaxLength = qMax(MaxLength, cell.size());
+        if (Int64 || Int32) {
+            bool ok = false;
+            const qint64 value = IsWholeNumber(cell) ? cell.toLongLong(&ok) : 0;
+            Int64 = Int64 && ok;
+            Int32 = Int32 && ok && value >= std::numeric_limits<qint32>::min()
+                    && value <= std::numeric_limits<qint32>::max();
+        }
+        if (Number) {
+            bool ok = false;
+            const double value = IsDecimalNumber(cell) ? cell.toDouble(&ok) : 0;
+            Number = ok && std::isfinite(value);
+        }
+        if (Date || DateOrDateTime) {
+            const bool date = ParseDate(cell).isValid();
+            Date = Date && date;
+            DateOrDateTime = DateOrDateTime && (date || ParseDateTime(cell).isValid());
+        }
+        if (Boolean) {
+            bool value = false;
+            Boolean = ParseBoolean(cell, value);
+        }
+    }
+
+    TFieldType Kind() const
+    {
+        if (!Seen)
+            return TFieldType::ftString;
+        if (Int32)
+            return TFieldType::ftInteger;
+        if (Int64)
+            return TFieldType::ftLargeint;
+        if (Number)
+            return TFieldType::ftFloat;
+        if (Date)
+            return TFieldType::ftDate;
+        if (DateOrDateTime)
+            return TFieldType::ftDateTime;
+        if (Boolean)
+            return TFieldType::ftBoolean;
+        return TFieldType::ftString;
+    }
+};
+
+} // namespace
+
+TCsvReader::TCsvReader(const QString& path) : FPath(path), FFile(path)
+{
+    if (!FFile.open(QIODevice::ReadOnly))
+        RaiseUnreadableTableFile(FPath, FFile.errorString());
+    if (FFile.peek(3) == QByteArray("\xEF\xBB\xBF", 3))
+        FDataStart = 3;
+    Rewind();
+
+    QList<QByteArray> header;
+    if (!ReadRecord(header))
+        Corrupt(QStringLiteral("no header row"));
+    QList<TColumnGuess> guesses(header.size());
+    bool utf8 = IsAscii(header.join());
+    QList<QByteArray> cells;
+    while (ReadRecord(cells)) {
+        const qsizetype count = qMin(cells.size(), guesses.size());
+        for (qsizetype i = 0; i < count; ++i) {
+            guesses[i].Observe(cells.at(i));
+            if (utf8 && !IsAscii(cells.at(i))) {
+                QStringDecoder check(QStringConverter::Utf8);
+                (void)check.decode(cells.at(i));
+                utf8 = !check.hasError();
+            }
+        }
+    }
+    if (utf8) {
+        for (const QByteArray& name : std::as_const(header)) {
+            QStringDecoder check(QStringConverter::Utf8);
+            (void)check.decode(name);
+            utf8 = utf8 && !check.hasError();
+        }
+    }
+    FDecoder = utf8 ? QStringDecoder(QStringConverter::Utf8) : LegacyTextDecoder(nullptr);
+
+    // Fields are found by name, so every column gets a distinct one.
+    QSet<QString> used;
+    for (qsizetype i = 0; i < header.size(); ++i) {
+        TFieldDef def;
+        def.Name = DecodeField(FDecoder, header.at(i)).trimmed();
+        if (def.Name.isEmpty())
+            def.Name = QStringLiteral("Field%1").arg(i + 1);
+        const QString base = def.Name;
+        for (int n = 2; used.contains(def.Name.toLower()); ++n)
+            def.Name = QStringLiteral("%1_%2").arg(base).arg(n);
+        used.insert(def.Name.toLower());
+        def.DataType = guesses.at(i).Kind();
+        if (def.DataType == TFieldType::ftString)
+            def.Size = int(qMin<qsizetype>(guesses.at(i).MaxLength, std::numeric_limits<int>::max()));
+        FFields.append(def);
+    }
+
+    Rewind();
+    ReadRecord(header);
+}
+
+void TCsvReader::Corrupt(const QString& reason) const
+{
+    RaiseCorruptTableFile(FPath, reason);
+}
+
+void TCsvReader::Rewind()
+{
+    if (!FFile.seek(FDataStart))
+        RaiseUnreadableTableFile(FPath, FFile.errorString());
+    FBuffer.clear();
+    FPos = 0;
+}
+
+bool TCsvReader::Fill()
+{
+    FBuffer = FFile.read(ChunkSize);
+    FPos = 0;
+    return !FBuffer.isEmpty();
+}
+
+int TCsvReader::Peek()
+{
+    if (FPos >= FBuffer.size() && !Fill())
+        return -1;
+    return quint8(FBuffer.at(FPos));
+}
+
+// Reads one record's cells as raw bytes; false at the end of the file.
+// Blank lines are skipped. Separators and quotes are ASCII in UTF-8 and
+// Windows-1252 alike, so splitting before decoding is safe.
+bool TCsvReader::ReadRecord(QList<QByteArray>& cells)
+{
+    cells.clear();
+    QByteArray cell;
+    bool inQuotes = false;
+    bool started = false;
+    for (;;) {
+        const int c = Peek();
+        if (c < 0)
+            break;
+        ++FPos;
+        if (inQuotes) {
+            if (c == '"') {
+                if (Peek() == '"') {
+                    ++FPos;
+                    cell += '"';
+                } else {
+                    inQuotes = false;
+                }
+            } else {
+                cell += char(c);
+            }
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && Peek() == '\n')
+                ++FPos;
+            if (!started && cell.isEmpty())
+                continue;
+            cells.append(cell);
+            return true;
+        }
+        started = true;
+        if (c == ',') {
+            cells.append(cell);
+            cell.clear();
+        } else if (c == '"' && cell.isEmpty()) {
+            inQuotes = true;
+        } else {
+            // A quote inside an unquoted cell is taken as it is, as most
+            // spreadsheet programs do.
+            cell += char(c);
+        }
+    }
+    if (inQuotes)
+        Corrupt(QStringLiteral("a quoted field runs to the end of the file"));
+    if (!started && cell.isEmpty())
+        return false;
+    cells.append(cell);
+    return true;
+}
+
+QList<TFieldDef> TCsvReader::FieldDefs() const
+{
+    return FFields;
+}
+
+bool TCsvReader::Next(QVariantList& row)
+{
+    if (!ReadRecord(FCells))
+        return false;
+    row.clear();
+    row.reserve(FFields.size());
+    for (qsizetype i = 0; i < FFields.size(); ++i)
+        row.append(i < FCells.size() ? Value(FFields.at(i).DataType, FCells.at(i)) : QVariant());
+    return true;
+}
+
+// The cells were classified at open; one that no longer fits (the file
+// changed since) reads as NULL rather than as a wrong value.
+QVariant TCsvReader::Value(TFieldType type, const QByteArray& cell)
+{
+    if (cell.isEmpty())
+        return QVariant();
+    bool ok = false;
+    switch (type) {
+    case TFieldType::ftInteger: {
+        const int value = cell.toInt(&ok);
+        return ok ? QVariant(value) : QVariant();
+    }
+    case TFieldType::ftLargeint: {
+        const qlonglong value = cell.toLongLong(&ok);
+        return ok ? QVariant(value) : QVariant();
+    }
+    case TFieldType::ftFloat: {
+        const double value = cell.toDouble(&ok);
+        return ok && std::isfinite(value) ? QVariant(value) : QVariant();
+    }
+    case TFieldType::ftDate: {
+        const QDate date = ParseDate(cell);
+        return date.isValid() ? QVariant(date) : QVariant();
+    }
+    case TFieldType::ftDateTime: {
+        const QDate date = ParseDate(cell);
+        if (date.isValid())
+            return QDateTime(date, QTime(0, 0), Qt::UTC);
+        const QDateTime moment = ParseDateTime(cell);
+        return moment.isValid() ? QVariant(moment) : QVariant();
+    }
+    case TFieldType::ftBoolean: {
+        bool value = false;
+        return ParseBoolean(cell, value) ? QVariant(value) : QVariant();
+    }
+    default: return DecodeField(FDecoder, cell);
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Cursor.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+// A CSV table (".csv"): a header row of field names, then one record per
+// row, comma separated, quoted as RFC 4180 describes. The text is UTF-8, or
+// Windows-1252 when the file is not valid UTF-8. The kind of each column is
+// inferred from all of its cells when the file is opened: whole numbers
+// (32 or 64 bit), numbers, ISO dates, ISO date-times, true/false, text.
+// Empty cells are NULL. Raises EDatabaseError naming the file when it
+// cannot be read or is malformed.
+class TCsvReader : public TCursor {
+public:
+    explicit TCsvReader(const QString& path);
+
+    QList<TFieldDef> FieldDefs() const override;
+    bool Next(QVariantList& row) override;
+
+private:
+    bool ReadRecord(QList<QByteArray>& cells);
+    bool Fill();
+    int Peek();
+    void Rewind();
+    QVariant Value(TFieldType type, const QByteArray& cell);
+    [[noreturn]] void Corrupt(const QString& reason) const;
+
+    QString FPath;
+    QFile FFile;
+    QByteArray FBuffer;
+    qsizetype FPos = 0;
+    qint64 FDataStart = 0;
+    QStringDecoder FDecoder;
+    QList<TFieldDef> FFields;
+    QList<QByteArray> FCells;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Cursor.h"
+
+#include <QBitArray>
+#include <QFile>
+#include <QStringDecoder>
+
+// A Paradox table (".db", file versions 3 to 7), read one record at a time
+// along the chain of data blocks. Memo and binary fields come from the ".mb"
+// file beside the table when there is one. Raises EDatabaseError naming the
+// file when it cannot be opened or is not a sound Paradox table.
+class TParadoxReader : public TCursor {
+public:
+    explicit TParadoxReader(const QString& path);
+
+    QList<TFieldDef> FieldDefs() const override;
+    bool Next(QVariantList& row) override;
+
+    // The number of records the header announces.
+    qint64 RecordCount() const { return FRecordCount; }
+
+private:
+    struct TColumn {
+        TFieldDef Def;
+        int Type = 0;
+        int Offset = 0;
+        int Size = 0;
+        int Decimals = 0;
+    };
+
+    void ReadHeader();
+    void LoadBlock(int number);
+    QVariant Value(const TColumn& column, const char* data);
+    QVariant BlobValue(const TColumn& column, const char* data);
+    QByteArray ReadBlob(quint32 pointer, quint32 length);
+    [[noreturn]] void Corrupt(const QString& reason) const;
+
+    QString FPath;
+    QFile FFile;
+    QFile FBlobFile;
+    QStringDecoder FDecoder;
+    QList<TColumn> FColumns;
+    int FRecordSize = 0;
+    int FHeaderSize = 0;
+    int FBlockSize = 0;
+    int FBlocksInFile = 0;
+    qint64 FRecordCount = 0;
+    qint64 FDelivered = 0;
+    int FNextBlock = 0;
+    QByteArray FBlock;
+    int FBlockRecords = 0;
+    int FBlockIndex = 0;
+    QBitArray FVisited;
+};

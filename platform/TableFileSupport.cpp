@@ -1,0 +1,57 @@
+#include "TableFileSupport.h"
+
+#include "Exception.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+void RaiseCorruptTableFile(const QString& path, const QString& reason)
+{
+    throw EDatabaseError(FormatMessage("Corrupt table file %s: %s", {path, reason}));
+}
+
+void RaiseUnreadableTableFile(const QString& path, const QString& reason)
+{
+    throw EDatabaseError(FormatMessage("Cannot read table file %s: %s", {path, reason}));
+}
+
+QStringDecoder LegacyTextDecoder(const char* codecName)
+{
+    // Qt decodes legacy code pages through ICU; a build without it falls back
+    // to Latin-1, which differs from Windows-1252 only in 0x80-0x9F.
+    if (codecName && *codecName) {
+        QStringDecoder decoder(codecName);
+        if (decoder.isValid())
+            return decoder;
+    }
+    QStringDecoder windows("windows-1252");
+    if (windows.isValid())
+        return windows;
+    return QStringDecoder(QStringConverter::Latin1);
+}
+
+QString DecodeField(QStringDecoder& decoder, QByteArrayView bytes)
+{
+    decoder.resetState();
+    return decoder.decode(bytes);
+}
+
+QString FindCompanionFile(const QString& path, const QStringList& suffixes)
+{
+    const QFileInfo info(path);
+    const QString base = info.completeBaseName();
+    const QDir folder = info.absoluteDir();
+    // Files made on Windows often carry upper-case names ("ORDERS.MB" beside
+    // "orders.db"), so the names are compared without letter case.
+    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& suffix : suffixes) {
+        const QString wanted = base + suffix;
+        if (folder.exists(wanted))
+            return folder.filePath(wanted);
+        for (const QString& entry : entries) {
+            if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
+                return folder.filePath(entry);
+        }
+    }
+    return QString();
+}

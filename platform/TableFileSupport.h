@@ -1,0 +1,23 @@
+#pragma once
+
+// Helpers the table file readers share; not part of the engine's interface.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringDecoder>
+
+// Raises EDatabaseError "Corrupt table file PATH: REASON".
+[[noreturn]] void RaiseCorruptTableFile(const QString& path, const QString& reason);
+// Raises EDatabaseError "Cannot read table file PATH: REASON".
+[[noreturn]] void RaiseUnreadableTableFile(const QString& path, const QString& reason);
+
+// A decoder for the legacy code page named (an ICU name such as "IBM850");
+// Windows-1252 when the name is empty or unknown.
+QStringDecoder LegacyTextDecoder(const char* codecName);
+// Decodes one field's bytes on their own.
+QString DecodeField(QStringDecoder& decoder, QByteArrayView bytes);
+
+// The file beside Path with the same base name and one of the suffixes
+// (".mb", ".fpt", ...), letter case ignored; empty when there is none.
+QString FindCompanionFile(const QString& path, const QStringList& suffixes);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Cursor.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+// An xBase table (".dbf": dBase III to 7, FoxPro, Visual FoxPro), read one
+// record at a time through shapelib; records marked deleted are skipped.
+// Memo fields come from the ".dbt" or ".fpt" file beside the table when
+// there is one. Raises EDatabaseError naming the file when it cannot be
+// opened or its header does not describe the file.
+class TXBaseReader : public TCursor {
+public:
+    explicit TXBaseReader(const QString& path);
+    ~TXBaseReader() override;
+
+    QList<TFieldDef> FieldDefs() const override;
+    bool Next(QVariantList& row) override;
+
+    // The number of records the header announces, deleted ones included.
+    qint64 RecordCount() const { return FRecordCount; }
+
+private:
+    struct TColumn {
+        TFieldDef Def;
+        char Type = 'C';
+        int Offset = 0;
+        int Width = 0;
+        int Decimals = 0;
+    };
+    enum class TMemoKind { None, DBaseIII, DBaseIV, FoxPro };
+
+    void ReadHeader();
+    void OpenMemoFile();
+    QVariant Value(const TColumn& column, const char* data);
+    QVariant MemoValue(const TColumn& column, const char* data);
+    QByteArray ReadMemo(qint64 block);
+    [[noreturn]] void Corrupt(const QString& reason) const;
+
+    QString FPath;
+    void* FHandle = nullptr;
+    QStringDecoder FDecoder;
+    QList<TColumn> FColumns;
+    int FVersion = 0;
+    int FRecordLength = 0;
+    qint64 FRecordCount = 0;
+    qint64 FCurrent = 0;
+    QFile FMemoFile;
+    TMemoKind FMemoKind = TMemoKind::None;
+    qint64 FMemoBlockSize = 512;
+};

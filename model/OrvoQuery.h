@@ -78,6 +78,11 @@ public:
     bool LoadFromFile(const QString& fileName);
     bool LoadFromStream(TStream& stream);
 
+    // The same behind a file dialog: true when a file was chosen and read
+    // (written); false when the dialog was cancelled.
+    bool OpenFromDialog();
+    bool SaveToDialog();
+
     void DefineProperties(TFiler& filer) override;
 
 private:

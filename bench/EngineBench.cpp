@@ -1,0 +1,254 @@
+// The database engine against the libraries it stands on: the demonstration
+// query (join, DISTINCT, ORDER BY) over 1,000,000 orders of 10,000
+// customers through TQuery, and the same work done with sqlite3 or
+// shapelib directly; and the grid's first screen of results of growing size.
+
+#include "DataSetModel.h"
+#include "Query.h"
+#include "Session.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <shapefil.h>
+#include <sqlite3.h>
+
+namespace {
+
+const int kCustomers = 10000;
+const int kOrders = 1000000;
+
+// Deterministic rows: order i belongs to customer (i * 7919) mod kCustomers.
+int CustomerOf(int order) { return 1001 + int((qint64(order) * 7919) % kCustomers); }
+double ItemsTotal(int order) { return double((qint64(order) * 104729) % 1000000) / 100.0; }
+QByteArray Company(int customer) { return "Company " + QByteArray::number(customer); }
+
+const char kNativeSQL[] =
+    "SELECT DISTINCT CUSTOMER.CustNo AS CustNo, ORDERS.OrderNo AS OrderNo, "
+    "CUSTOMER.Company AS Company, ORDERS.ItemsTotal AS ItemsTotal "
+    "FROM CUSTOMER CUSTOMER, ORDERS ORDERS WHERE (CUSTOMER.CustNo = ORDERS.CustNo) "
+    "ORDER BY CustNo ASC, OrderNo ASC";
+
+QStringList DemonstrationSQL(const QString& alias)
+{
+    return {"SELECT DISTINCT",
+            "\tCUSTOMER.'CustNo' AS CustNo,",
+            "\tORDERS.'OrderNo' AS OrderNo,",
+            "\tCUSTOMER.'Company' AS Company,",
+            "\tORDERS.'ItemsTotal' AS ItemsTotal",
+            "FROM",
+            "\t':" + alias + ":CUSTOMER' CUSTOMER,",
+            "\t':" + alias + ":ORDERS' ORDERS",
+            "WHERE",
+            "\t(CUSTOMER.'CustNo' = ORDERS.'CustNo')",
+            "ORDER BY",
+            "\tCustNo ASC,",
+            "\tOrderNo ASC"};
+}
+
+// The generated data, made once per run in a temporary folder.
+struct TData {
+    QTemporaryDir Dir;
+    QString SQLiteFile;
+    QString XBaseFolder;
+
+    TData()
+    {
+        SQLiteFile = Dir.filePath("sales.sqlite");
+        XBaseFolder = Dir.filePath("xbase") + "/";
+        QDir().mkpath(XBaseFolder);
+        WriteSQLite();
+        WriteXBase();
+    }
+
+    void WriteSQLite()
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(SQLiteFile.toUtf8().constData(), &db);
+        sqlite3_exec(db,
+                     "CREATE TABLE CUSTOMER (CustNo INTEGER PRIMARY KEY, Company VARCHAR(30));"
+                     "CREATE TABLE ORDERS (OrderNo INTEGER PRIMARY KEY, CustNo INTEGER, ItemsTotal CURRENCY);"
+                     "BEGIN",
+                     nullptr, nullptr, nullptr);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO CUSTOMER VALUES (?, ?)", -1, &insert, nullptr);
+        for (int c = 1001; c < 1001 + kCustomers; ++c) {
+            sqlite3_bind_int(insert, 1, c);
+            const QByteArray company = Company(c);
+            sqlite3_bind_text(insert, 2, company.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_prepare_v2(db, "INSERT INTO ORDERS VALUES (?, ?, ?)", -1, &insert, nullptr);
+        for (int o = 1; o <= kOrders; ++o) {
+            sqlite3_bind_int(insert, 1, o);
+            sqlite3_bind_int(insert, 2, CustomerOf(o));
+            sqlite3_bind_double(insert, 3, ItemsTotal(o));
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_exec(db, "COMMIT; CREATE INDEX ORDERS_CustNo ON ORDERS (CustNo);", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+
+    void WriteXBase()
+    {
+        DBFHandle customer = DBFCreate((XBaseFolder + "CUSTOMER.dbf").toUtf8().constData());
+        DBFAddField(customer, "CustNo", FTInteger, 9, 0);
+        DBFAddField(customer, "Company", FTString, 30, 0);
+        for (int i = 0; i < kCustomers; ++i) {
+            DBFWriteIntegerAttribute(customer, i, 0, 1001 + i);
+            DBFWriteStringAttribute(customer, i, 1, Company(1001 + i).constData());
+        }
+        DBFClose(customer);
+        DBFHandle orders = DBFCreate((XBaseFolder + "ORDERS.dbf").toUtf8().constData());
+        DBFAddField(orders, "OrderNo", FTInteger, 9, 0);
+        DBFAddField(orders, "CustNo", FTInteger, 9, 0);
+        DBFAddField(orders, "ItemsTotal", FTDouble, 12, 2);
+        for (int o = 1; o <= kOrders; ++o) {
+            DBFWriteIntegerAttribute(orders, o - 1, 0, o);
+            DBFWriteIntegerAttribute(orders, o - 1, 1, CustomerOf(o));
+            DBFWriteDoubleAttribute(orders, o - 1, 2, ItemsTotal(o));
+        }
+        DBFClose(orders);
+    }
+};
+
+TData& Data()
+{
+    static TData data;
+    return data;
+}
+
+void UseAliases(TSession& session)
+{
+    session.AddAlias("SALES", "SQLITE", {{"path", Data().SQLiteFile}});
+    session.AddAlias("FILES", "STANDARD", {{"path", Data().XBaseFolder}});
+}
+
+// Opens the demonstration query; reads every row when AllRows.
+void RunQuery(TSession& session, const QString& alias, bool allRows, benchmark::State& state)
+{
+    TQuery query;
+    query.SetDBSession(&session);
+    query.UniDirectional = true;
+    query.SQL().Assign(DemonstrationSQL(alias));
+    try {
+        query.Open();
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    qint64 sum = 0;
+    if (allRows) {
+        for (; !query.Eof(); query.Next())
+            sum += query.Fields(1)->Value().toLongLong();
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+void BM_SQLite_TQuery(benchmark::State& state)
+{
+    TSession session;
+    UseAliases(session);
+    for (auto _ : state)
+        RunQuery(session, "SALES", state.range(0) != 0, state);
+}
+BENCHMARK(BM_SQLite_TQuery)->ArgName("allRows")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_SQLite_Direct(benchmark::State& state)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(Data().SQLiteFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    for (auto _ : state) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, kNativeSQL, -1, &statement, nullptr);
+        qint64 sum = 0;
+        int rc = sqlite3_step(statement);
+        // Every value is read, as the data set reads them.
+        while (rc == SQLITE_ROW) {
+            sum += sqlite3_column_int64(statement, 1);
+            benchmark::DoNotOptimize(sqlite3_column_int64(statement, 0));
+            benchmark::DoNotOptimize(sqlite3_column_text(statement, 2));
+            benchmark::DoNotOptimize(sqlite3_column_double(statement, 3));
+            if (state.range(0) == 0)
+                break;
+            rc = sqlite3_step(statement);
+        }
+        sqlite3_finalize(statement);
+        benchmark::DoNotOptimize(sum);
+    }
+    sqlite3_close(db);
+}
+BENCHMARK(BM_SQLite_Direct)->ArgName("allRows")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The first query over desktop files loads them: a new session each time.
+void BM_XBase_FirstQuery(benchmark::State& state)
+{
+    Data();
+    for (auto _ : state) {
+        TSession session;
+        UseAliases(session);
+        RunQuery(session, "FILES", false, state);
+    }
+}
+BENCHMARK(BM_XBase_FirstQuery)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What reading the two files costs with shapelib alone.
+void BM_XBase_ShapelibRead(benchmark::State& state)
+{
+    Data();
+    for (auto _ : state) {
+        qint64 sum = 0;
+        for (const char* name : {"CUSTOMER.dbf", "ORDERS.dbf"}) {
+            DBFHandle dbf = DBFOpen((Data().XBaseFolder + name).toUtf8().constData(), "rb");
+            const int records = DBFGetRecordCount(dbf);
+            const int fields = DBFGetFieldCount(dbf);
+            for (int r = 0; r < records; ++r) {
+                for (int f = 0; f < fields; ++f)
+                    sum += qint64(strlen(DBFReadStringAttribute(dbf, r, f)));
+            }
+            DBFClose(dbf);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_XBase_ShapelibRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Once loaded, a repeated query costs what it costs on a database.
+void BM_XBase_RepeatedQuery(benchmark::State& state)
+{
+    TSession session;
+    UseAliases(session);
+    RunQuery(session, "FILES", false, state);
+    for (auto _ : state)
+        RunQuery(session, "FILES", state.range(0) != 0, state);
+}
+BENCHMARK(BM_XBase_RepeatedQuery)->ArgName("allRows")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The grid's first 100 rows of results of 100,000 to 10,000,000 rows.
+void BM_Grid_First100Rows(benchmark::State& state)
+{
+    TSession session;
+    const QString rows = QString::number(state.range(0));
+    for (auto _ : state) {
+        TQuery query;
+        query.SetDBSession(&session);
+        query.SQL().Assign({"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < " + rows + ")",
+                            "SELECT I, 'row ' || I AS Name FROM N"});
+        TDataSetModel model;
+        model.BatchSize = 100;
+        model.SetDataSet(&query);
+        query.Open();
+        model.fetchMore({});
+        benchmark::DoNotOptimize(model.data(model.index(99, 1)));
+    }
+}
+BENCHMARK(BM_Grid_First100Rows)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,203 @@
+#include "Main.h"
+
+#include "About.h"
+#include "DBGrid.h"
+#include "Exception.h"
+#include "OrvoQuery.h"
+#include "PropertyText.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kQueryFiles[] = {"OrderList.oqf", "OrderUS.oqf", "OrderUS5000.oqf"};
+
+enum class TPicture { About, Open, Save, Edit };
+
+// The speed buttons' pictures, drawn here so the demo needs no image files.
+QIcon ButtonPicture(TPicture picture)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(40, 40, 60);
+    p.setPen(QPen(ink, 1.5));
+    switch (picture) {
+    case TPicture::About:
+        p.setBrush(QColor(60, 110, 200));
+        p.drawEllipse(QRectF(3, 3, 26, 26));
+        p.setPen(QPen(Qt::white, 3.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawPoint(QPointF(16, 10));
+        p.drawLine(QPointF(16, 15), QPointF(16, 23));
+        break;
+    case TPicture::Open: {
+        p.setBrush(QColor(235, 190, 80));
+        QPainterPath back;
+        back.moveTo(3, 8);
+        back.lineTo(12, 8);
+        back.lineTo(14, 11);
+        back.lineTo(27, 11);
+        back.lineTo(27, 26);
+        back.lineTo(3, 26);
+        back.closeSubpath();
+        p.drawPath(back);
+        p.setBrush(QColor(250, 215, 120));
+        p.drawPolygon(QPolygonF({QPointF(3, 26), QPointF(8, 15), QPointF(30, 15), QPointF(27, 26)}));
+        break;
+    }
+    case TPicture::Save:
+        p.setBrush(QColor(70, 100, 170));
+        p.drawRoundedRect(QRectF(4, 4, 24, 24), 2, 2);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(9, 4, 14, 9));
+        p.setBrush(QColor(200, 205, 215));
+        p.drawRect(QRectF(8, 17, 16, 11));
+        break;
+    case TPicture::Edit:
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4, 3, 18, 25));
+        for (int y = 9; y <= 21; y += 4)
+            p.drawLine(QPointF(7, y), QPointF(18, y));
+        p.translate(22, 18);
+        p.rotate(45);
+        p.setBrush(QColor(230, 170, 40));
+        p.drawRect(QRectF(-3, -13, 6, 20));
+        p.setBrush(QColor(60, 60, 60));
+        p.drawPolygon(QPolygonF({QPointF(-3, 7), QPointF(3, 7), QPointF(0, 12)}));
+        break;
+    }
+    return QIcon(pixmap);
+}
+
+QToolButton* SpeedButton(QWidget* parent, const QString& caption, TPicture picture, int left)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(caption);
+    button->setIcon(ButtonPicture(picture));
+    button->setIconSize(QSize(32, 32));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setGeometry(left, 8, 57, 57);
+    return button;
+}
+
+} // namespace
+
+// The resources live in a static library: they must be registered by hand.
+static void InitDemoResources()
+{
+    Q_INIT_RESOURCE(OQDemo);
+}
+
+QString TFormMain::StoredQueryText()
+{
+    InitDemoResources();
+    QFile file(QStringLiteral(":/demo/OrvoQuery.oqp"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("The demo's stored query is missing from the program"));
+    return QString::fromUtf8(file.readAll());
+}
+
+TFormMain::TFormMain(QWidget* parent) : QWidget(parent), OrvoQuery(new TOrvoQuery)
+{
+    setWindowTitle(QStringLiteral("Orvo Query Component Demo"));
+    resize(425, 347);
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+
+    Panel1 = new QWidget(this);
+    Panel1->setFixedHeight(72);
+    SBAbout = SpeedButton(Panel1, QStringLiteral("&About"), TPicture::About, 4);
+    Label1 = new QLabel(QStringLiteral("Query Type"), Panel1);
+    Label1->move(72, 14);
+    CBType = new QComboBox(Panel1);
+    CBType->setEditable(false);
+    CBType->setGeometry(72, 32, 301, CBType->sizeHint().height());
+    CBType->addItems({QStringLiteral("Order Listing (OrderList.oqf)"),
+                      QStringLiteral("Order in US (OrderUS.oqf)"),
+                      QStringLiteral("Order in US and ItemTotal >= 5000 (OrderUS5000.oqf)")});
+    Label1->setBuddy(CBType);
+    SBOpen = SpeedButton(Panel1, QStringLiteral("&Open"), TPicture::Open, 384);
+    SBSave = SpeedButton(Panel1, QStringLiteral("&Save"), TPicture::Save, 444);
+    SBEdit = SpeedButton(Panel1, QStringLiteral("&Edit"), TPicture::Edit, 504);
+
+    DBGrid1 = new TDBGrid(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel1);
+    layout->addWidget(DBGrid1);
+
+    // Restoring the stored query opens it, since it is stored active.
+    DBGrid1->SetDataSet(OrvoQuery);
+    OrvoQuery->SetName(QStringLiteral("OrvoQuery"));
+    try {
+        ReadComponentText(StoredQueryText(), *OrvoQuery);
+    } catch (...) {
+        DBGrid1->SetDataSet(nullptr);
+        delete OrvoQuery;
+        throw;
+    }
+    FormCreate();
+
+    connect(CBType, &QComboBox::currentIndexChanged, this, [this] { CBTypeChange(); });
+    connect(SBAbout, &QToolButton::clicked, this, [this] { SBAboutClick(); });
+    connect(SBOpen, &QToolButton::clicked, this, [this] { SBOpenClick(); });
+    connect(SBSave, &QToolButton::clicked, this, [this] { SBSaveClick(); });
+    connect(SBEdit, &QToolButton::clicked, this, [this] { SBEditClick(); });
+    setWindowState(Qt::WindowMaximized);
+}
+
+TFormMain::~TFormMain()
+{
+    DBGrid1->SetDataSet(nullptr);
+    delete OrvoQuery;
+}
+
+void TFormMain::FormCreate()
+{
+    CBType->setCurrentIndex(0);
+    TypeIndex = CBType->currentIndex();
+}
+
+void TFormMain::CBTypeChange()
+{
+    const int index = CBType->currentIndex();
+    if (index == TypeIndex)
+        return;
+    TypeIndex = index;
+    if (index < 0 || index > 2)
+        return;
+    // A name without a folder: read from the working directory.
+    OrvoQuery->LoadFromFile(QString::fromLatin1(kQueryFiles[index]));
+    OrvoQuery->SetActive(true);
+}
+
+void TFormMain::SBAboutClick()
+{
+    TFormAbout about(this);
+    about.ShowModal();
+}
+
+void TFormMain::SBOpenClick()
+{
+    OrvoQuery->OpenFromDialog();
+    OrvoQuery->SetActive(true);
+}
+
+void TFormMain::SBSaveClick()
+{
+    OrvoQuery->SaveToDialog();
+}
+
+void TFormMain::SBEditClick()
+{
+    // Editing arrives with the query editor.
+}

@@ -1,0 +1,101 @@
+#include "Application.h"
+
+#include "BusyCursor.h"
+#include "Exception.h"
+#include "FileDialogs.h"
+
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace {
+
+// The file dialogs of the query component, as Qt dialogs. Filters come in
+// the component's "Name (*.x)|*.x|..." form.
+bool ExecuteQtFileDialog(TFileDialogRequest& request)
+{
+    const QStringList parts = request.Filter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters.append(parts.at(i));
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(request.DefaultExt);
+    // Qt's own dialog: the same on every desktop, and drivable in tests.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // Saving over an existing file replaces it without a question.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!request.FileName.isEmpty())
+        dialog.selectFile(request.FileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    request.FileName = dialog.selectedFiles().constFirst();
+    return true;
+}
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    OnException = [](const QString& message) {
+        QMessageBox box(QMessageBox::Critical, Instance() ? Instance()->Title() : QString(), message,
+                        QMessageBox::Ok, QApplication::activeWindow());
+        box.exec();
+    };
+    TBusyCursor::SetHandler([](bool busy) {
+        if (busy)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
+    SetFileDialogHandler(ExecuteQtFileDialog);
+}
+
+TApplication::~TApplication()
+{
+    TBusyCursor::SetHandler(nullptr);
+    SetFileDialogHandler(nullptr);
+}
+
+TApplication* TApplication::Instance()
+{
+    return dynamic_cast<TApplication*>(QCoreApplication::instance());
+}
+
+void TApplication::SetTitle(const QString& title)
+{
+    FTitle = title;
+    setApplicationDisplayName(title);
+}
+
+void TApplication::ShowException(const QString& message)
+{
+    if (OnException)
+        OnException(message);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const Exception& e) {
+        ShowException(e.Message());
+    } catch (const std::exception& e) {
+        ShowException(QString::fromLocal8Bit(e.what()));
+    }
+    return true;
+}
+
+void Beep()
+{
+    QApplication::beep();
+}
+
+void MessageWarning(const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, TApplication::Instance() ? TApplication::Instance()->Title() : QString(),
+                    text, QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}

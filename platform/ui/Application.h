@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QApplication>
+
+#include <functional>
+
+// The application object: its title, the event loop and the default error
+// handler. An error that escapes any event handler (a click, a menu, a modal
+// loop inside a handler) is shown in a message box with its message, and the
+// program keeps running. It also gives the engine its busy cursor and the
+// query component its file dialogs.
+class TApplication : public QApplication {
+public:
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+
+    static TApplication* Instance();
+
+    const QString& Title() const { return FTitle; }
+    void SetTitle(const QString& title);
+
+    int Run() { return exec(); }
+
+    // Shows Message as the default error handler does. Tests replace it to
+    // see what the user would see.
+    std::function<void(const QString& message)> OnException;
+    void ShowException(const QString& message);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    QString FTitle;
+};
+
+// The system beep.
+void Beep();
+
+// A warning box with one OK button, modal, titled with the application's
+// title.
+void MessageWarning(const QString& text);
+
+// The results of a modal form.
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };

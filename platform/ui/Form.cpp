@@ -1,0 +1,59 @@
+#include "Form.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+TForm::TForm(QWidget* parent) : QDialog(parent) {}
+
+TForm::~TForm()
+{
+    if (FKeyPreview)
+        qApp->removeEventFilter(this);
+}
+
+void TForm::SetKeyPreview(bool preview)
+{
+    if (preview == FKeyPreview)
+        return;
+    FKeyPreview = preview;
+    // Key events go to the focused control first; only a filter on the
+    // application sees them before any control of this form does.
+    if (preview)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+TModalResult TForm::ShowModal()
+{
+    return exec() == QDialog::Accepted ? mrOk : mrCancel;
+}
+
+void TForm::SetClientSizeCentred(int width, int height)
+{
+    resize(width, height);
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        QRect frame(QPoint(0, 0), QSize(width, height));
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TForm::FormKeyDown(QKeyEvent*) {}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (widget == this || isAncestorOf(widget))) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            key->ignore();
+            FormKeyDown(key);
+            if (key->isAccepted())
+                return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,6 @@
+#include "Memo.h"
+
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent)
+{
+    FLines.OnChange = [this](TStringList* lines) { setPlainText(lines->Lines().join(u'\n')); };
+}

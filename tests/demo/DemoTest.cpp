@@ -1,0 +1,182 @@
+#include "QtPrinters.h"
+
+#include "Application.h"
+#include "DBGrid.h"
+#include "DataSetModel.h"
+#include "FileDialogs.h"
+#include "Main.h"
+#include "OrvoQuery.h"
+#include "PropertyText.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The demo started as its README command starts it: in a folder holding
+// the three query files, over the generated sample data, with no alias file
+// of the user's.
+class DemoTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        qputenv("XDG_CONFIG_HOME", Dir.filePath("config").toUtf8());
+        for (const char* name : {"OrderList.oqf", "OrderUS.oqf", "OrderUS5000.oqf"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(OQ_DEMO_DIR "/") + name, Dir.filePath(name)));
+        Previous = QDir::currentPath();
+        QDir::setCurrent(Dir.path());
+        TApplication::Instance()->OnException = [this](const QString& message) { Errors.append(message); };
+        Form = std::make_unique<TFormMain>();
+    }
+
+    void TearDown() override
+    {
+        Form.reset();
+        SetFileDialogHandler(nullptr);
+        QDir::setCurrent(Previous);
+    }
+
+    // Every row of the grid, as "CustNo/OrderNo".
+    QStringList GridRows()
+    {
+        TDataSetModel& model = Form->DBGrid1->DataSource();
+        while (model.canFetchMore({}))
+            model.fetchMore({});
+        QStringList rows;
+        for (int r = 0; r < model.rowCount(); ++r)
+            rows.append(model.data(model.index(r, 0)).toString() + u'/' + model.data(model.index(r, 1)).toString());
+        return rows;
+    }
+
+    // Chooses a Query Type item as the user does, with the keyboard.
+    void ChooseType(int index)
+    {
+        QComboBox* box = Form->CBType;
+        while (box->currentIndex() < index)
+            QTest::keyClick(box, Qt::Key_Down);
+        while (box->currentIndex() > index)
+            QTest::keyClick(box, Qt::Key_Up);
+    }
+
+    QTemporaryDir Dir;
+    QString Previous;
+    QStringList Errors;
+    std::unique_ptr<TFormMain> Form;
+};
+
+} // namespace
+
+TEST_F(DemoTest, StartsWithTheStoredQueryOpenAndItsRowsInOrder)
+{
+    EXPECT_TRUE(Form->OrvoQuery->Active());
+    EXPECT_EQ(Form->CBType->currentIndex(), 0);
+    EXPECT_EQ(Form->TypeIndex, 0);
+    EXPECT_EQ(Form->DBGrid1->DataSource().headerData(2, Qt::Horizontal), QVariant("Company"));
+
+    // The stored text is the one its stored definition generates.
+    TOrvoQuery regenerated;
+    ReadComponentText(TFormMain::StoredQueryText().replace("Active = true", ""), regenerated);
+    const QStringList stored = regenerated.SQL().Lines();
+    regenerated.UpdateSQL();
+    EXPECT_EQ(regenerated.SQL().Lines(), stored);
+    EXPECT_EQ(Form->OrvoQuery->SQL().Lines(), stored);
+
+    const QStringList rows = GridRows();
+    ASSERT_GE(rows.size(), 1000) << "customers joined to their orders";
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        const QStringList a = rows.at(i - 1).split('/'), b = rows.at(i).split('/');
+        ASSERT_TRUE(a[0].toInt() < b[0].toInt() || (a[0] == b[0] && a[1].toInt() < b[1].toInt()))
+            << "rows out of order at " << i;
+    }
+}
+
+TEST_F(DemoTest, QueryTypeLoadsEachFileOnceChosen)
+{
+    const QStringList all = GridRows();
+    ChooseType(1);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+    EXPECT_EQ(Form->TypeIndex, 1);
+    EXPECT_TRUE(Form->OrvoQuery->Active());
+    EXPECT_TRUE(Form->OrvoQuery->SQL().Lines().contains("\t(Country = 'US')"));
+    const QStringList us = GridRows();
+    EXPECT_LT(us.size(), all.size());
+    EXPECT_GT(us.size(), 0);
+
+    ChooseType(2);
+    const QStringList us5000 = GridRows();
+    EXPECT_LT(us5000.size(), us.size());
+    EXPECT_GT(us5000.size(), 0);
+
+    // Item 0 was shown at start without its file; choosing it now loads it.
+    ChooseType(0);
+    EXPECT_EQ(GridRows(), all);
+    EXPECT_TRUE(Errors.isEmpty());
+}
+
+TEST_F(DemoTest, MissingQueryFileKeepsThePreviousResult)
+{
+    const QStringList sql = Form->OrvoQuery->SQL().Lines();
+    const QStringList rows = GridRows();
+    QFile::remove("OrderUS.oqf");
+
+    ChooseType(1);
+    EXPECT_EQ(Errors, QStringList{"Can't open file OrderUS.oqf."});
+    EXPECT_EQ(Form->TypeIndex, 1);
+    EXPECT_TRUE(Form->OrvoQuery->Active());
+    EXPECT_EQ(Form->OrvoQuery->SQL().Lines(), sql);
+    EXPECT_EQ(GridRows(), rows);
+
+    // Already the item acted upon: nothing is tried again.
+    Form->CBTypeChange();
+    EXPECT_EQ(Errors.size(), 1);
+    // Another item and back: the load is tried again.
+    ChooseType(2);
+    ChooseType(1);
+    EXPECT_EQ(Errors.size(), 2);
+}
+
+TEST_F(DemoTest, OpenCancelledChangesNothing)
+{
+    const QStringList sql = Form->OrvoQuery->SQL().Lines();
+    bool asked = false;
+    SetFileDialogHandler([&](TFileDialogRequest& request) {
+        asked = true;
+        EXPECT_FALSE(request.Save);
+        EXPECT_EQ(request.DefaultExt, "oqf");
+        EXPECT_EQ(request.Filter, "Orvo Query (*.oqf)|*.oqf|All File (*.*)|*.*");
+        return false;
+    });
+    QTest::mouseClick(Form->SBOpen, Qt::LeftButton);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(Errors.isEmpty());
+    EXPECT_TRUE(Form->OrvoQuery->Active());
+    EXPECT_EQ(Form->OrvoQuery->SQL().Lines(), sql);
+}
+
+TEST_F(DemoTest, SaveThenOpenGivesTheSameRows)
+{
+    ChooseType(2);
+    const QStringList rows = GridRows();
+    const QString path = Dir.filePath("mine.oqf");
+    SetFileDialogHandler([&](TFileDialogRequest& request) {
+        request.FileName = path;
+        return true;
+    });
+    QTest::mouseClick(Form->SBSave, Qt::LeftButton);
+    ASSERT_TRUE(QFile::exists(path));
+
+    ChooseType(0);
+    ASSERT_NE(GridRows(), rows);
+    QTest::mouseClick(Form->SBOpen, Qt::LeftButton);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+    EXPECT_EQ(GridRows(), rows);
+    EXPECT_EQ(Form->CBType->currentIndex(), 0) << "Open leaves the Query Type as it was";
+    EXPECT_EQ(Form->TypeIndex, 0);
+}

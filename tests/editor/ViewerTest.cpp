@@ -1,0 +1,108 @@
+#include "QtPrinters.h"
+
+#include "DBGrid.h"
+#include "DataSetModel.h"
+#include "Memo.h"
+#include "OQViewData.h"
+#include "OQViewText.h"
+#include "Query.h"
+#include "Session.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Presses keys in the modal window that is showing, then records whether
+// it closed by itself.
+void WhenShown(const std::function<void(QWidget*)>& act)
+{
+    QTimer::singleShot(0, [act] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        act(modal);
+    });
+}
+
+class ViewerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Query.SetDBSession(&Session);
+        Query.SQL().Assign({"SELECT 1 AS A, 'one' AS B UNION ALL SELECT 2, 'two'"});
+        Query.Open();
+    }
+
+    TSession Session;
+    TQuery Query;
+};
+
+} // namespace
+
+TEST_F(ViewerTest, DataViewerClosesOnEscapeFromTheGridAndChangesNothing)
+{
+    TFormOQViewData viewer;
+    // Restored from maximized, it is a 435 x 300 window in the middle of
+    // the screen.
+    const QRect restored = viewer.normalGeometry();
+    EXPECT_EQ(restored.size(), QSize(435, 300));
+    EXPECT_LE((restored.center() - viewer.screen()->availableGeometry().center()).manhattanLength(), 2);
+    viewer.DataSource().SetDataSet(&Query);
+    Query.Next();
+    Query.Fields(0)->Visible = false;
+    bool closed = false;
+    WhenShown([&](QWidget* modal) {
+        EXPECT_EQ(modal, &viewer);
+        EXPECT_TRUE(viewer.windowState() & Qt::WindowMaximized);
+        EXPECT_TRUE(viewer.windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_FALSE(viewer.windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_EQ(Query.RecNo(), 0) << "showing moves to the first row";
+        viewer.DBGrid->setFocus();
+        viewer.DBGrid->setCurrentIndex(viewer.DBGrid->model()->index(0, 0));
+        QTest::keyClicks(viewer.DBGrid, "9x");
+        QTest::keyClick(viewer.DBGrid, Qt::Key_F2);
+        QTest::keyClick(viewer.DBGrid, Qt::Key_Escape);
+        closed = !viewer.isVisible();
+        if (!closed)
+            viewer.reject();
+    });
+    viewer.ShowModal();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(viewer.DataSource().data(viewer.DataSource().index(0, 0)), QVariant("1"));
+    EXPECT_TRUE(Query.Fields(0)->Visible) << "closing shows every field again";
+}
+
+TEST_F(ViewerTest, EmptyResultShowsItsColumnTitles)
+{
+    Query.Close();
+    Query.SQL().Assign({"SELECT 1 AS A, 2 AS B WHERE 0"});
+    Query.Open();
+    TFormOQViewData viewer;
+    viewer.DataSource().SetDataSet(&Query);
+    EXPECT_EQ(viewer.DataSource().rowCount(), 0);
+    EXPECT_EQ(viewer.DataSource().headerData(1, Qt::Horizontal), QVariant("B"));
+}
+
+TEST_F(ViewerTest, TextViewerClosesOnEscapeFromTheMemoAndIsReadOnly)
+{
+    TFormOQViewText viewer;
+    viewer.Memo->Lines().Assign({"SELECT", "\tA"});
+    bool closed = false;
+    WhenShown([&](QWidget*) {
+        EXPECT_EQ(viewer.size(), QSize(564, 424));
+        viewer.Memo->setFocus();
+        QTest::keyClicks(viewer.Memo, "DROP");
+        QTest::keyClick(viewer.Memo, Qt::Key_Delete);
+        QTest::keyClick(viewer.Memo, Qt::Key_Escape);
+        closed = !viewer.isVisible();
+        if (!closed)
+            viewer.reject();
+    });
+    viewer.ShowModal();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(viewer.Memo->toPlainText(), "SELECT\n\tA");
+}

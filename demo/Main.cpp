@@ -119,14 +119,19 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent), OrvoQuery(new TOrvoQuer
     Label1->move(72, 14);
     CBType = new QComboBox(Panel1);
     CBType->setEditable(false);
-    CBType->setGeometry(72, 32, 301, CBType->sizeHint().height());
     CBType->addItems({QStringLiteral("Order Listing (OrderList.oqf)"),
                       QStringLiteral("Order in US (OrderUS.oqf)"),
                       QStringLiteral("Order in US and ItemTotal >= 5000 (OrderUS5000.oqf)")});
+    // 301 pixels held the longest item in the font the demo was laid out
+    // for; with a larger system font the list grows rather than cutting it.
+    CBType->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const int typeWidth = std::max(301, CBType->sizeHint().width());
+    CBType->setGeometry(72, 32, typeWidth, CBType->sizeHint().height());
     Label1->setBuddy(CBType);
-    SBOpen = SpeedButton(Panel1, QStringLiteral("&Open"), TPicture::Open, 384);
-    SBSave = SpeedButton(Panel1, QStringLiteral("&Save"), TPicture::Save, 444);
-    SBEdit = SpeedButton(Panel1, QStringLiteral("&Edit"), TPicture::Edit, 504);
+    const int buttonsLeft = 72 + typeWidth + 11;
+    SBOpen = SpeedButton(Panel1, QStringLiteral("&Open"), TPicture::Open, buttonsLeft);
+    SBSave = SpeedButton(Panel1, QStringLiteral("&Save"), TPicture::Save, buttonsLeft + 60);
+    SBEdit = SpeedButton(Panel1, QStringLiteral("&Edit"), TPicture::Edit, buttonsLeft + 120);
 
     DBGrid1 = new TDBGrid(this);
     auto* layout = new QVBoxLayout(this);

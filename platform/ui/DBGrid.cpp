@@ -3,6 +3,7 @@
 #include "DataSetModel.h"
 
 #include <QHeaderView>
+#include <QTimer>
 
 TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), FModel(new TDataSetModel(this))
 {
@@ -13,6 +14,15 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), FModel(new TDataSetModel
     setShowGrid(true);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // Columns fit the rows of the first screen once a new result is shown;
+    // later the user's widths stay.
+    connect(FModel, &QAbstractItemModel::modelReset, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (FModel->rowCount() < FModel->BatchSize && FModel->canFetchMore({}))
+                FModel->fetchMore({});
+            resizeColumnsToContents();
+        });
+    });
 }
 
 TDBGrid::~TDBGrid() = default;

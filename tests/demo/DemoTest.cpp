@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 
+#include "About.h"
 #include "Application.h"
 #include "DBGrid.h"
 #include "DataSetModel.h"
@@ -179,4 +180,23 @@ TEST_F(DemoTest, SaveThenOpenGivesTheSameRows)
     EXPECT_EQ(GridRows(), rows);
     EXPECT_EQ(Form->CBType->currentIndex(), 0) << "Open leaves the Query Type as it was";
     EXPECT_EQ(Form->TypeIndex, 0);
+}
+
+// Pictures of the demo's windows for people to look at (and for the
+// README): written only when OQ_SCREENSHOT_DIR names a folder.
+TEST_F(DemoTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("OQ_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set OQ_SCREENSHOT_DIR to write screenshots";
+    Form->setWindowState(Qt::WindowNoState);
+    Form->resize(900, 560);
+    Form->show();
+    ChooseType(2);
+    QTest::qWait(50);
+    EXPECT_TRUE(Form->grab().save(folder + "/demo-main.png"));
+    TFormAbout about(Form.get());
+    about.show();
+    QTest::qWait(50);
+    EXPECT_TRUE(about.grab().save(folder + "/demo-about.png"));
 }

@@ -6,6 +6,7 @@
 #include "Session.h"
 #include "TableFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
@@ -222,7 +223,10 @@ void TLocalSQL::PrepareTables(TSession& session, const QString& sql, const QStri
         } else if (const auto match = aliasPath.match(ref.Name); match.hasMatch()) {
             info = session.GetAliasInfo(match.captured(1));
             table = match.captured(2);
-        } else if (IsTableFile(ref.Name) && QFileInfo(ref.Name).isFile()) {
+        } else if (IsTableFile(ref.Name) && QDir::isAbsolutePath(ref.Name) &&
+                   QFileInfo(ref.Name).absoluteDir().exists()) {
+            // A file picked from a folder; the driver finds it letter case
+            // ignored, as it does for alias tables.
             const QFileInfo file(ref.Name);
             info = session.ResolveDatabase(file.absolutePath() + u'/');
             table = file.fileName();
@@ -246,7 +250,7 @@ void TLocalSQL::AddJoinIndexes(const QString& sql)
     // index is made once and kept with the table, so a repeated query over
     // large desktop files costs no more than over an indexed database.
     static const QRegularExpression automatic(
-        QStringLiteral("^SEARCH (\\S+) USING AUTOMATIC (?:PARTIAL )?(?:COVERING )?INDEX \\(([^=<>]+)[=<>]"));
+        QStringLiteral("^SEARCH (.+) USING AUTOMATIC (?:PARTIAL )?(?:COVERING )?INDEX \\(([^=<>]+)[=<>]"));
     sqlite3_stmt* plan = nullptr;
     const QByteArray text = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
     if (sqlite3_prepare_v2(FDb, text.constData(), -1, &plan, nullptr) != SQLITE_OK) {
@@ -261,10 +265,14 @@ void TLocalSQL::AddJoinIndexes(const QString& sql)
             wanted.append({match.captured(1), match.captured(2)});
     }
     sqlite3_finalize(plan);
-    for (const auto& [alias, column] : wanted) {
-        const QString source = FAliasTables.value(alias);
+    // The plan names a table through a view by the table itself
+    // ("main.t1:orders.db"), otherwise by the statement's alias for it.
+    for (const auto& [table, column] : wanted) {
+        const QString source = FAliasTables.value(table);
         for (TLoaded& loaded : FLoaded) {
-            if (source != QStringLiteral("main.") + QuoteSQLName(loaded.Name) || loaded.Indexed.contains(column))
+            const bool named = table == QStringLiteral("main.") + loaded.Name ||
+                               source == QStringLiteral("main.") + QuoteSQLName(loaded.Name);
+            if (!named || loaded.Indexed.contains(column))
                 continue;
             Exec(QStringLiteral("CREATE INDEX main.%1 ON %2 (%3)")
                      .arg(QuoteSQLName(loaded.Name + u':' + column), QuoteSQLName(loaded.Name),

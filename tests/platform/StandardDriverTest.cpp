@@ -1,0 +1,146 @@
+#include "QtPrinters.h"
+
+#include "EngineFixture.h"
+#include "Exception.h"
+#include "LocalSQL.h"
+#include "Query.h"
+#include "Table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+namespace {
+
+// A folder of CSV tables behind the alias FILES.
+class StandardDriverTest : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        Folder = Dir.filePath("o'brien") + "/";
+        QDir().mkpath(Folder);
+        WriteFile("Customer.csv", "CustNo,Company\n1,Alder\n2,Birch\n3,Cedar\n");
+        WriteFile("orders.CSV", "OrderNo,CustNo,Total\n10,1,5.5\n11,3,7\n12,1,1\n");
+        WriteFile("notes.txt", "not a table");
+        UseAliasFile("[FILES]\ndriver=STANDARD\npath=o'brien/\n");
+        Query.SetDBSession(&Session);
+    }
+
+    void WriteFile(const QString& name, const QByteArray& text)
+    {
+        QFile file(Folder + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    QStringList Rows(const QStringList& sql)
+    {
+        Query.Close();
+        Query.SQL().Assign(sql);
+        Query.Open();
+        QStringList rows;
+        for (; !Query.Eof(); Query.Next()) {
+            QStringList values;
+            for (int i = 0; i < Query.FieldCount(); ++i)
+                values.append(Query.Fields(i)->AsString());
+            rows.append(values.join(u','));
+        }
+        return rows;
+    }
+
+    int LoadedIndexes()
+    {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(Session.LocalSQL().Connection(),
+                           "SELECT COUNT(*) FROM main.sqlite_master WHERE type = 'index'", -1, &statement, nullptr);
+        sqlite3_step(statement);
+        const int count = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+        return count;
+    }
+
+    QString Folder;
+    TQuery Query;
+};
+
+} // namespace
+
+TEST_F(StandardDriverTest, TablesAreFilesFoundWithOrWithoutExtensionInAnyCase)
+{
+    EXPECT_EQ(Session.GetTableNames("FILES"), (QStringList{"Customer", "orders"}));
+    EXPECT_EQ(Session.GetTableNames("FILES", "*", true), (QStringList{"Customer.csv", "orders.CSV"}));
+    EXPECT_EQ(Session.GetTableNames(Folder, "c*"), QStringList{"Customer"});
+    for (const char* name : {"CUSTOMER", "customer.csv", "Customer.CSV"}) {
+        TTable table;
+        table.SetDBSession(&Session);
+        table.SetDatabaseName("FILES");
+        table.SetTableName(name);
+        EXPECT_EQ(table.FieldNames(), (QStringList{"CustNo", "Company"})) << name;
+    }
+    TTable byPath;
+    byPath.SetDBSession(&Session);
+    byPath.SetTableName(Folder + "orders.csv");
+    EXPECT_EQ(byPath.FieldNames(), (QStringList{"OrderNo", "CustNo", "Total"}));
+}
+
+TEST_F(StandardDriverTest, QueriesJoinAliasTablesAndQuotedFilePaths)
+{
+    const QString quoted = "'" + QString(Folder).replace("'", "''") + "orders.csv'";
+    EXPECT_EQ(Rows({"SELECT DISTINCT C.'Company' AS Company, O.'OrderNo' AS OrderNo",
+                    "FROM ':FILES:CUSTOMER' C, " + quoted + " O",
+                    "WHERE (C.'CustNo' = O.'CustNo')", "ORDER BY Company ASC, OrderNo DESC"}),
+              (QStringList{"Alder,12", "Alder,10", "Cedar,11"}));
+    try {
+        Rows({"SELECT [Company] FROM [Customer]"});
+        ADD_FAILURE() << "without a database name a bracketed name is no table";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "no such table: Customer");
+    }
+}
+
+TEST_F(StandardDriverTest, BracketedTablesComeFromTheQueryDatabase)
+{
+    Query.SetDatabaseName("FILES");
+    EXPECT_EQ(Rows({"SELECT C.[Company] FROM [customer] C WHERE (C.[CustNo] >= 2) ORDER BY C.[CustNo]"}),
+              (QStringList{"Birch", "Cedar"}));
+}
+
+TEST_F(StandardDriverTest, ChangedFilesAreLoadedAgainAndJoinsKeepTheirIndexes)
+{
+    const QStringList join = {"SELECT C.'Company', COUNT(*) AS N FROM ':FILES:CUSTOMER' C, ':FILES:ORDERS' O",
+                              "WHERE (C.'CustNo' = O.'CustNo') GROUP BY C.'Company' ORDER BY 1"};
+    EXPECT_EQ(Rows(join), (QStringList{"Alder,2", "Cedar,1"}));
+    const int indexes = LoadedIndexes();
+    EXPECT_GE(indexes, 1) << "the join's automatic index is kept with the loaded table";
+    EXPECT_EQ(Rows(join), (QStringList{"Alder,2", "Cedar,1"}));
+    EXPECT_EQ(LoadedIndexes(), indexes) << "a repeated join adds nothing";
+
+    QThread::msleep(20);
+    WriteFile("orders.CSV", "OrderNo,CustNo,Total\n10,2,5.5\n11,2,7\n12,2,1\n13,3,0\n");
+    EXPECT_EQ(Rows(join), (QStringList{"Birch,3", "Cedar,1"}));
+}
+
+TEST_F(StandardDriverTest, MissingTablesAndFoldersAreNamed)
+{
+    const struct {
+        QStringList Sql;
+        const char* Message;
+    } cases[] = {
+        {{"SELECT * FROM ':FILES:PARTS' P"}, "Table PARTS does not exist in database FILES"},
+        {{"SELECT * FROM ':FILES:notes.txt' P"}, "Table notes.txt does not exist in database FILES"},
+        {{"SELECT * FROM 'C:\\DATA\\customer.db' C"}, "no such table: C:\\DATA\\customer.db"},
+    };
+    for (const auto& c : cases) {
+        try {
+            Rows(c.Sql);
+            ADD_FAILURE() << c.Message;
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), c.Message);
+        }
+    }
+}

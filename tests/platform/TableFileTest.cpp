@@ -1,0 +1,528 @@
+#include "QtPrinters.h"
+
+#include "CsvReader.h"
+#include "Exception.h"
+#include "ParadoxReader.h"
+#include "TableFile.h"
+#include "XBaseReader.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTime>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QString SampleTables = QStringLiteral(OQ_SAMPLE_TABLES_DIR);
+const QString RealDbfFiles = QStringLiteral(OQ_TEST_DBF_DIR);
+
+// "Name Kind(size)" for each field, so that a failure shows the whole
+// layout.
+QString DescribeFields(const QList<TFieldDef>& fields)
+{
+    QStringList parts;
+    for (const TFieldDef& field : fields) {
+        QString part = field.Name + u' ' + FieldTypeName(field.DataType);
+        if (field.Size > 0)
+            part += QStringLiteral("(%1)").arg(field.Size);
+        parts << part;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+// "type value" for each value, NULL for null: a wrong kind of value shows
+// as clearly as a wrong value.
+QString DescribeRow(const QVariantList& row)
+{
+    QStringList parts;
+    for (const QVariant& value : row) {
+        if (value.isNull()) {
+            parts << QStringLiteral("NULL");
+            continue;
+        }
+        QString text;
+        switch (value.typeId()) {
+        case QMetaType::Double: text = QString::number(value.toDouble(), 'g', 15); break;
+        case QMetaType::QDate: text = value.toDate().toString(Qt::ISODate); break;
+        case QMetaType::QTime: text = value.toTime().toString(Qt::ISODateWithMs); break;
+        case QMetaType::QDateTime: text = value.toDateTime().toString(Qt::ISODateWithMs); break;
+        case QMetaType::QByteArray: text = QString::fromLatin1(value.toByteArray().toHex()); break;
+        default: text = value.toString(); break;
+        }
+        parts << QString::fromLatin1(value.typeName()) + u' ' + text;
+    }
+    return parts.join(QStringLiteral(" | "));
+}
+
+struct TTableContents {
+    QList<TFieldDef> Fields;
+    QList<QVariantList> Rows;
+};
+
+TTableContents ReadTable(const QString& path)
+{
+    TTableContents contents;
+    const std::unique_ptr<TCursor> cursor = OpenTableFile(path);
+    contents.Fields = cursor->FieldDefs();
+    QVariantList row;
+    while (cursor->Next(row))
+        contents.Rows.append(row);
+    return contents;
+}
+
+int FieldIndex(const QList<TFieldDef>& fields, const QString& name)
+{
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (fields.at(i).Name == name)
+            return int(i);
+    }
+    return -1;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The sample tables the build generates.
+
+TEST(SampleTablesTest, FieldsHaveTheirKindsInEachFormat)
+{
+    const struct {
+        const char* File;
+        const char* Fields;
+    } cases[] = {
+        {"CUSTOMER.db",
+         "CustNo Integer, Company String(30), Addr1 String(30), Addr2 String(30), City String(20), "
+         "State String(20), Zip String(10), Country String(20), Phone String(15), Fax String(15), "
+         "Contact String(25), TaxRate Float, LastInvoiceDate Date"},
+        {"ORDERS.db",
+         "OrderNo Integer, CustNo Integer, SaleDate Date, ShipDate Date, EmpNo Integer, ShipVia String(7), "
+         "Terms String(6), PaymentMethod String(7), ItemsTotal Currency, TaxRate Float, Freight Currency, "
+         "AmountPaid Currency"},
+        {"PARTS.db",
+         "PartNo Integer, Description String(30), OnHand Smallint, OnOrder Smallint, Cost Currency, "
+         "ListPrice Currency, Weight BCD, Discontinued Boolean, AddedAt DateTime, PickTime Time"},
+        {"EMPLOYEE.dbf",
+         "EmpNo Smallint, FirstName String(15), LastName String(20), PhoneExt String(4), HireDate Date, "
+         "Salary Float, Active Boolean"},
+        {"ITEMS.csv",
+         "OrderNo Integer, ItemNo Integer, PartNo Integer, Qty Integer, Discount Float, Backordered Boolean, "
+         "Note String(35)"},
+    };
+    for (const auto& c : cases) {
+        const std::unique_ptr<TCursor> cursor = OpenTableFile(QDir(SampleTables).filePath(c.File));
+        EXPECT_EQ(DescribeFields(cursor->FieldDefs()), c.Fields) << c.File;
+    }
+}
+
+TEST(SampleTablesTest, RowsReadBackExactly)
+{
+    // Row 4 of CUSTOMER is in Germany: its Windows-1252 text must come back
+    // as the same characters.
+    const struct {
+        const char* File;
+        int Row;
+        const char* Values;
+    } cases[] = {
+        {"CUSTOMER.db", 0,
+         "int 1001 | QString Copperline Cycles | QString 241 Kiln Lane | QString Suite 344 | "
+         "QString Millbrook Falls | QString VT | QString 66719 | QString US | QString +1 555-9847 | "
+         "QString +1 555-8367 | QString Anja Castellan | double 4.5 | QDate 2023-01-22"},
+        {"CUSTOMER.db", 4,
+         "int 1005 | QString Driftmoor Cycle Parts | QString Mühlenstraße 28 | QString Suite 222 | "
+         "QString Lindenbrück | NULL | QString 55040 | QString Germany | QString +49 555-9955 | NULL | "
+         "QString Talia Okafor | double 7.25 | QDate 2023-06-19"},
+        {"ORDERS.db", 1,
+         "int 1002 | int 1037 | QDate 2020-02-22 | QDate 2020-02-26 | int 14 | QString Courier | "
+         "QString Net 30 | QString Invoice | double 4675.26 | double 4.5 | double 211.81 | double 0"},
+        {"PARTS.db", 0,
+         "int 5001 | QString Trail Chainring | int 211 | NULL | double 189.15 | double 408.56 | "
+         "QString 2.723 | bool false | QDateTime 2021-08-06T12:29:24.000Z | QTime 00:13:32.000"},
+        {"EMPLOYEE.dbf", 0,
+         "int 2 | QString Corwin | QString Okafor | QString 480 | QDate 2016-05-15 | double 58710 | bool true"},
+        {"ITEMS.csv", 0, "int 1001 | int 1 | int 5022 | int 20 | double 0.05 | bool true | NULL"},
+    };
+    for (const auto& c : cases) {
+        const TTableContents table = ReadTable(QDir(SampleTables).filePath(c.File));
+        ASSERT_GT(table.Rows.size(), c.Row) << c.File;
+        EXPECT_EQ(DescribeRow(table.Rows.at(c.Row)), QString::fromUtf8(c.Values)) << c.File << " row " << c.Row;
+    }
+}
+
+TEST(SampleTablesTest, DemoCriteriaSelectSomeButNotAllOrders)
+{
+    const TTableContents customers = ReadTable(QDir(SampleTables).filePath("CUSTOMER.db"));
+    const TTableContents orders = ReadTable(QDir(SampleTables).filePath("ORDERS.db"));
+    ASSERT_EQ(customers.Rows.size(), 60);
+    ASSERT_EQ(orders.Rows.size(), 1200);
+
+    const int country = FieldIndex(customers.Fields, "Country");
+    QSet<QString> countries;
+    QSet<int> usCustomers;
+    for (const QVariantList& row : customers.Rows) {
+        countries.insert(row.at(country).toString());
+        if (row.at(country).toString() == "US")
+            usCustomers.insert(row.at(0).toInt());
+    }
+    EXPECT_GE(countries.size(), 5);
+    EXPECT_EQ(usCustomers.size(), 20);
+
+    const int custNo = FieldIndex(orders.Fields, "CustNo");
+    const int itemsTotal = FieldIndex(orders.Fields, "ItemsTotal");
+    int large = 0;
+    int us = 0;
+    int usLarge = 0;
+    for (const QVariantList& row : orders.Rows) {
+        const bool isLarge = row.at(itemsTotal).toDouble() >= 5000;
+        const bool isUs = usCustomers.contains(row.at(custNo).toInt());
+        large += isLarge;
+        us += isUs;
+        usLarge += isLarge && isUs;
+    }
+    EXPECT_GE(large, 1200 * 15 / 100);
+    EXPECT_LE(large, 1200 * 40 / 100);
+    EXPECT_GT(usLarge, 0);
+    EXPECT_LT(usLarge, us);
+}
+
+// ---------------------------------------------------------------------------
+// Real xBase files written by other programs, read where they lie.
+
+TEST(XBaseFileTest, RealFilesSkipDeletedRecordsAndReadMemos)
+{
+    const struct {
+        const char* File;
+        const char* Fields;
+        QStringList Rows;
+    } cases[] = {
+        {"people.dbf", "NAME String(16), BIRTHDATE Date",
+         {"QString Alice | QDate 1987-03-01", "QString Bob | QDate 1980-11-12"}},
+        // Visual FoxPro: binary memo pointers into memotest.FPT, whose name
+        // is in upper case.
+        {"memotest.dbf", "NAME String(16), BIRTHDATE Date, MEMO Memo",
+         {"QString Alice | QDate 1987-03-01 | QString Alice memo", "QString Bob | QDate 1980-11-12 | QString Bob memo"}},
+        // A date that is no date reads as NULL; the table stays readable.
+        {"invalid_value.dbf", "NAME String(16), BIRTHDATE Date", {"QString Alice | NULL", "QString Bob | QDate 1980-11-12"}},
+    };
+    for (const auto& c : cases) {
+        const QString path = QDir(RealDbfFiles).filePath(c.File);
+        if (!QFile::exists(path))
+            GTEST_SKIP() << "no test file " << path.toStdString();
+        const TTableContents table = ReadTable(path);
+        EXPECT_EQ(DescribeFields(table.Fields), c.Fields) << c.File;
+        QStringList rows;
+        for (const QVariantList& row : table.Rows)
+            rows << DescribeRow(row);
+        EXPECT_EQ(rows, c.Rows) << c.File;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// CSV: kinds inferred from all cells of a column.
+
+TEST(CsvFileTest, ColumnKindsAndValuesFollowTheData)
+{
+    const struct {
+        const char* Name;
+        QByteArray Text;
+        const char* Fields;
+        QStringList Rows;
+    } cases[] = {
+        {"whole numbers", "a,b\n1,-7\n2,+8\n", "a Integer, b Integer", {"int 1 | int -7", "int 2 | int 8"}},
+        {"beyond 32 bits", "n\n2147483647\n2147483648\n", "n Largeint",
+         {"qlonglong 2147483647", "qlonglong 2147483648"}},
+        {"whole and decimal numbers", "x\n3\n2.5\n-1e3\n", "x Float", {"double 3", "double 2.5", "double -1000"}},
+        {"leading zeros keep codes as text", "zip\n02134\n90210\n", "zip String(5)", {"QString 02134", "QString 90210"}},
+        {"one word makes a column text", "v\n1\n2\nn/a\n", "v String(3)", {"QString 1", "QString 2", "QString n/a"}},
+        {"special numbers are text", "v\nnan\ninf\n", "v String(3)", {"QString nan", "QString inf"}},
+        {"dates", "d\n2024-02-29\n1999-12-31\n", "d Date", {"QDate 2024-02-29", "QDate 1999-12-31"}},
+        {"impossible date is text", "d\n2023-02-29\n", "d String(10)", {"QString 2023-02-29"}},
+        {"dates and date-times", "t\n2024-01-02\n2024-01-02 13:45:10\n2024-01-03T08:00:00.250\n", "t DateTime",
+         {"QDateTime 2024-01-02T00:00:00.000Z", "QDateTime 2024-01-02T13:45:10.000Z",
+          "QDateTime 2024-01-03T08:00:00.250Z"}},
+        {"date-time with offset", "t\n2024-01-02T10:00:00+02:00\n", "t DateTime", {"QDateTime 2024-01-02T08:00:00.000Z"}},
+        {"booleans", "f\ntrue\nFALSE\n\n", "f Boolean", {"bool true", "bool false"}},
+        {"empty cells are NULL", "a,b,c\n1,,x\n,,\n", "a Integer, b String, c String(1)",
+         {"int 1 | NULL | QString x", "NULL | NULL | NULL"}},
+        {"missing trailing cells are NULL", "a,b,c\n1\n2,3,4,5\n", "a Integer, b Integer, c Integer",
+         {"int 1 | NULL | NULL", "int 2 | int 3 | int 4"}},
+        {"quoting", "s,n\n\"a, b\",1\n\"say \"\"hi\"\"\",2\n\"two\nlines\",3\n\"\",4\n", "s String(9), n Integer",
+         {"QString a, b | int 1", "QString say \"hi\" | int 2", "QString two\nlines | int 3", "NULL | int 4"}},
+        {"CRLF line ends and BOM", "\xEF\xBB\xBFid,name\r\n1,x\r\n2,y\r\n", "id Integer, name String(1)",
+         {"int 1 | QString x", "int 2 | QString y"}},
+        {"UTF-8 text", "city\nLindenbr\xC3\xBC" "ck\n", "city String(12)", {"QString Lindenbrück"}},
+        {"invalid UTF-8 is Windows-1252", "caf\xE9\nna\xEFve \x80 5\n", "café String(9)", {"QString naïve € 5"}},
+        {"header names made distinct", "a,,A\n1,2,3\n", "a Integer, Field2 Integer, A_2 Integer",
+         {"int 1 | int 2 | int 3"}},
+        {"header only", "a,b\n", "a String, b String", {}},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& c : cases) {
+        const QString path = dir.filePath("t.csv");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.Text);
+        file.close();
+        const TTableContents table = ReadTable(path);
+        EXPECT_EQ(DescribeFields(table.Fields), QString::fromUtf8(c.Fields)) << c.Name;
+        QStringList rows;
+        for (const QVariantList& row : table.Rows)
+            rows << DescribeRow(row);
+        EXPECT_EQ(rows, c.Rows) << c.Name;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Bad input: a clear error naming the file.
+
+TEST(TableFileTest, BadFilesRaiseErrorsNamingTheFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QByteArray paradoxHeader(0x800, '\0');
+    paradoxHeader[0x02] = 0x00;
+    paradoxHeader[0x03] = 0x08; // header size 2048
+    paradoxHeader[0x04] = 2;
+    paradoxHeader[0x05] = 2;
+    paradoxHeader[0x21] = 1;
+    paradoxHeader[0x39] = 12; // record size stays 0
+    const struct {
+        const char* File;
+        QByteArray Bytes;
+        const char* Message;
+    } cases[] = {
+        {"empty.csv", "", "Corrupt table file %1: no header row"},
+        {"open.csv", "a,b\n1,\"never closed\n", "Corrupt table file %1: a quoted field runs to the end of the file"},
+        {"empty.db", "", "Corrupt table file %1: file too short for a Paradox header"},
+        {"zero.db", paradoxHeader, "Corrupt table file %1: record size 0"},
+        {"empty.dbf", "", "Corrupt table file %1: file too short for an xBase header"},
+        {"table.txt", "a\n1\n", "Cannot read table file %1: unknown file type"},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(c.File);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.Bytes);
+        file.close();
+        try {
+            ReadTable(path);
+            ADD_FAILURE() << c.File;
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), QString::fromLatin1(c.Message).arg(path));
+        }
+    }
+    for (const QString& path : {dir.filePath("missing.db"), dir.path()}) {
+        try {
+            OpenTableFile(path);
+            ADD_FAILURE() << path.toStdString();
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().contains(path)) << e.what();
+        }
+    }
+}
+
+TEST(TableFileTest, HeaderThatPromisesMoreRecordsThanTheFileHoldsIsRefused)
+{
+    // Truncation after the header is found when the table is opened, not
+    // after some rows have been handed out.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"CUSTOMER.db", "EMPLOYEE.dbf"}) {
+        QFile source(QDir(SampleTables).filePath(name));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        const QByteArray bytes = source.readAll();
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.left(bytes.size() - 200));
+        file.close();
+        EXPECT_THROW(OpenTableFile(path), EDatabaseError) << name;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Corrupted and truncated variants of real files: each one reads, or raises
+// EDatabaseError naming the file; none crashes, hangs or reads out of bounds
+// (the sanitizer build checks the last two).
+
+namespace {
+
+// SplitMix64 with a fixed seed: the same variants on every run.
+class TVariantRandom {
+public:
+    explicit TVariantRandom(quint64 seed) : FState(seed) {}
+    quint64 Next()
+    {
+        quint64 z = (FState += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    int Below(qsizetype count) { return count <= 0 ? 0 : int(Next() % quint64(count)); }
+
+private:
+    quint64 FState;
+};
+
+// Truncations at many lengths (all through the header, then spread over the
+// rest), random byte changes (half of them in the header, where the sizes
+// and counts are) and header numbers set to their largest values.
+QList<QByteArray> Variants(const QByteArray& original, const QList<int>& numberOffsets, quint64 seed)
+{
+    QList<QByteArray> variants;
+    TVariantRandom random(seed);
+    const qsizetype header = qMin<qsizetype>(original.size(), 600);
+    for (qsizetype length = 0; length < header; length += 7)
+        variants << original.left(length);
+    for (int i = 0; i < 40; ++i)
+        variants << original.left(header + random.Below(original.size() - header));
+    for (int i = 0; i < 200; ++i) {
+        QByteArray bytes = original;
+        const int changes = 1 + random.Below(8);
+        for (int j = 0; j < changes; ++j) {
+            const qsizetype range = (i % 2 == 0) ? header : bytes.size();
+            bytes[random.Below(range)] = char(random.Next());
+        }
+        variants << bytes;
+    }
+    for (const int offset : numberOffsets) {
+        for (const char fill : {'\xFF', '\x7F', '\0'}) {
+            QByteArray bytes = original;
+            for (int k = 0; k < 2 && offset + k < bytes.size(); ++k)
+                bytes[offset + k] = fill;
+            variants << bytes;
+        }
+    }
+    return variants;
+}
+
+// A seed taken from the file name (FNV-1a), the same on every run.
+quint64 FixedSeed(const QString& name)
+{
+    quint64 hash = 1469598103934665603ull;
+    for (const QChar c : name) {
+        hash ^= c.unicode();
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+struct TCorruptionResult {
+    int Variants = 0;
+    int Read = 0;
+    int Refused = 0;
+};
+
+// Writes each variant of FileName into a folder that also holds the
+// companion files, and reads the table (FileName itself unless another is
+// named) to the end.
+TCorruptionResult ReadVariants(const QString& sourceFolder, const QString& fileName, const QList<int>& numberOffsets,
+                               const QStringList& companions = {}, const QString& tableName = QString())
+{
+    TCorruptionResult result;
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        ADD_FAILURE() << "no temporary folder";
+        return result;
+    }
+    for (const QString& companion : companions)
+        QFile::copy(QDir(sourceFolder).filePath(companion), dir.filePath(companion));
+    QFile source(QDir(sourceFolder).filePath(fileName));
+    if (!source.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << fileName.toStdString();
+        return result;
+    }
+    const QByteArray original = source.readAll();
+    const QString variantPath = dir.filePath(fileName);
+    const QString path = dir.filePath(tableName.isEmpty() ? fileName : tableName);
+    for (const QByteArray& variant : Variants(original, numberOffsets, FixedSeed(fileName))) {
+        QFile file(variantPath);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            ADD_FAILURE() << "cannot write " << variantPath.toStdString();
+            break;
+        }
+        file.write(variant);
+        file.close();
+        ++result.Variants;
+        try {
+            const std::unique_ptr<TCursor> cursor = OpenTableFile(path);
+            const qsizetype fields = cursor->FieldDefs().size();
+            QVariantList row;
+            while (cursor->Next(row)) {
+                if (row.size() != fields) {
+                    ADD_FAILURE() << "row of " << row.size() << " values for " << fields << " fields";
+                    break;
+                }
+            }
+            ++result.Read;
+        } catch (const EDatabaseError& e) {
+            ++result.Refused;
+            EXPECT_TRUE(e.Message().contains(path)) << e.what();
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(TableFileCorruptionTest, ParadoxVariantsReadOrRaise)
+{
+    // Record size, header size, record count, block counts and numbers,
+    // field count, and the first field descriptions.
+    const QList<int> numbers = {0x00, 0x02, 0x04, 0x05, 0x06, 0x08, 0x0C, 0x0E, 0x10, 0x21, 0x39, 0x6A, 0x78, 0x7A};
+    for (const char* file : {"CUSTOMER.db", "PARTS.db"}) {
+        const TCorruptionResult result = ReadVariants(SampleTables, file, numbers);
+        EXPECT_GE(result.Variants, 300) << file;
+        EXPECT_GT(result.Read, 0) << file;
+        EXPECT_GT(result.Refused, 0) << file;
+    }
+}
+
+TEST(TableFileCorruptionTest, XBaseVariantsReadOrRaise)
+{
+    // Record count, header and record size, language driver, and the type,
+    // width and decimals of the first fields.
+    const QList<int> numbers = {0x00, 0x04, 0x06, 0x08, 0x0A, 0x1D, 0x2B, 0x30, 0x31, 0x4B, 0x50, 0x6B, 0x70};
+    const struct {
+        QString Folder;
+        const char* File;
+        QStringList Companions;
+    } cases[] = {
+        {SampleTables, "EMPLOYEE.dbf", {}},
+        {RealDbfFiles, "people.dbf", {}},
+        {RealDbfFiles, "memotest.dbf", {"memotest.FPT"}},
+    };
+    for (const auto& c : cases) {
+        if (!QFile::exists(QDir(c.Folder).filePath(c.File)))
+            continue;
+        const TCorruptionResult result = ReadVariants(c.Folder, c.File, numbers, c.Companions);
+        EXPECT_GE(result.Variants, 200) << c.File;
+        EXPECT_GT(result.Read, 0) << c.File;
+        EXPECT_GT(result.Refused, 0) << c.File;
+    }
+}
+
+TEST(TableFileCorruptionTest, XBaseMemoFileVariantsReadOrRaise)
+{
+    if (!QFile::exists(QDir(RealDbfFiles).filePath("memotest.FPT")))
+        GTEST_SKIP() << "no memo test file";
+    // The memo file is the one damaged here; the table stays intact.
+    const TCorruptionResult result =
+        ReadVariants(RealDbfFiles, "memotest.FPT", {0x04, 0x06, 0x200, 0x204, 0x400, 0x404}, {"memotest.dbf"},
+                     "memotest.dbf");
+    EXPECT_GE(result.Variants, 200);
+    EXPECT_EQ(result.Read, result.Variants) << "a damaged memo costs its value, not the table";
+}
+
+TEST(TableFileCorruptionTest, CsvVariantsReadOrRaise)
+{
+    const TCorruptionResult result = ReadVariants(SampleTables, "ITEMS.csv", {});
+    EXPECT_GE(result.Variants, 300);
+    EXPECT_GT(result.Read, 0);
+}

@@ -51,13 +51,19 @@ bool TDataSet::FetchRow()
 {
     if (FAllFetched || !FCursor)
         return false;
+    // Read once, front to back, the one row is refilled in place.
+    if (UniDirectional && !FRows.empty()) {
+        if (!FCursor->Next(FRows.front())) {
+            FAllFetched = true;
+            return false;
+        }
+        return true;
+    }
     QVariantList row;
     if (!FCursor->Next(row)) {
         FAllFetched = true;
         return false;
     }
-    if (UniDirectional)
-        FRows.clear();
     FRows.push_back(std::move(row));
     return true;
 }

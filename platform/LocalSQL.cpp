@@ -90,6 +90,10 @@ TLocalSQL::TLocalSQL()
     // Nothing the engine holds must outlive the program: keep temporary
     // data in memory too.
     Exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    // Large sorts (ORDER BY, DISTINCT over a million rows) use a second
+    // core, and the page cache is big enough to hold loaded tables.
+    Exec(QStringLiteral("PRAGMA threads = 2"));
+    Exec(QStringLiteral("PRAGMA cache_size = -262144"));
 }
 
 TLocalSQL::~TLocalSQL()

@@ -283,9 +283,8 @@ bool TSQLiteCursor::Next(QVariantList& row)
     if (!FPending && !Step())
         return false;
     FPending = false;
-    row.clear();
-    row.reserve(FDefs.size());
+    row.resize(FDefs.size());
     for (int i = 0; i < FDefs.size(); ++i)
-        row.append(ColumnValue(FStatement, i, FDefs.at(i).DataType));
+        row[i] = ColumnValue(FStatement, i, FDefs.at(i).DataType);
     return true;
 }

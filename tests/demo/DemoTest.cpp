@@ -6,6 +6,9 @@
 #include "DataSetModel.h"
 #include "FileDialogs.h"
 #include "Main.h"
+#include "Memo.h"
+#include "OQViewData.h"
+#include "OQViewText.h"
 #include "OrvoQuery.h"
 #include "PropertyText.h"
 
@@ -199,4 +202,18 @@ TEST_F(DemoTest, Screenshots)
     about.show();
     QTest::qWait(50);
     EXPECT_TRUE(about.grab().save(folder + "/demo-about.png"));
+
+    TFormOQViewData data(Form.get());
+    data.DataSource().SetDataSet(Form->OrvoQuery);
+    data.setWindowState(Qt::WindowNoState);
+    data.resize(700, 400);
+    data.show();
+    QTest::qWait(50);
+    EXPECT_TRUE(data.grab().save(folder + "/view-data.png"));
+    data.close();
+    TFormOQViewText text(Form.get());
+    Form->OrvoQuery->WriteSQL(text.Memo->Lines());
+    text.show();
+    QTest::qWait(50);
+    EXPECT_TRUE(text.grab().save(folder + "/view-sql.png"));
 }

@@ -2,10 +2,25 @@
 
 #include "BusyCursor.h"
 #include "Exception.h"
+#include "Session.h"
 
 TDataSet::TDataSet() = default;
 
 TDataSet::~TDataSet() = default;
+
+void TDataSet::SetDatabaseName(const QString& name)
+{
+    if (name == FDatabaseName)
+        return;
+    if (FActive)
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
+    FDatabaseName = name;
+}
+
+TSession* TDataSet::DBSession() const
+{
+    return FSession ? FSession : &Session();
+}
 
 void TDataSet::SetActive(bool active)
 {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+class TSession;
+
 // A set of rows read through a cursor, with a current row. Rows read are
 // kept (unless UniDirectional), so First and the grid can go back; rows not
 // yet needed are not read, so opening a huge result is immediate and memory
@@ -15,6 +17,16 @@ class TDataSet : public TComponent {
 public:
     TDataSet();
     ~TDataSet() override;
+
+    // The database the data set reads: an alias, a directory (ending in "/"
+    // or "\"), or empty. Changing it on an open data set raises
+    // EDatabaseError "Cannot perform this operation on an open dataset".
+    const QString& DatabaseName() const { return FDatabaseName; }
+    void SetDatabaseName(const QString& name);
+
+    // The data set's session; the default session when none was given.
+    TSession* DBSession() const;
+    void SetDBSession(TSession* session) { FSession = session; }
 
     bool Active() const { return FActive; }
     // While loading, the value waits for Loaded.
@@ -67,6 +79,8 @@ private:
     void NotifyState();
     bool FetchRow();
 
+    QString FDatabaseName;
+    TSession* FSession = nullptr;
     bool FActive = false;
     bool FStreamedActive = false;
     std::unique_ptr<TCursor> FCursor;

@@ -14,26 +14,12 @@ TQuery::~TQuery()
     FSQL.OnChange = nullptr;
 }
 
-void TQuery::SetDatabaseName(const QString& name)
-{
-    if (name == FDatabaseName)
-        return;
-    if (Active())
-        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
-    FDatabaseName = name;
-}
-
-TSession* TQuery::DBSession() const
-{
-    return FSession ? FSession : &Session();
-}
-
 void TQuery::DefineProperties(TFiler& filer)
 {
     filer.DefineProperty(
         QStringLiteral("DatabaseName"),
         [this](const QVariant& value) { SetDatabaseName(value.toString()); },
-        [this] { return QVariant(FDatabaseName); }, !FDatabaseName.isEmpty());
+        [this] { return QVariant(DatabaseName()); }, !DatabaseName().isEmpty());
     filer.DefineProperty(
         QStringLiteral("SQL"), [this](const QVariant& value) { FSQL.Assign(value.toStringList()); },
         [this] { return QVariant(FSQL.Lines()); }, FSQL.Count() > 0);
@@ -46,5 +32,5 @@ std::unique_ptr<TCursor> TQuery::CreateCursor()
 {
     if (FSQL.Count() == 0)
         throw EDatabaseError(QStringLiteral("No SQL statement available"));
-    return DBSession()->ExecuteSQL(FSQL.Text(), FDatabaseName);
+    return DBSession()->ExecuteSQL(FSQL.Text(), DatabaseName());
 }

@@ -3,15 +3,6 @@
 #include "Exception.h"
 #include "Session.h"
 
-void TTable::SetDatabaseName(const QString& name)
-{
-    if (name == FDatabaseName)
-        return;
-    if (Active())
-        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
-    FDatabaseName = name;
-}
-
 void TTable::SetTableName(const QString& name)
 {
     if (name == FTableName)
@@ -19,11 +10,6 @@ void TTable::SetTableName(const QString& name)
     if (Active())
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
     FTableName = name;
-}
-
-TSession* TTable::DBSession() const
-{
-    return FSession ? FSession : &Session();
 }
 
 QStringList TTable::FieldNames()
@@ -37,5 +23,5 @@ QStringList TTable::FieldNames()
 
 std::unique_ptr<TCursor> TTable::CreateCursor()
 {
-    return DBSession()->OpenTable(FDatabaseName, FTableName);
+    return DBSession()->OpenTable(DatabaseName(), FTableName);
 }

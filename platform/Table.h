@@ -2,22 +2,14 @@
 
 #include "DataSet.h"
 
-class TSession;
-
 // One table of a database, read-only: DatabaseName is an alias, a directory
 // (ending in "/" or "\"), or empty with a full file path as TableName.
 class TTable : public TDataSet {
 public:
     QString ClassName() const override { return QStringLiteral("TTable"); }
 
-    const QString& DatabaseName() const { return FDatabaseName; }
-    void SetDatabaseName(const QString& name);
     const QString& TableName() const { return FTableName; }
     void SetTableName(const QString& name);
-
-    // The table's session; the default session when none was given.
-    TSession* DBSession() const;
-    void SetDBSession(TSession* session) { FSession = session; }
 
     // The table's field names in field order; opens the table if needed.
     QStringList FieldNames();
@@ -26,7 +18,5 @@ protected:
     std::unique_ptr<TCursor> CreateCursor() override;
 
 private:
-    QString FDatabaseName;
     QString FTableName;
-    TSession* FSession = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 
+#include "BusyCursor.h"
 #include "EngineFixture.h"
 #include "Exception.h"
 #include "Query.h"
@@ -175,7 +176,11 @@ TEST_F(DataSetTest, FailingStatementsRaiseAndLeaveTheQueryClosed)
         {{"SELECT 1;", "DELETE FROM ':SALES:ORDERS'"}, "Only one SQL statement can be run at a time"},
     };
     const QByteArray before = Hash(SalesFile);
+    // The busy cursor shows while the engine works and goes also on failure.
+    QList<bool> cursor;
+    TBusyCursor::SetHandler([&](bool busy) { cursor.append(busy); });
     for (const auto& c : cases) {
+        cursor.clear();
         try {
             Run(c.Lines);
             ADD_FAILURE() << c.Lines.join(' ').toStdString();
@@ -183,7 +188,9 @@ TEST_F(DataSetTest, FailingStatementsRaiseAndLeaveTheQueryClosed)
             EXPECT_TRUE(e.Message().contains(c.Contains)) << e.what();
         }
         EXPECT_FALSE(Query.Active());
+        EXPECT_EQ(cursor, (QList<bool>{true, false}));
     }
+    TBusyCursor::SetHandler(nullptr);
     EXPECT_EQ(Hash(SalesFile), before) << "the user's database is never written";
 }
 

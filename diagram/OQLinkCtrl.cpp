@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -24,12 +25,17 @@ public:
         : QWidget(parent)
         , FControl(control)
     {
+        // The canvas paints every pixel itself and always covers the
+        // visible area, so nothing behind it needs painting first: each
+        // step of a window drag repaints the whole diagram.
+        setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
+        painter.setClipRect(event->rect());
         painter.fillRect(event->rect(), FControl->Color());
         FControl->DrawLinks(painter);
     }
@@ -69,6 +75,7 @@ TOQLinkCtrl::TOQLinkCtrl(QWidget* parent)
     colours.setColor(QPalette::Window, QColor(192, 192, 192));
     setPalette(colours);
     viewport()->setBackgroundRole(QPalette::Window);
+    viewport()->setAutoFillBackground(false);
     FCanvas = new TOQLinkCanvas(this, viewport());
     horizontalScrollBar()->setSingleStep(16);
     verticalScrollBar()->setSingleStep(16);
@@ -244,6 +251,13 @@ bool TOQLinkCtrl::AddTableWindow(const QString& databaseName, const QString& tab
         delete window;
         return false;
     }
+    // Table windows and their rows are painted from pictures kept in the
+    // application's pixmap cache (about 140 KB a window); the cache grows
+    // with the diagram so that repainting a large one reuses them rather
+    // than drawing them again on every step of a drag.
+    const int neededKB = 8 * 1024 + 140 * int(TableWindows().size());
+    if (QPixmapCache::cacheLimit() < neededKB)
+        QPixmapCache::setCacheLimit(neededKB);
     UpdateScrollRange(window);
     window->show();
     return true;
@@ -404,17 +418,25 @@ void TOQLinkCtrl::ComputeLinkPaths()
 
 void TOQLinkCtrl::DrawLinks(QPainter& painter)
 {
+    painter.save();
     for (const auto& line : FLinks)
         DrawLink(painter, *line);
+    painter.restore();
 }
 
 void TOQLinkCtrl::DrawLink(QPainter& painter, const TOQLinkLine& line)
 {
-    if (line.Path.isEmpty())
+    if (line.Path.size() < 2)
         return;
-    const QColor color = line.Selected ? FLineSelectColor : FLineColor;
-    for (const QRect& rect : OQLinkGeometry::LinkPixelRects(line.Path))
-        painter.fillRect(rect, color);
+    // Lines outside the area being painted are skipped: a drag repaints
+    // the whole diagram on every step, and most lines lie out of view.
+    if (painter.hasClipping()
+        && !painter.clipBoundingRect().intersects(QRectF(OQLinkGeometry::LinkPixelBounds(line.Path))))
+        return;
+    const OQLinkGeometry::TPixelRects rects = OQLinkGeometry::LinkPixelRects(line.Path);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(line.Selected ? FLineSelectColor : FLineColor);
+    painter.drawRects(rects.constData(), int(rects.size()));
 }
 
 // A line whose selection changed is redrawn at once; on Qt that means its

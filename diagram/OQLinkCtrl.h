@@ -95,6 +95,7 @@ public:
     // Draws every line, in the order of Links(), with the painter on the
     // canvas (diagram coordinates).
     virtual void DrawLinks(QPainter& painter);
+    // Draws one line; leaves the painter's pen and brush changed.
     void DrawLink(QPainter& painter, const TOQLinkLine& line);
     // Handler of every table window's OnAddLink.
     void QueryFieldAddLink(QObject* sender);

@@ -103,9 +103,9 @@ bool PathHit(const QList<QPoint>& path, QPoint point)
     return false;
 }
 
-QList<QRect> LinkPixelRects(const QList<QPoint>& path)
+TPixelRects LinkPixelRects(const QList<QPoint>& path)
 {
-    QList<QRect> rects;
+    TPixelRects rects;
     const int segments = int(path.size()) - 1;
     for (int i = 0; i < segments; ++i) {
         const QPoint p = path.at(i);
@@ -133,12 +133,24 @@ QList<QRect> LinkPixelRects(const QList<QPoint>& path)
     return rects;
 }
 
+// The stub reaches 4 pixels left of the first point and 2 above and below
+// it, the arrowhead 4 right of the last point and 3 above and below it;
+// the segments stay between the points.
 QRect LinkPixelBounds(const QList<QPoint>& path)
 {
-    QRect bounds;
-    for (const QRect& rect : LinkPixelRects(path))
-        bounds |= rect;
-    return bounds;
+    if (path.size() < 2)
+        return QRect();
+    int left = path.first().x();
+    int right = left;
+    int top = path.first().y();
+    int bottom = top;
+    for (const QPoint& p : path) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    return QRect(QPoint(left - 4, top - 3), QPoint(right + 4, bottom + 3));
 }
 
 } // namespace OQLinkGeometry

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QVarLengthArray>
 
 // The geometry of the link diagram, kept apart from the widgets so that slot
 // finding, link paths, hit rectangles and the drawn pixels can be checked
@@ -74,9 +75,11 @@ bool PathHit(const QList<QPoint>& path, QPoint point);
 
 // The pixels a drawn link covers, as filled rectangles: the start stub, the
 // arrowhead and the segments (each without its end point).
-QList<QRect> LinkPixelRects(const QList<QPoint>& path);
+using TPixelRects = QVarLengthArray<QRect, 12>;
+TPixelRects LinkPixelRects(const QList<QPoint>& path);
 
-// The smallest rectangle holding every pixel of the drawn link.
+// A rectangle holding every pixel of the drawn link; empty for a path of
+// fewer than two points.
 QRect LinkPixelBounds(const QList<QPoint>& path);
 
 } // namespace OQLinkGeometry

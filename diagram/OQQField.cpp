@@ -9,6 +9,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QPixmapCache>
+#include <QProxyStyle>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -20,6 +23,30 @@ const QColor Silver(192, 192, 192);
 const QColor Gray(128, 128, 128);
 const QColor Navy(0, 0, 128);
 const QColor Red(255, 0, 0);
+
+// A picture drawn once and then copied from the application's pixmap
+// cache. Dragging a window repaints every table window in view on each
+// step, and drawing their texts and bevels anew costs several times more
+// than copying what they looked like the step before.
+// Opaque pictures cover every pixel and are copied without blending.
+template <typename TDraw>
+void DrawCached(QPainter* painter, QPoint at, QSize size, const QString& key, bool opaque, TDraw draw)
+{
+    const qreal ratio = painter->device()->devicePixelRatio();
+    const QString fullKey = key + QLatin1Char('@') + QString::number(ratio);
+    QPixmap picture;
+    if (!QPixmapCache::find(fullKey, &picture)) {
+        picture = QPixmap(size * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(opaque ? Qt::white : Qt::transparent);
+        QPainter onPicture(&picture);
+        draw(onPicture);
+        onPicture.end();
+        QPixmapCache::insert(fullKey, picture);
+    }
+    painter->drawPixmap(at, picture);
+}
+
 
 // Rows keep their colours whether selected or not: the mark is the only
 // state a user reads from a row, and a selection colour would hide it.
@@ -33,19 +60,25 @@ public:
         const bool marked = index.data(Qt::UserRole).toInt() != 0;
         const QColor background = marked ? Red : QColor(Qt::white);
         const QColor text = marked ? QColor(Qt::white) : QColor(Qt::black);
-        painter->save();
-        painter->fillRect(option.rect, background);
-        painter->setFont(option.font);
-        painter->setPen(text);
-        painter->drawText(option.rect.adjusted(2, 0, 0, 0),
-                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                          index.data(Qt::DisplayRole).toString());
+        const QString name = index.data(Qt::DisplayRole).toString();
+        const QSize size = option.rect.size();
+        const QString key = QStringLiteral("oq-row-%1")
+                                .arg(qHashMulti(0, size.width(), size.height(), marked, option.font, name));
+        DrawCached(painter, option.rect.topLeft(), size, key, true, [&](QPainter& row) {
+            row.fillRect(QRect(QPoint(0, 0), size), background);
+            row.setFont(option.font);
+            row.setPen(text);
+            // The text starts at the row's top, 2 pixels in.
+            row.drawText(QRect(QPoint(2, 0), size - QSize(2, 0)),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, name);
+        });
         if (option.state & QStyle::State_HasFocus) {
+            painter->save();
             painter->setPen(QPen(text, 1, Qt::DotLine));
             painter->setBrush(Qt::NoBrush);
             painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+            painter->restore();
         }
-        painter->restore();
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -67,6 +100,45 @@ TFieldDrag& Drag()
 {
     static TFieldDrag drag;
     return drag;
+}
+
+// The field lists' scroll bars are drawn once per look and then copied:
+// dragging a window repaints every list in view on each step, and drawing
+// a scroll bar costs more than all the rest of a list. The pixels are the
+// application style's own; only the drawing is reused.
+class TCachedScrollBarStyle : public QProxyStyle {
+public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override
+    {
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || !bar || bar->rect.isEmpty()
+            || painter->worldTransform().type() > QTransform::TxTranslate) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        const size_t look = qHashMulti(0, bar->rect.width(), bar->rect.height(), int(bar->orientation),
+                                       bar->minimum, bar->maximum, bar->sliderPosition, bar->pageStep,
+                                       int(bar->state), int(bar->activeSubControls),
+                                       int(bar->subControls), bar->palette.cacheKey(),
+                                       int(bar->direction), bar->upsideDown);
+        DrawCached(painter, bar->rect.topLeft(), bar->rect.size(),
+                   QStringLiteral("oq-scrollbar-%1").arg(look), false, [&](QPainter& onPixmap) {
+                       QStyleOptionSlider at(*bar);
+                       at.rect.moveTo(0, 0);
+                       QProxyStyle::drawComplexControl(control, &at, &onPixmap, widget);
+                   });
+    }
+};
+
+QStyle* ScrollBarStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new TCachedScrollBarStyle;
+        style->setParent(qApp);
+    }
+    return style;
 }
 
 constexpr Qt::CursorShape DropCursor = Qt::DragMoveCursor;
@@ -172,6 +244,7 @@ TOQFieldListBox::TOQFieldListBox(TQueryField* ownerWindow)
     QPalette colours = palette();
     colours.setColor(QPalette::Base, Qt::white);
     setPalette(colours);
+    verticalScrollBar()->setStyle(ScrollBarStyle());
 
     // Every scroll moves the rows that links meet, whatever scrolled the
     // list: its scroll bar, the wheel or the keyboard.
@@ -181,6 +254,16 @@ TOQFieldListBox::TOQFieldListBox(TQueryField* ownerWindow)
     };
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
+}
+
+// The list's border is drawn by its window, as part of the window's cached
+// picture (see TQueryField::paintEvent): the list itself paints nothing
+// there, so dragging a window does not draw every list's bevel anew.
+bool TOQFieldListBox::event(QEvent* event)
+{
+    if (event->type() == QEvent::Paint && FOwnerWindow && frameWidth() == 2)
+        return true;
+    return QListWidget::event(event);
 }
 
 TOQFieldListBox::~TOQFieldListBox()
@@ -347,6 +430,9 @@ TQueryField::TQueryField(QWidget* parent)
 {
     resize(120, 200);
     setMouseTracking(true);
+    // Paint fills the whole window, so the diagram below is not painted
+    // first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     FFieldList = new TOQFieldListBox(this);
     FFieldList->OnDragOver = [this](TOQFieldListBox* sender, QObject* source, QPoint pos,
                                     bool& accept) { ListDragOver(sender, source, pos, accept); };
@@ -412,6 +498,7 @@ void TQueryField::LoadFields(const QString& databaseName, const QString& tableNa
 void TQueryField::AlignFieldList()
 {
     FFieldList->setGeometry(4, 26, std::max(0, width() - 8), std::max(0, height() - 30));
+    update(); // the list's edge is part of the window's picture
 }
 
 int TQueryField::FieldAnchorY(const QString& fieldName) const
@@ -470,28 +557,49 @@ void TQueryField::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const int w = width();
     const int h = height();
-    painter.fillRect(rect(), Silver);
-    // The bevel is laid down as four pixel sets in this order, each over
-    // the last, so the corners come out exactly as the classic raised frame.
-    painter.fillRect(QRect(0, 1, 1, h - 1), Silver);
-    painter.fillRect(QRect(0, 0, w - 1, 1), Silver);
-    painter.fillRect(QRect(w - 1, 0, 1, h - 1), Qt::black);
-    painter.fillRect(QRect(1, h - 1, w - 1, 1), Qt::black);
-    painter.fillRect(QRect(1, 2, 1, h - 3), Qt::white);
-    painter.fillRect(QRect(1, 1, w - 3, 1), Qt::white);
-    painter.fillRect(QRect(w - 2, 1, 1, h - 3), Gray);
-    painter.fillRect(QRect(2, h - 2, w - 3, 1), Gray);
+    const QRect list = FFieldList->geometry();
+    const QString key = QStringLiteral("oq-window-%1").arg(
+        qHashMulti(0, w, h, list.x(), list.y(), list.width(), list.height(), FCaptionColor.rgb(),
+                   font(), FCaption));
+    DrawCached(&painter, QPoint(0, 0), size(), key, true, [&](QPainter& window) {
+        window.fillRect(rect(), Silver);
+        // The bevel is laid down as four pixel sets in this order, each
+        // over the last, so the corners come out exactly as the classic
+        // raised frame.
+        window.fillRect(QRect(0, 1, 1, h - 1), Silver);
+        window.fillRect(QRect(0, 0, w - 1, 1), Silver);
+        window.fillRect(QRect(w - 1, 0, 1, h - 1), Qt::black);
+        window.fillRect(QRect(1, h - 1, w - 1, 1), Qt::black);
+        window.fillRect(QRect(1, 2, 1, h - 3), Qt::white);
+        window.fillRect(QRect(1, 1, w - 3, 1), Qt::white);
+        window.fillRect(QRect(w - 2, 1, 1, h - 3), Gray);
+        window.fillRect(QRect(2, h - 2, w - 3, 1), Gray);
 
-    const QRect band(4, 4, w - 8, 20);
-    if (band.width() <= 0)
-        return;
-    painter.fillRect(band, FCaptionColor);
-    if (FCaption.isEmpty())
-        return;
-    painter.setClipRect(band);
-    painter.setFont(font());
-    painter.setPen(Qt::white);
-    painter.drawText(band, Qt::AlignCenter | Qt::TextSingleLine, FCaption);
+        // The field list's sunken edge, 2 pixels wide: gray and black
+        // above and left, white and silver below and right.
+        if (list.width() > 0 && list.height() > 0) {
+            const int l = list.x(), t = list.y(), lw = list.width(), lh = list.height();
+            window.fillRect(QRect(l, t, lw - 1, 1), Gray);
+            window.fillRect(QRect(l, t, 1, lh - 1), Gray);
+            window.fillRect(QRect(l, t + lh - 1, lw, 1), Qt::white);
+            window.fillRect(QRect(l + lw - 1, t, 1, lh), Qt::white);
+            window.fillRect(QRect(l + 1, t + 1, lw - 3, 1), Qt::black);
+            window.fillRect(QRect(l + 1, t + 1, 1, lh - 3), Qt::black);
+            window.fillRect(QRect(l + 1, t + lh - 2, lw - 2, 1), Silver);
+            window.fillRect(QRect(l + lw - 2, t + 1, 1, lh - 2), Silver);
+        }
+
+        const QRect band(4, 4, w - 8, 20);
+        if (band.width() <= 0)
+            return;
+        window.fillRect(band, FCaptionColor);
+        if (FCaption.isEmpty())
+            return;
+        window.setClipRect(band);
+        window.setFont(font());
+        window.setPen(Qt::white);
+        window.drawText(band, Qt::AlignCenter | Qt::TextSingleLine, FCaption);
+    });
 }
 
 void TQueryField::resizeEvent(QResizeEvent*)

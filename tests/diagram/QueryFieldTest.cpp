@@ -217,6 +217,9 @@ TEST_F(QueryFieldTest, PaintsBevelCaptionBandAndClippedCaption)
         {{118, 1}, gray},    {{118, 197}, gray},  {{2, 198}, gray},   {{118, 198}, gray},
         {{2, 2}, silver},    {{3, 60}, silver},
         {{4, 4}, navy},      {{115, 23}, navy},   {{116, 12}, silver}, {{60, 24}, silver},
+        // the field list's sunken edge at (4, 26), 112 x 170
+        {{4, 26}, gray},     {{4, 194}, gray},    {{115, 26}, white}, {{60, 195}, white},
+        {{5, 27}, black},    {{5, 193}, black},   {{114, 100}, silver}, {{60, 194}, silver},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Pixel(image, c.at), c.colour) << "at " << c.at.x() << ", " << c.at.y();

@@ -18,7 +18,7 @@ TFormAbout::TFormAbout(QWidget* owner) : TForm(owner)
         label->setAlignment(Qt::AlignHCenter);
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setDefault(true);
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button1, &QPushButton::clicked, this, EventHandler([this](bool) { Button1Click(); }));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 18);

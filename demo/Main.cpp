@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include "About.h"
+#include "Application.h"
 #include "DBGrid.h"
 #include "Exception.h"
 #include "OrvoQuery.h"
@@ -152,11 +153,11 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent), OrvoQuery(new TOrvoQuer
     }
     FormCreate();
 
-    connect(CBType, &QComboBox::currentIndexChanged, this, [this] { CBTypeChange(); });
-    connect(SBAbout, &QToolButton::clicked, this, [this] { SBAboutClick(); });
-    connect(SBOpen, &QToolButton::clicked, this, [this] { SBOpenClick(); });
-    connect(SBSave, &QToolButton::clicked, this, [this] { SBSaveClick(); });
-    connect(SBEdit, &QToolButton::clicked, this, [this] { SBEditClick(); });
+    connect(CBType, &QComboBox::currentIndexChanged, this, EventHandler([this](int) { CBTypeChange(); }));
+    connect(SBAbout, &QToolButton::clicked, this, EventHandler([this](bool) { SBAboutClick(); }));
+    connect(SBOpen, &QToolButton::clicked, this, EventHandler([this](bool) { SBOpenClick(); }));
+    connect(SBSave, &QToolButton::clicked, this, EventHandler([this](bool) { SBSaveClick(); }));
+    connect(SBEdit, &QToolButton::clicked, this, EventHandler([this](bool) { SBEditClick(); }));
     setWindowState(Qt::WindowMaximized);
 }
 

@@ -76,14 +76,28 @@ void TApplication::ShowException(const QString& message)
         OnException(message);
 }
 
+void TApplication::HandleException()
+{
+    QString message;
+    try {
+        throw;
+    } catch (const Exception& e) {
+        message = e.Message();
+    } catch (const std::exception& e) {
+        message = QString::fromLocal8Bit(e.what());
+    }
+    if (TApplication* application = Instance())
+        application->ShowException(message);
+}
+
+// The last line of defence, for handlers not wrapped in EventHandler: an
+// event handler's error is shown and the program goes on.
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const Exception& e) {
-        ShowException(e.Message());
-    } catch (const std::exception& e) {
-        ShowException(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        HandleException();
     }
     return true;
 }

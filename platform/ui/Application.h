@@ -25,12 +25,29 @@ public:
     // see what the user would see.
     std::function<void(const QString& message)> OnException;
     void ShowException(const QString& message);
+    // Shows the error being handled (inside a catch block).
+    static void HandleException();
 
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
     QString FTitle;
 };
+
+// Wraps an event handler (a slot): an error it raises goes to the default
+// error handler right there. Qt's own code is not made to be unwound by an
+// exception, so errors are caught before they reach it.
+template <typename F>
+auto EventHandler(F handler)
+{
+    return [handler](auto&&... args) {
+        try {
+            handler(std::forward<decltype(args)>(args)...);
+        } catch (...) {
+            TApplication::HandleException();
+        }
+    };
+}
 
 // The system beep.
 void Beep();

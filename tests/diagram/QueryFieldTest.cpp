@@ -1,4 +1,6 @@
 #include "DiagramTestSupport.h"
+#include "Exception.h"
+#include "Table.h"
 
 #include <QScrollBar>
 
@@ -351,4 +353,32 @@ TEST_F(QueryFieldTest, EscapeCancelsTheDrag)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     QTest::mouseRelease(source, Qt::LeftButton, Qt::NoModifier, target);
     EXPECT_EQ(added, 0);
+}
+
+// The field names come from the engine, over the generated sample tables,
+// under the busy cursor, which is gone again also when the table is missing.
+TEST_F(QueryFieldTest, LoadFieldsListsTheTablesFieldsInFieldOrder)
+{
+    qputenv("XDG_CONFIG_HOME", QByteArray(OQ_TEST_EMPTY_CONFIG));
+    TQueryField* window = AddWindow("CUSTOMER", QRect(10, 10, 120, 200), {"Old"});
+    window->LoadFields("DBDEMOS", "customer");
+    TTable table;
+    table.SetDatabaseName("DBDEMOS");
+    table.SetTableName("CUSTOMER");
+    const QStringList expected = table.FieldNames();
+    ASSERT_GE(expected.size(), 5);
+    QStringList rows;
+    for (int i = 0; i < window->FieldList()->count(); ++i)
+        rows.append(window->FieldList()->item(i)->text());
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(window->FieldList()->currentRow(), 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    try {
+        window->LoadFields("DBDEMOS", "NOSUCH");
+        ADD_FAILURE() << "a missing table was loaded";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Table NOSUCH does not exist in database DBDEMOS");
+    }
+    EXPECT_EQ(window->FieldList()->count(), expected.size()) << "a failed load keeps the rows";
 }

@@ -1,5 +1,6 @@
 #include "Driver.h"
 
+#include "AccessDriver.h"
 #include "SQLiteDriver.h"
 #include "StandardDriver.h"
 
@@ -7,9 +8,12 @@ TDriver* FindDriver(const QString& name)
 {
     static TStandardDriver standard;
     static TSQLiteDriver sqlite;
+    static TAccessDriver access;
     if (name == QLatin1String("STANDARD"))
         return &standard;
     if (name == QLatin1String("SQLITE"))
         return &sqlite;
+    if (name == QLatin1String("MSACCESS"))
+        return &access;
     return nullptr;
 }

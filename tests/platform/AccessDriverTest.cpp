@@ -1,0 +1,302 @@
+#include "QtPrinters.h"
+
+#include "Driver.h"
+#include "Exception.h"
+#include "Field.h"
+#include "OrvoQuery.h"
+#include "Session.h"
+#include "Table.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Public test databases kept outside the repository and read in place:
+// nwind.mdb (Jet 3, related tables with memos and pictures),
+// DateTestDatabase.mdb (Jet 4, dates far from today) and
+// ASampleDatabase.accdb (Access 2007 and later).
+const QString AccessFiles = QStringLiteral(OQ_TEST_ACCESS_DIR);
+
+// A session with one alias per test database.
+class AccessDriverTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QFile::exists(QDir(AccessFiles).filePath("nwind.mdb")))
+            GTEST_SKIP() << "no Access test files in " << AccessFiles.toStdString();
+        Session.AddAlias("NWIND", "MSACCESS", {{"path", QDir(AccessFiles).filePath("nwind.mdb")}});
+        Session.AddAlias("DATES", "MSACCESS", {{"path", QDir(AccessFiles).filePath("DateTestDatabase.mdb")}});
+        Session.AddAlias("ASSETS", "MSACCESS", {{"path", QDir(AccessFiles).filePath("ASampleDatabase.accdb")}});
+    }
+
+    // The rows of a data set, values joined by "|", NULL shown as "-".
+    static QStringList Rows(TDataSet& data)
+    {
+        QStringList rows;
+        for (data.First(); !data.Eof(); data.Next()) {
+            QStringList values;
+            for (int i = 0; i < data.FieldCount(); ++i)
+                values.append(data.Fields(i)->IsNull() ? QStringLiteral("-") : data.Fields(i)->AsString());
+            rows.append(values.join(u'|'));
+        }
+        return rows;
+    }
+
+    void OpenTable(TTable& table, const QString& database, const QString& name)
+    {
+        table.SetDBSession(&Session);
+        table.SetDatabaseName(database);
+        table.SetTableName(name);
+        table.Open();
+    }
+
+    TSession Session;
+};
+
+} // namespace
+
+TEST_F(AccessDriverTest, TablesAreTheUserTablesAndSystemTablesOnlyWhenAsked)
+{
+    EXPECT_EQ(Session.GetTableNames("NWIND"),
+              (QStringList{"Categories", "Customers", "Employees", "Order Details", "Orders", "Products", "Shippers",
+                           "Suppliers", "Umsätze"}));
+    EXPECT_EQ(Session.GetTableNames("NWIND", "o*"), (QStringList{"Order Details", "Orders"}));
+    EXPECT_EQ(Session.GetTableNames("DATES"), QStringList{"DateTest"});
+    EXPECT_EQ(Session.GetTableNames("ASSETS"), QStringList{"Asset Items"});
+    const QStringList all = Session.GetTableNames("NWIND", "*", false, true);
+    EXPECT_TRUE(all.contains("MSysObjects")) << all.join(", ").toStdString();
+    EXPECT_TRUE(all.contains("Orders"));
+}
+
+TEST_F(AccessDriverTest, FieldsTakeTheKindOfTheirAccessType)
+{
+    const struct {
+        const char* Database;
+        const char* Table;
+        const char* Field;
+        TFieldType Type;
+        int Size;
+    } cases[] = {
+        {"NWIND", "Orders", "OrderID", TFieldType::ftInteger, 0},
+        {"NWIND", "Orders", "CustomerID", TFieldType::ftString, 5},
+        {"NWIND", "Orders", "OrderDate", TFieldType::ftDateTime, 0},
+        {"NWIND", "Orders", "Freight", TFieldType::ftCurrency, 0},
+        {"NWIND", "Order Details", "Quantity", TFieldType::ftSmallint, 0},
+        {"NWIND", "Order Details", "Discount", TFieldType::ftFloat, 0},
+        {"NWIND", "Products", "Discontinued", TFieldType::ftBoolean, 0},
+        {"NWIND", "Categories", "Description", TFieldType::ftMemo, 0},
+        {"NWIND", "Categories", "Picture", TFieldType::ftBytes, 0},
+        // Jet 4 keeps texts as UCS-2: the size is still in characters.
+        {"DATES", "DateTest", "ShortTextCol", TFieldType::ftString, 255},
+        {"ASSETS", "Asset Items", "Cost", TFieldType::ftCurrency, 0},
+        {"ASSETS", "Asset Items", "Warranty", TFieldType::ftInteger, 0},
+    };
+    for (const auto& c : cases) {
+        TTable table;
+        OpenTable(table, c.Database, c.Table);
+        const TField* field = table.FindField(c.Field);
+        ASSERT_NE(field, nullptr) << c.Table << "." << c.Field;
+        EXPECT_EQ(field->DataType(), c.Type) << c.Table << "." << c.Field;
+        EXPECT_EQ(field->Size(), c.Size) << c.Table << "." << c.Field;
+    }
+}
+
+TEST_F(AccessDriverTest, RowsReadBackWithTheirValuesAndNulls)
+{
+    TTable orders;
+    OpenTable(orders, "NWIND", "orders"); // letter case ignored, as in Access
+    EXPECT_EQ(Rows(orders).size(), 830);
+    orders.First();
+    EXPECT_EQ(orders.FieldByName("OrderID")->Value(), QVariant(10330));
+    EXPECT_EQ(orders.FieldByName("OrderDate")->Value(), QVariant(QDateTime(QDate(1994, 11, 16), QTime(0, 0))));
+    EXPECT_EQ(orders.FieldByName("Freight")->Value(), QVariant(12.75));
+    EXPECT_EQ(orders.FieldByName("ShipAddress")->AsString(), "Carrera 52 con Ave. Bolívar #65-98 Llano Largo");
+    orders.Next();
+    EXPECT_TRUE(orders.FieldByName("ShipRegion")->IsNull());
+
+    // Memos and pictures longer than a page are read whole.
+    TTable employees;
+    OpenTable(employees, "NWIND", "Employees");
+    const QString notes = employees.FieldByName("Notes")->AsString();
+    EXPECT_EQ(notes.size(), 175);
+    EXPECT_TRUE(notes.endsWith("a member of Toastmasters International.")) << notes.toStdString();
+    const QByteArray photo = employees.FieldByName("Photo")->Value().toByteArray();
+    EXPECT_EQ(photo.size(), 21626);
+    EXPECT_EQ(photo.left(8).toHex(), "151c2f0002000000");
+
+    // Dates beyond what the C library's calendar covers keep their year.
+    TTable dates;
+    OpenTable(dates, "DATES", "DateTest");
+    EXPECT_EQ(Rows(dates).mid(0, 4),
+              (QStringList{
+                  "1|2021-12-02 00:00:00|2021-12-02 00:00:00|2021-12-02 00:00:00|Hello|Hello",
+                  "2|9999-01-01 00:00:00|9999-01-01 00:00:00|9999-01-01 00:00:00|Year 9999|Year 1999",
+                  "3|1898-01-01 00:00:00|1899-01-01 00:00:00|1900-01-01 00:00:00|Pre-1900 years|"
+                  "Pre-1900 years",
+                  "4|0632-01-01 00:00:00|0633-01-01 00:00:00|0634-01-01 00:00:00|Pre-1000 years|"
+                  "Pre-1000 years",
+              }));
+
+    TTable assets;
+    OpenTable(assets, "ASSETS", "Asset Items");
+    EXPECT_EQ(Rows(assets).first(),
+              QString("30050|Computer Hardware|GEO Rocket|220ZX|Computer|Sales|344-667|1997-09-02 00:00:00|1995.5|12|A|"
+              "44577|-"));
+}
+
+TEST_F(AccessDriverTest, GeneratedBracketSQLRunsAgainstTheFile)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TOrvoQuery&)> Build;
+        QStringList Rows;
+    } cases[] = {
+        {"join with criteria",
+         [](TOrvoQuery& q) {
+             const auto link = MakeLinkRec(jkEqual, "CUSTOMER", "CustomerID", "ORDERS", "CustomerID");
+             q.OQTableLinks().Add(&link);
+             for (const auto& f : {MakeFieldRec("CUSTOMER.'CompanyName'", "Company"),
+                                   MakeFieldRec("ORDERS.'OrderID'", "OrderID"),
+                                   MakeFieldRec("ORDERS.'Freight'", "Freight")})
+                 q.OQFields().Add(&f);
+             const auto criteria = MakeCriteriaRec("Company", cmLike, "'Alfreds%'");
+             q.OQCriterias().Add(&criteria);
+             const auto sort = MakeSortRec(sdDescending, "OrderID");
+             q.OQSorts().Add(&sort);
+             q.SetDuplicate(true);
+         },
+         {"Alfreds Futterkiste|11011|1.21", "Alfreds Futterkiste|10952|40.42", "Alfreds Futterkiste|10835|69.53",
+          "Alfreds Futterkiste|10702|23.94", "Alfreds Futterkiste|10692|61.02", "Alfreds Futterkiste|10643|29.46"}},
+        {"outer join with groups",
+         [](TOrvoQuery& q) {
+             const auto link = MakeLinkRec(jkLeftOuter, "CUSTOMER", "CustomerID", "ORDERS", "CustomerID");
+             q.OQTableLinks().Add(&link);
+             for (const auto& f : {MakeFieldRec("CUSTOMER.'Country'", "Country"),
+                                   MakeFieldRec("COUNT (ORDERS.'OrderID')", "Orders")})
+                 q.OQFields().Add(&f);
+             const auto group = MakeGroupRec("Country");
+             q.OQGroups().Add(&group);
+             for (const auto& s : {MakeSortRec(sdDescending, "Orders"), MakeSortRec(sdAscending, "Country")})
+                 q.OQSorts().Add(&s);
+         },
+         {"Germany|122", "USA|122", "Brazil|83", "France|77"}},
+    };
+    for (const auto& c : cases) {
+        TOrvoQuery query;
+        query.SetDBSession(&Session);
+        for (const auto& t : {MakeTableRec("NWIND", "Customers", "CUSTOMER"), MakeTableRec("NWIND", "Orders", "ORDERS")})
+            query.OQTables().Add(&t);
+        c.Build(query);
+        query.UpdateSQL();
+        EXPECT_EQ(query.DatabaseName(), "NWIND") << c.Name;
+        EXPECT_TRUE(query.SQL().Text().contains("[Customers] CUSTOMER")) << query.SQL().Text().toStdString();
+        query.Open();
+        EXPECT_EQ(Rows(query).mid(0, c.Rows.size()), c.Rows) << c.Name << "\n" << query.SQL().Text().toStdString();
+    }
+}
+
+TEST_F(AccessDriverTest, MissingFilesAndTablesAndForeignFilesAreNamed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile text(dir.filePath("notes.mdb"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray(8192, 'x'));
+    text.close();
+    Session.AddAlias("GONE", "MSACCESS", {{"path", dir.filePath("gone.mdb")}});
+    Session.AddAlias("TEXT", "MSACCESS", {{"path", text.fileName()}});
+    const struct {
+        const char* Database;
+        const char* Table;
+        QString Message;
+    } cases[] = {
+        {"NWIND", "Invoices", "Table Invoices does not exist in database NWIND"},
+        {"GONE", "Orders", "Database file " + dir.filePath("gone.mdb") + " of alias GONE does not exist"},
+        {"TEXT", "Orders", "Database file " + text.fileName() + " is damaged or is no Access database"},
+    };
+    for (const auto& c : cases) {
+        TTable table;
+        try {
+            OpenTable(table, c.Database, c.Table);
+            ADD_FAILURE() << c.Table;
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), c.Message);
+        }
+        EXPECT_FALSE(table.Active());
+    }
+}
+
+// Damaged copies of the test databases, written to a temporary folder:
+// cut short (inside a page and at a page boundary), bytes changed anywhere
+// and in the first pages where the catalog and table definitions are, and
+// whole pages overwritten. Each copy's tables read to the end or raise
+// EDatabaseError; none crashes, hangs or reads out of bounds (the sanitizer
+// build checks the last).
+TEST_F(AccessDriverTest, DamagedCopiesReadOrRaiseButNeverCrash)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    quint64 state = 0x0AC0E55ull; // SplitMix64, a fixed seed: the same copies on every run
+    const auto random = [&state](qsizetype below) {
+        quint64 z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return below <= 0 ? qsizetype(0) : qsizetype((z ^ (z >> 31)) % quint64(below));
+    };
+    TDriver* driver = FindDriver("MSACCESS");
+    ASSERT_NE(driver, nullptr);
+    for (const char* name : {"nwind.mdb", "DateTestDatabase.mdb", "ASampleDatabase.accdb"}) {
+        QFile source(QDir(AccessFiles).filePath(name));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        const QByteArray original = source.readAll();
+        const qsizetype page = original.at(0x14) == 0 ? 2048 : 4096;
+        const qsizetype pages = original.size() / page;
+        QList<QByteArray> copies;
+        for (int i = 0; i < 10; ++i) {
+            copies << original.left(random(original.size()));
+            copies << original.left(page * random(pages));
+        }
+        for (int i = 0; i < 60; ++i) {
+            QByteArray bytes = original;
+            const qsizetype range = i % 2 == 0 ? qMin(original.size(), 8 * page) : original.size();
+            for (qsizetype j = 0, changes = 1 + random(8); j < changes; ++j)
+                bytes[random(range)] = char(random(256));
+            copies << bytes;
+        }
+        for (int i = 0; i < 20; ++i) {
+            QByteArray bytes = original;
+            const qsizetype at = page * random(pages);
+            for (qsizetype j = 0; j < page; ++j)
+                bytes[at + j] = char(random(256));
+            copies << bytes;
+        }
+        const TAliasInfo copy{"COPY", "MSACCESS", {{"path", dir.filePath(name)}}};
+        int read = 0;
+        int refused = 0;
+        for (const QByteArray& bytes : copies) {
+            QFile file(copy.Path());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+            file.close();
+            try {
+                for (const QString& table : driver->TableNames(copy, false, true)) {
+                    const std::unique_ptr<TCursor> cursor = driver->OpenTable(copy, table);
+                    QVariantList row;
+                    while (cursor->Next(row))
+                        ASSERT_EQ(row.size(), cursor->FieldDefs().size());
+                }
+                ++read;
+            } catch (const EDatabaseError& e) {
+                ++refused;
+                EXPECT_TRUE(e.Message().contains(copy.Path()) || e.Message().contains("COPY")) << e.what();
+            }
+        }
+        EXPECT_EQ(read + refused, 100) << name;
+        EXPECT_GT(refused, 10) << name << ": the copies cut inside a page at least";
+    }
+}

@@ -136,6 +136,68 @@ QString TLocalSQL::AttachDatabase(const QString& fileName)
     return schema;
 }
 
+namespace {
+
+// Raised inside a load when the first column turns out not to be a key.
+struct TNotAKey {};
+
+bool IsIntegerKind(TFieldType type)
+{
+    return type == TFieldType::ftSmallint || type == TFieldType::ftInteger ||
+           type == TFieldType::ftLargeint;
+}
+
+} // namespace
+
+bool TLocalSQL::FillTable(const QString& name, const QString& key, const QList<TFieldDef>& defs,
+                          TCursor& cursor, bool keyed)
+{
+    QStringList columns;
+    QStringList marks;
+    for (const TFieldDef& def : defs) {
+        columns.append(QuoteSQLName(def.Name) + u' ' + DeclTypeOfFieldDef(def));
+        marks.append(QStringLiteral("?"));
+    }
+    if (keyed)
+        columns.first() = QuoteSQLName(defs.first().Name) + QStringLiteral(" INTEGER PRIMARY KEY");
+    Exec(QStringLiteral("CREATE TABLE main.%1 (%2)").arg(QuoteSQLName(name), columns.join(u',')));
+    try {
+        Exec(QStringLiteral("BEGIN"));
+        sqlite3_stmt* insert = nullptr;
+        const QByteArray sql =
+            QStringLiteral("INSERT INTO main.%1 VALUES (%2)").arg(QuoteSQLName(name), marks.join(u',')).toUtf8();
+        if (sqlite3_prepare_v2(FDb, sql.constData(), -1, &insert, nullptr) != SQLITE_OK)
+            RaiseSQLiteError(FDb);
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(insert, sqlite3_finalize);
+        QVariantList row;
+        while (cursor.Next(row)) {
+            // A key column must not invent numbers for NULLs.
+            if (keyed && row.value(0).isNull())
+                throw TNotAKey();
+            for (int i = 0; i < defs.size(); ++i)
+                BindSQLiteValue(insert, i + 1, defs.at(i).DataType, row.value(i));
+            const int rc = sqlite3_step(insert);
+            if (keyed && rc == SQLITE_CONSTRAINT)
+                throw TNotAKey();
+            if (rc != SQLITE_DONE)
+                RaiseSQLiteError(FDb, FormatMessage("Cannot load table %s", {key}));
+            sqlite3_reset(insert);
+        }
+        guard.reset();
+        Exec(QStringLiteral("COMMIT"));
+        return true;
+    } catch (...) {
+        sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(FDb, QStringLiteral("DROP TABLE IF EXISTS main.%1").arg(QuoteSQLName(name)).toUtf8().constData(),
+                     nullptr, nullptr, nullptr);
+        try {
+            throw;
+        } catch (const TNotAKey&) {
+            return false;
+        }
+    }
+}
+
 QString TLocalSQL::LoadTable(const QString& key, const QDateTime& stamp, qint64 size,
                              const TOpenProc& open)
 {
@@ -151,36 +213,16 @@ QString TLocalSQL::LoadTable(const QString& key, const QDateTime& stamp, qint64 
     // them, and the views are pointed at the new table.
     static int generation = 0;
     const QString name = QStringLiteral("t%1:%2").arg(++generation).arg(QFileInfo(key).fileName());
-    QStringList columns;
-    QStringList marks;
-    for (const TFieldDef& def : defs) {
-        columns.append(QuoteSQLName(def.Name) + u' ' + DeclTypeOfFieldDef(def));
-        marks.append(QStringLiteral("?"));
-    }
-    Exec(QStringLiteral("CREATE TABLE main.%1 (%2)").arg(QuoteSQLName(name), columns.join(u',')));
-    try {
-        Exec(QStringLiteral("BEGIN"));
-        sqlite3_stmt* insert = nullptr;
-        const QByteArray sql =
-            QStringLiteral("INSERT INTO main.%1 VALUES (%2)").arg(QuoteSQLName(name), marks.join(u',')).toUtf8();
-        if (sqlite3_prepare_v2(FDb, sql.constData(), -1, &insert, nullptr) != SQLITE_OK)
-            RaiseSQLiteError(FDb);
-        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(insert, sqlite3_finalize);
-        QVariantList row;
-        while (cursor->Next(row)) {
-            for (int i = 0; i < defs.size(); ++i)
-                BindSQLiteValue(insert, i + 1, defs.at(i).DataType, row.value(i));
-            if (sqlite3_step(insert) != SQLITE_DONE)
-                RaiseSQLiteError(FDb, FormatMessage("Cannot load table %s", {key}));
-            sqlite3_reset(insert);
-        }
-        guard.reset();
-        Exec(QStringLiteral("COMMIT"));
-    } catch (...) {
-        sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_exec(FDb, QStringLiteral("DROP TABLE IF EXISTS main.%1").arg(QuoteSQLName(name)).toUtf8().constData(),
-                     nullptr, nullptr, nullptr);
-        throw;
+    // Desktop tables usually start with their key (CustNo, OrderNo). Held
+    // as SQLite's row key it orders a scan and joins like an index would,
+    // so sorting by it costs nothing. When it is not unique after all, the
+    // table is read again as it is.
+    bool keyed = IsIntegerKind(defs.first().DataType);
+    if (!keyed || !FillTable(name, key, defs, *cursor, true)) {
+        if (keyed)
+            cursor = open();
+        keyed = false;
+        FillTable(name, key, defs, *cursor, false);
     }
     if (it != FLoaded.end()) {
         // The old copy goes once nothing reads it; a failed drop (a cursor
@@ -188,7 +230,7 @@ QString TLocalSQL::LoadTable(const QString& key, const QDateTime& stamp, qint64 
         sqlite3_exec(FDb, QStringLiteral("DROP TABLE IF EXISTS main.%1").arg(QuoteSQLName(it->Name)).toUtf8().constData(),
                      nullptr, nullptr, nullptr);
     }
-    FLoaded.insert(key, {name, stamp, size, {}});
+    FLoaded.insert(key, {name, stamp, size, keyed ? defs.first().Name : QString(), {}});
     return QStringLiteral("main.") + QuoteSQLName(name);
 }
 
@@ -250,9 +292,13 @@ void TLocalSQL::PrepareTables(TSession& session, const QString& sql, const QStri
 void TLocalSQL::AddJoinIndexes(const QString& sql)
 {
     // SQLite joins unindexed tables through an automatic index that it
-    // builds again for every run. For tables the engine loaded itself, the
-    // index is made once and kept with the table, so a repeated query over
-    // large desktop files costs no more than over an indexed database.
+    // builds again for every run, or scans one table and sorts. For tables
+    // the engine loaded itself, the columns of link conditions
+    // (A.'F' = B.'G') and those SQLite wants automatic indexes on get a
+    // lasting index, so a repeated query over large desktop files costs no
+    // more than over an indexed database.
+    static const QRegularExpression link(QStringLiteral(
+        "(\\w+)\\.(?:'([^']+)'|\\[([^\\]]+)\\])\\s*=\\s*(\\w+)\\.(?:'([^']+)'|\\[([^\\]]+)\\])"));
     static const QRegularExpression automatic(
         QStringLiteral("^SEARCH (.+) USING AUTOMATIC (?:PARTIAL )?(?:COVERING )?INDEX \\(([^=<>]+)[=<>]"));
     sqlite3_stmt* plan = nullptr;
@@ -262,6 +308,11 @@ void TLocalSQL::AddJoinIndexes(const QString& sql)
         return;
     }
     QList<QPair<QString, QString>> wanted;
+    for (auto it = link.globalMatch(sql); it.hasNext();) {
+        const auto match = it.next();
+        wanted.append({match.captured(1), match.captured(2) + match.captured(3)});
+        wanted.append({match.captured(4), match.captured(5) + match.captured(6)});
+    }
     while (sqlite3_step(plan) == SQLITE_ROW) {
         const QString detail = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
         const auto match = automatic.match(detail);
@@ -276,7 +327,8 @@ void TLocalSQL::AddJoinIndexes(const QString& sql)
         for (TLoaded& loaded : FLoaded) {
             const bool named = table == QStringLiteral("main.") + loaded.Name ||
                                source == QStringLiteral("main.") + QuoteSQLName(loaded.Name);
-            if (!named || loaded.Indexed.contains(column))
+            if (!named || loaded.Indexed.contains(column) ||
+                column.compare(loaded.Key, Qt::CaseInsensitive) == 0)
                 continue;
             Exec(QStringLiteral("CREATE INDEX main.%1 ON %2 (%3)")
                      .arg(QuoteSQLName(loaded.Name + u':' + column), QuoteSQLName(loaded.Name),

@@ -49,9 +49,14 @@ private:
         QString Name;
         QDateTime Stamp;
         qint64 Size = 0;
+        QString Key; // the column held as the row key, if any
         QSet<QString> Indexed;
     };
 
+    // Creates table Name and fills it from Cursor; with Keyed the first
+    // column is the row key. False when Keyed and the column is no key.
+    bool FillTable(const QString& name, const QString& key, const QList<TFieldDef>& defs,
+                   TCursor& cursor, bool keyed);
     void PrepareTables(TSession& session, const QString& sql, const QString& databaseName);
     void EnsureView(const QString& viewName, const QString& source);
     void AddJoinIndexes(const QString& sql);

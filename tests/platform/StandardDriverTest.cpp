@@ -24,7 +24,9 @@ protected:
         EngineFixture::SetUp();
         Folder = Dir.filePath("o'brien") + "/";
         QDir().mkpath(Folder);
-        WriteFile("Customer.csv", "CustNo,Company\n1,Alder\n2,Birch\n3,Cedar\n");
+        // Customers do not start with their number, so joining them on it needs
+        // an index of the engine's own.
+        WriteFile("Customer.csv", "Company,CustNo\nAlder,1\nBirch,2\nCedar,3\n");
         WriteFile("orders.CSV", "OrderNo,CustNo,Total\n10,1,5.5\n11,3,7\n12,1,1\n");
         WriteFile("notes.txt", "not a table");
         UseAliasFile("[FILES]\ndriver=STANDARD\npath=o'brien/\n");
@@ -80,7 +82,7 @@ TEST_F(StandardDriverTest, TablesAreFilesFoundWithOrWithoutExtensionInAnyCase)
         table.SetDBSession(&Session);
         table.SetDatabaseName("FILES");
         table.SetTableName(name);
-        EXPECT_EQ(table.FieldNames(), (QStringList{"CustNo", "Company"})) << name;
+        EXPECT_EQ(table.FieldNames(), (QStringList{"Company", "CustNo"})) << name;
     }
     TTable byPath;
     byPath.SetDBSession(&Session);
@@ -142,5 +144,23 @@ TEST_F(StandardDriverTest, MissingTablesAndFoldersAreNamed)
         } catch (const EDatabaseError& e) {
             EXPECT_EQ(e.Message(), c.Message);
         }
+    }
+}
+
+TEST_F(StandardDriverTest, TablesWhoseFirstNumberIsNoKeyLoadWhole)
+{
+    const struct {
+        const char* Name;
+        QByteArray Text;
+        QStringList Rows;
+    } cases[] = {
+        {"keyed.csv", "Id,Name\n3,c\n1,a\n2,b\n", {"1,a", "2,b", "3,c"}},
+        {"repeated.csv", "Id,Name\n1,a\n1,b\n2,c\n", {"1,a", "1,b", "2,c"}},
+        {"blank.csv", "Id,Name\n1,a\n,b\n2,c\n", {",b", "1,a", "2,c"}},
+    };
+    for (const auto& c : cases) {
+        WriteFile(c.Name, c.Text);
+        EXPECT_EQ(Rows({"SELECT T.'Id', T.'Name' FROM ':FILES:" + QString(c.Name) + "' T ORDER BY 1, 2"}), c.Rows)
+            << c.Name;
     }
 }

@@ -301,6 +301,13 @@ void TLocalSQL::AddJoinIndexes(const QString& sql)
         "(\\w+)\\.(?:'([^']+)'|\\[([^\\]]+)\\])\\s*=\\s*(\\w+)\\.(?:'([^']+)'|\\[([^\\]]+)\\])"));
     static const QRegularExpression automatic(
         QStringLiteral("^SEARCH (.+) USING AUTOMATIC (?:PARTIAL )?(?:COVERING )?INDEX \\(([^=<>]+)[=<>]"));
+    // Only tables the engine loaded can be given indexes: a statement over
+    // databases alone goes straight to running.
+    const bool readsLoaded = std::any_of(FAliasTables.cbegin(), FAliasTables.cend(), [](const QString& source) {
+        return source.startsWith(QLatin1String("main."));
+    });
+    if (!readsLoaded)
+        return;
     sqlite3_stmt* plan = nullptr;
     const QByteArray text = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
     if (sqlite3_prepare_v2(FDb, text.constData(), -1, &plan, nullptr) != SQLITE_OK) {

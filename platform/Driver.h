@@ -26,6 +26,14 @@ public:
     // that names it there ("main"."file:/data/customer.db", "db1"."ORDERS").
     virtual QString PrepareForSQL(TLocalSQL& engine, const TAliasInfo& database,
                                   const QString& tableName) = 0;
+
+    // A database server runs statements itself: the local engine hands it
+    // each statement whose tables all come from one of its aliases, and
+    // refuses statements that mix them with other databases.
+    virtual bool RunsSQL() const { return false; }
+    // Runs Sql, written in the engine's dialect (':ALIAS:TABLE', X.'Field'),
+    // on the server of Database, translated to the server's quoting.
+    virtual std::unique_ptr<TCursor> ExecuteOnServer(const TAliasInfo& database, const QString& sql);
 };
 
 // The driver of that name (STANDARD, SQLITE, ...); null when there is none.

@@ -15,14 +15,6 @@
 
 namespace {
 
-// A table reference found in a statement: the text naming it (the view to
-// make) and the alias the statement gives it, if any.
-struct TTableRef {
-    QString Name;
-    QString Alias;
-    bool Bracketed = false;
-};
-
 // The identifier right after position At (skipping blanks), or empty.
 QString IdentifierAfter(const QString& sql, qsizetype at)
 {
@@ -37,12 +29,17 @@ QString IdentifierAfter(const QString& sql, qsizetype at)
     return keywords.contains(word.toUpper()) ? QString() : word;
 }
 
-// Every quoted literal ('...', quotes doubled inside) and, when asked,
-// every bracketed name ([...]) of Sql, in order. Double-quoted names and
-// comments are skipped so that their content is not taken for a literal.
-QList<TTableRef> ScanReferences(const QString& sql, bool brackets)
+// A quoted path of a table file picked from a folder.
+bool IsFileReference(const QString& name)
 {
-    QList<TTableRef> refs;
+    return IsTableFile(name) && QDir::isAbsolutePath(name) && QFileInfo(name).absoluteDir().exists();
+}
+
+} // namespace
+
+QList<TSQLReference> ScanSQLReferences(const QString& sql, bool brackets)
+{
+    QList<TSQLReference> refs;
     qsizetype i = 0;
     while (i < sql.size()) {
         const QChar c = sql.at(i);
@@ -62,7 +59,8 @@ QList<TTableRef> ScanReferences(const QString& sql, bool brackets)
                 text += sql.at(j);
             }
             if (c != u'"')
-                refs.append({text, IdentifierAfter(sql, j + 1), c == u'['});
+                refs.append({text, IdentifierAfter(sql, j + 1), c == u'[', i > 0 && sql.at(i - 1) == u'.', i,
+                             qMin(j + 1, sql.size())});
             i = j + 1;
         } else if (c == u'-' && i + 1 < sql.size() && sql.at(i + 1) == u'-') {
             i = sql.indexOf(u'\n', i);
@@ -74,8 +72,6 @@ QList<TTableRef> ScanReferences(const QString& sql, bool brackets)
     }
     return refs;
 }
-
-} // namespace
 
 QString QuoteSQLName(const QString& name)
 {
@@ -258,7 +254,7 @@ void TLocalSQL::PrepareTables(TSession& session, const QString& sql, const QStri
             databaseTables = databaseDriver->TableNames(database, true, false) +
                              databaseDriver->TableNames(database, false, false);
     }
-    for (const TTableRef& ref : ScanReferences(sql, databaseDriver != nullptr)) {
+    for (const TSQLReference& ref : ScanSQLReferences(sql, databaseDriver != nullptr)) {
         TAliasInfo info;
         QString table;
         if (ref.Bracketed) {
@@ -269,8 +265,7 @@ void TLocalSQL::PrepareTables(TSession& session, const QString& sql, const QStri
         } else if (const auto match = aliasPath.match(ref.Name); match.hasMatch()) {
             info = session.GetAliasInfo(match.captured(1));
             table = match.captured(2);
-        } else if (IsTableFile(ref.Name) && QDir::isAbsolutePath(ref.Name) &&
-                   QFileInfo(ref.Name).absoluteDir().exists()) {
+        } else if (IsFileReference(ref.Name)) {
             // A file picked from a folder; the driver finds it letter case
             // ignored, as it does for alias tables.
             const QFileInfo file(ref.Name);
@@ -345,9 +340,53 @@ void TLocalSQL::AddJoinIndexes(const QString& sql)
     }
 }
 
+std::unique_ptr<TCursor> TLocalSQL::ExecuteOnServer(TSession& session, const QString& sql,
+                                                    const QString& databaseName)
+{
+    // The databases the statement reads: the alias of each ':ALIAS:TABLE',
+    // the folder of each quoted file path, and the query's database when
+    // the statement names tables in brackets or names none at all.
+    static const QRegularExpression aliasPath(QStringLiteral("^:([^:]+):(.+)$"));
+    QList<TAliasInfo> databases;
+    const auto note = [&databases](const TAliasInfo& info) {
+        if (std::none_of(databases.cbegin(), databases.cend(), [&](const TAliasInfo& d) { return d.Name == info.Name; }))
+            databases.append(info);
+    };
+    bool bracketed = false;
+    for (const TSQLReference& ref : ScanSQLReferences(sql, !databaseName.isEmpty())) {
+        if (ref.Bracketed)
+            bracketed = true;
+        else if (const auto match = aliasPath.match(ref.Name); match.hasMatch())
+            note(session.GetAliasInfo(match.captured(1)));
+        else if (IsFileReference(ref.Name))
+            note(session.ResolveDatabase(QFileInfo(ref.Name).absolutePath() + u'/'));
+    }
+    if (!databaseName.isEmpty() && (bracketed || databases.isEmpty()))
+        note(session.ResolveDatabase(databaseName));
+
+    for (const TAliasInfo& server : databases) {
+        TDriver* driver = FindDriver(server.Driver);
+        if (!driver || !driver->RunsSQL())
+            continue;
+        // A server's tables never come into the local engine, so they
+        // cannot be joined with anything there.
+        for (const TAliasInfo& other : databases) {
+            if (other.Name != server.Name)
+                throw EDatabaseError(QStringLiteral("Tables of the database server %1 cannot be joined with "
+                                                   "tables of %2 in one statement")
+                                         .arg(server.Name, other.Name));
+        }
+        return driver->ExecuteOnServer(server, sql);
+    }
+    return nullptr;
+}
+
 std::unique_ptr<TCursor> TLocalSQL::Execute(TSession& session, const QString& sql,
                                             const QString& databaseName)
 {
+    // A statement over the tables of one database server runs there.
+    if (std::unique_ptr<TCursor> cursor = ExecuteOnServer(session, sql, databaseName))
+        return cursor;
     PrepareTables(session, sql, databaseName);
     AddJoinIndexes(sql);
     const QByteArray text = sql.toUtf8();

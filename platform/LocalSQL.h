@@ -57,6 +57,10 @@ private:
     // column is the row key. False when Keyed and the column is no key.
     bool FillTable(const QString& name, const QString& key, const QList<TFieldDef>& defs,
                    TCursor& cursor, bool keyed);
+    // Runs Sql on a database server when its tables all come from one
+    // server alias (null when they do not); raises when it mixes them with
+    // other databases.
+    std::unique_ptr<TCursor> ExecuteOnServer(TSession& session, const QString& sql, const QString& databaseName);
     void PrepareTables(TSession& session, const QString& sql, const QString& databaseName);
     void EnsureView(const QString& viewName, const QString& source);
     void AddJoinIndexes(const QString& sql);
@@ -70,3 +74,20 @@ private:
 
 // An SQL name in double quotes, inner quotes doubled.
 QString QuoteSQLName(const QString& name);
+
+// A quoted literal or bracketed name of SQL text: a table reference
+// (':ALIAS:TABLE', a file path, [TABLE]), a field (X.'Field', X.[Field]) or
+// a plain value ('US').
+struct TSQLReference {
+    QString Name;           // the text inside, doubled quotes made single
+    QString Alias;          // the identifier right after it, if any
+    bool Bracketed = false; // [...] rather than '...'
+    bool Qualified = false; // right after a "." : a field of a table alias
+    qsizetype Start = 0;    // the opening quote or bracket
+    qsizetype End = 0;      // just after the closing one
+};
+
+// Every quoted literal ('...', quotes doubled inside) and, when asked,
+// every bracketed name ([...]) of Sql, in order. Double-quoted names and
+// comments are skipped so that their content is not taken for a literal.
+QList<TSQLReference> ScanSQLReferences(const QString& sql, bool brackets);

@@ -1,0 +1,512 @@
+#include "PostgresDriver.h"
+
+#include "Exception.h"
+#include "LocalSQL.h"
+#include "Session.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+struct TConnectionCloser {
+    void operator()(PGconn* connection) const { PQfinish(connection); }
+};
+using TConnection = std::unique_ptr<PGconn, TConnectionCloser>;
+
+struct TResultCloser {
+    void operator()(PGresult* result) const { PQclear(result); }
+};
+using TResult = std::unique_ptr<PGresult, TResultCloser>;
+
+// Rows a FETCH asks for: few for the first batch, so that the first row of
+// a plain table shows at once, then enough to keep the round trips rare.
+constexpr int kFirstBatch = 1000;
+constexpr int kBatch = 10000;
+
+// A message of libpq or the server, on one line. libpq never puts the
+// password into its messages; should a server ever echo the one from the
+// environment back, it still goes no further than here.
+QString ServerText(const char* text)
+{
+    QString message = QString::fromUtf8(text ? text : "").simplified();
+    const QByteArray password = qgetenv("PGPASSWORD");
+    if (!password.isEmpty())
+        message.replace(QString::fromUtf8(password), QStringLiteral("********"));
+    return message;
+}
+
+// The primary message of a failed result, without libpq's "ERROR:" prefix
+// and position lines.
+QString ResultError(PGconn* connection, const PGresult* result)
+{
+    if (result) {
+        if (const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY))
+            return ServerText(primary);
+    }
+    return ServerText(PQerrorMessage(connection));
+}
+
+// A connection with only what the alias names. The session never writes:
+// every transaction of the connection is read-only unless it says
+// otherwise, and the cursors say so explicitly too. Dates come in ISO form
+// whatever the server's own setting.
+TConnection Connect(const TAliasInfo& database)
+{
+    QList<QByteArray> keys;
+    QList<QByteArray> values;
+    const auto add = [&](const char* key, const QString& value) {
+        if (!value.isEmpty()) {
+            keys.append(key);
+            values.append(value.toUtf8());
+        }
+    };
+    add("host", database.Params.value(QStringLiteral("host")));
+    add("port", database.Params.value(QStringLiteral("port")));
+    add("dbname", database.Params.value(QStringLiteral("database")));
+    add("user", database.Params.value(QStringLiteral("user")));
+    add("connect_timeout", QStringLiteral("10"));
+    add("client_encoding", QStringLiteral("UTF8"));
+    add("application_name", QStringLiteral("Orvo Query ") + database.Name);
+    add("options", QStringLiteral("-c default_transaction_read_only=on -c DateStyle=ISO,YMD "
+                                  "-c IntervalStyle=iso_8601 -c extra_float_digits=1"));
+    std::vector<const char*> keyPointers;
+    std::vector<const char*> valuePointers;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        keyPointers.push_back(keys.at(i).constData());
+        valuePointers.push_back(values.at(i).constData());
+    }
+    keyPointers.push_back(nullptr);
+    valuePointers.push_back(nullptr);
+    // expand_dbname 0: a database name is a name, never a connection string.
+    TConnection connection(PQconnectdbParams(keyPointers.data(), valuePointers.data(), 0));
+    if (!connection)
+        throw EDatabaseError(FormatMessage("Cannot connect to database %s", {database.Name}));
+    if (PQstatus(connection.get()) != CONNECTION_OK)
+        throw EDatabaseError(FormatMessage("Cannot connect to database %s: %s",
+                                           {database.Name, ServerText(PQerrorMessage(connection.get()))}));
+    return connection;
+}
+
+// Runs one statement with its parameters bound (never spliced into the
+// text); raises with the server's message.
+TResult Run(PGconn* connection, const QString& what, const char* sql, const QList<QByteArray>& params = {})
+{
+    std::vector<const char*> values;
+    for (const QByteArray& param : params)
+        values.push_back(param.constData());
+    TResult result(PQexecParams(connection, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw EDatabaseError(what + QStringLiteral(": ") + ResultError(connection, result.get()));
+    return result;
+}
+
+QString Value(const PGresult* result, int row, int column)
+{
+    return QString::fromUtf8(PQgetvalue(result, row, column), PQgetlength(result, row, column));
+}
+
+const char* const kRelations = "c.relkind IN ('r', 'v', 'm', 'f', 'p') AND NOT c.relispartition";
+
+// The table that Name names, letter case ignored as the other drivers do
+// (an exact spelling wins): a table the search path finds, or schema.table.
+// Returns its quoted server name, or empty when there is none.
+QString ServerTableName(PGconn* connection, const TAliasInfo& database, const QString& name)
+{
+    const qsizetype dot = name.indexOf(u'.');
+    const QString schema = dot > 0 ? name.left(dot) : QString();
+    const QString table = dot > 0 ? name.mid(dot + 1) : QString();
+    const QByteArray sql = QByteArrayLiteral(
+                               "SELECT n.nspname, c.relname FROM pg_catalog.pg_class c "
+                               "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE ") +
+                           kRelations +
+                           QByteArrayLiteral(
+                               " AND ((lower(c.relname) = lower($1) AND pg_catalog.pg_table_is_visible(c.oid)) "
+                               "OR (lower(n.nspname) = lower($2) AND lower(c.relname) = lower($3))) "
+                               "ORDER BY (c.relname = $1 OR (n.nspname = $2 AND c.relname = $3)) DESC, "
+                               "pg_catalog.pg_table_is_visible(c.oid) DESC, 1, 2 LIMIT 1");
+    const TResult result = Run(connection, FormatMessage("Cannot read the tables of database %s", {database.Name}),
+                               sql.constData(), {name.toUtf8(), schema.toUtf8(), table.toUtf8()});
+    if (PQntuples(result.get()) == 0)
+        return QString();
+    return QuoteSQLName(Value(result.get(), 0, 0)) + u'.' + QuoteSQLName(Value(result.get(), 0, 1));
+}
+
+// Field kinds by the type of the column (the server's built-in type OIDs).
+TFieldDef FieldDefOf(const PGresult* result, int column)
+{
+    TFieldDef def{QString::fromUtf8(PQfname(result, column)), TFieldType::ftString, 0};
+    const int modifier = PQfmod(result, column);
+    switch (PQftype(result, column)) {
+    case 16: def.DataType = TFieldType::ftBoolean; break;
+    case 21: def.DataType = TFieldType::ftSmallint; break;
+    case 23: def.DataType = TFieldType::ftInteger; break;
+    case 20:
+    case 26: def.DataType = TFieldType::ftLargeint; break;
+    case 700:
+    case 701: def.DataType = TFieldType::ftFloat; break;
+    case 790: def.DataType = TFieldType::ftCurrency; break;
+    case 1700: def.DataType = TFieldType::ftBCD; break;
+    case 1082: def.DataType = TFieldType::ftDate; break;
+    case 1083: def.DataType = TFieldType::ftTime; break;
+    case 1114:
+    case 1184: def.DataType = TFieldType::ftDateTime; break;
+    case 17: def.DataType = TFieldType::ftBytes; break;
+    case 114:
+    case 142:
+    case 3802: def.DataType = TFieldType::ftMemo; break;
+    case 1042: // char(n): the modifier is the width plus 4
+        def.DataType = TFieldType::ftFixedChar;
+        def.Size = modifier > 4 ? modifier - 4 : 0;
+        break;
+    case 1043: def.Size = modifier > 4 ? modifier - 4 : 0; break;
+    case 19: def.Size = 63; break;
+    case 2950: def.Size = 36; break;
+    default: break;
+    }
+    return def;
+}
+
+template <typename T>
+bool ParseNumber(const char* text, int length, T& value)
+{
+    const auto [end, error] = std::from_chars(text, text + length, value);
+    return error == std::errc() && end == text + length;
+}
+
+// "2024-01-02" at Text; an invalid date for anything else (BC, infinity).
+QDate ParseDate(const char* text, int length)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    if (length < 10 || text[4] != '-' || text[7] != '-' || !ParseNumber(text, 4, year) ||
+        !ParseNumber(text + 5, 2, month) || !ParseNumber(text + 8, 2, day))
+        return QDate();
+    return QDate(year, month, day);
+}
+
+// "10:30:00", with up to six decimals.
+QTime ParseTime(const char* text, int length)
+{
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    if (length < 8 || text[2] != ':' || text[5] != ':' || !ParseNumber(text, 2, hour) ||
+        !ParseNumber(text + 3, 2, minute) || !ParseNumber(text + 6, 2, second))
+        return QTime();
+    int msec = 0;
+    if (length > 9 && text[8] == '.') {
+        int digits = 0;
+        for (int i = 9; i < length && digits < 3 && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
+            msec = msec * 10 + (text[i] - '0');
+        for (; digits < 3; ++digits)
+            msec *= 10;
+    }
+    return QTime(hour, minute, second, msec);
+}
+
+// A timestamp; with time zone it ends in an offset (+01, -05:30) and is
+// shown in local time like every other moment of the engine.
+QDateTime ParseDateTime(const char* text, int length, bool withZone)
+{
+    const QDate date = ParseDate(text, length);
+    if (!date.isValid() || length < 19 || text[10] != ' ')
+        return QDateTime();
+    const char* clock = text + 11;
+    int clockLength = length - 11;
+    int offset = 0;
+    if (withZone) {
+        int sign = 0;
+        for (int i = 8; i < clockLength; ++i) {
+            if (clock[i] == '+' || clock[i] == '-') {
+                sign = clock[i] == '+' ? 1 : -1;
+                int hours = 0;
+                int minutes = 0;
+                const char* zone = clock + i + 1;
+                const int zoneLength = clockLength - i - 1;
+                if (zoneLength < 2 || !ParseNumber(zone, 2, hours))
+                    return QDateTime();
+                if (zoneLength >= 5 && zone[2] == ':' && !ParseNumber(zone + 3, 2, minutes))
+                    return QDateTime();
+                offset = sign * (hours * 3600 + minutes * 60);
+                clockLength = i;
+                break;
+            }
+        }
+        if (sign == 0)
+            return QDateTime();
+    }
+    const QTime time = ParseTime(clock, clockLength);
+    if (!time.isValid())
+        return QDateTime();
+    if (!withZone)
+        return QDateTime(date, time);
+    return QDateTime(date, time, Qt::OffsetFromUTC, offset).toLocalTime();
+}
+
+// The value of a text-format column as the field's kind wants it; a value
+// that does not fit (infinity, a BC date) is kept as the server's text.
+QVariant ColumnValue(const PGresult* result, int row, int column, const TFieldDef& def, Oid type)
+{
+    if (PQgetisnull(result, row, column))
+        return QVariant();
+    const char* text = PQgetvalue(result, row, column);
+    const int length = PQgetlength(result, row, column);
+    switch (def.DataType) {
+    case TFieldType::ftBoolean: return text[0] == 't';
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger: {
+        int value = 0;
+        if (ParseNumber(text, length, value))
+            return value;
+        break;
+    }
+    case TFieldType::ftLargeint: {
+        qlonglong value = 0;
+        if (ParseNumber(text, length, value))
+            return value;
+        break;
+    }
+    case TFieldType::ftFloat: {
+        double value = 0;
+        if (ParseNumber(text, length, value))
+            return value;
+        break;
+    }
+    case TFieldType::ftCurrency: {
+        // money comes formatted for the server's locale ("$1,234.50"):
+        // its digits, sign and decimal point are the value.
+        QByteArray digits;
+        for (int i = 0; i < length; ++i) {
+            if ((text[i] >= '0' && text[i] <= '9') || text[i] == '.' || text[i] == '-')
+                digits += text[i];
+        }
+        if (text[0] == '(')
+            digits.prepend('-');
+        double value = 0;
+        if (ParseNumber(digits.constData(), int(digits.size()), value))
+            return value;
+        break;
+    }
+    case TFieldType::ftDate:
+        if (const QDate date = ParseDate(text, length); date.isValid() && length == 10)
+            return date;
+        break;
+    case TFieldType::ftTime:
+        if (const QTime time = ParseTime(text, length); time.isValid())
+            return time;
+        break;
+    case TFieldType::ftDateTime:
+        if (const QDateTime stamp = ParseDateTime(text, length, type == 1184); stamp.isValid())
+            return stamp;
+        break;
+    case TFieldType::ftBytes:
+        // bytea in its hex form: "\x" and two digits a byte.
+        if (length >= 2 && text[0] == '\\' && text[1] == 'x')
+            return QByteArray::fromHex(QByteArray::fromRawData(text + 2, length - 2));
+        return QByteArray(text, length);
+    default: break;
+    }
+    return QString::fromUtf8(text, length);
+}
+
+// The rows of one statement, read through a server-side cursor in a
+// read-only transaction that belongs to this cursor alone (its own
+// connection). While the rows of one batch are handed out, the server is
+// already asked for the next, so the client's work and the server's
+// overlap.
+class TPostgresCursor : public TCursor {
+public:
+    TPostgresCursor(TConnection connection, const QString& database, const QString& statement,
+                    const QHash<QString, QString>& labels)
+        : FConnection(std::move(connection)), FDatabase(database)
+    {
+        PGconn* c = FConnection.get();
+        const QString what = FormatMessage("Cannot run the statement on database %s", {database});
+        Run(c, what, "BEGIN READ ONLY");
+        // The extended protocol runs exactly one statement, and DECLARE takes
+        // only a query: whatever the text holds, it reads.
+        Run(c, what, (QStringLiteral("DECLARE oq_rows NO SCROLL CURSOR FOR ") + statement).toUtf8().constData());
+        SendFetch(kFirstBatch);
+        FResult = ReceiveFetch();
+        for (int i = 0; i < PQnfields(FResult.get()); ++i) {
+            TFieldDef def = FieldDefOf(FResult.get(), i);
+            // An unquoted column name comes back in lower case; the
+            // statement's own spelling is kept for the field.
+            def.Name = labels.value(def.Name, def.Name);
+            FDefs.append(def);
+            FTypes.append(PQftype(FResult.get(), i));
+        }
+        FetchAhead();
+    }
+
+    QList<TFieldDef> FieldDefs() const override { return FDefs; }
+
+    bool Next(QVariantList& row) override
+    {
+        while (FRow >= PQntuples(FResult.get())) {
+            if (!FAhead)
+                return false;
+            FResult = ReceiveFetch();
+            FRow = 0;
+            FetchAhead();
+        }
+        row.resize(FDefs.size());
+        for (int i = 0; i < FDefs.size(); ++i)
+            row[i] = ColumnValue(FResult.get(), FRow, i, FDefs.at(i), FTypes.at(i));
+        ++FRow;
+        return true;
+    }
+
+private:
+    void SendFetch(int rows)
+    {
+        const QByteArray sql = "FETCH FORWARD " + QByteArray::number(rows) + " FROM oq_rows";
+        if (!PQsendQueryParams(FConnection.get(), sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+            RaiseFetch(nullptr);
+        FAsked = rows;
+    }
+
+    TResult ReceiveFetch()
+    {
+        TResult result(PQgetResult(FConnection.get()));
+        // A query sent alone has one result, then a null one.
+        while (TResult extra{PQgetResult(FConnection.get())}) {
+        }
+        if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+            RaiseFetch(result.get());
+        FAhead = false;
+        FFull = PQntuples(result.get()) == FAsked;
+        return result;
+    }
+
+    // Asks for the next batch unless the last one ended the rows.
+    void FetchAhead()
+    {
+        if (FFull) {
+            SendFetch(kBatch);
+            FAhead = true;
+        }
+    }
+
+    [[noreturn]] void RaiseFetch(const PGresult* result)
+    {
+        throw EDatabaseError(FormatMessage("Cannot read the rows of database %s: %s",
+                                           {FDatabase, ResultError(FConnection.get(), result)}));
+    }
+
+    TConnection FConnection;
+    QString FDatabase;
+    QList<TFieldDef> FDefs;
+    QList<Oid> FTypes;
+    TResult FResult;
+    int FRow = 0;
+    int FAsked = 0;
+    bool FFull = false;  // the last batch came with as many rows as asked
+    bool FAhead = false; // the next batch has been asked for
+};
+
+// The column labels of a statement ("AS CustNo"), by the lower-case name
+// the server gives an unquoted label.
+QHash<QString, QString> Labels(const QString& sql)
+{
+    static const QRegularExpression label(QStringLiteral("\\bAS\\s+([A-Za-z_][A-Za-z0-9_]*)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QHash<QString, QString> labels;
+    for (const auto& match : label.globalMatch(sql))
+        labels.insert(match.captured(1).toLower(), match.captured(1));
+    return labels;
+}
+
+} // namespace
+
+QStringList TPostgresDriver::TableNames(const TAliasInfo& database, bool, bool systemTables)
+{
+    const TConnection connection = Connect(database);
+    // A table the search path finds (public, by default) goes by its name
+    // alone, as a statement would name it; any other by schema.table.
+    const QByteArray sql = QByteArrayLiteral(
+                               "SELECT n.nspname, c.relname, pg_catalog.pg_table_is_visible(c.oid) "
+                               "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+                               "ON n.oid = c.relnamespace WHERE ") +
+                           kRelations +
+                           QByteArrayLiteral(" AND ($1 OR (n.nspname <> 'information_schema' AND "
+                                             "n.nspname NOT LIKE 'pg\\_%')) ORDER BY 1, 2");
+    const TResult result = Run(connection.get(), FormatMessage("Cannot read the tables of database %s", {database.Name}),
+                               sql.constData(), {systemTables ? "true" : "false"});
+    QStringList names;
+    for (int row = 0; row < PQntuples(result.get()); ++row) {
+        const QString table = Value(result.get(), row, 1);
+        names.append(PQgetvalue(result.get(), row, 2)[0] == 't' ? table : Value(result.get(), row, 0) + u'.' + table);
+    }
+    return names;
+}
+
+std::unique_ptr<TCursor> TPostgresDriver::OpenTable(const TAliasInfo& database, const QString& tableName)
+{
+    TConnection connection = Connect(database);
+    const QString table = ServerTableName(connection.get(), database, tableName);
+    if (table.isEmpty())
+        throw EDatabaseError(FormatMessage("Table %s does not exist in database %s", {tableName, database.Name}));
+    return std::make_unique<TPostgresCursor>(std::move(connection), database.Name, QStringLiteral("SELECT * FROM ") + table,
+                                             QHash<QString, QString>());
+}
+
+QString TPostgresDriver::PrepareForSQL(TLocalSQL&, const TAliasInfo& database, const QString& tableName)
+{
+    throw EDatabaseError(
+        FormatMessage("Table %s of the database server %s is read on the server only", {tableName, database.Name}));
+}
+
+std::unique_ptr<TCursor> TPostgresDriver::ExecuteOnServer(const TAliasInfo& database, const QString& sql)
+{
+    TConnection connection = Connect(database);
+    PGconn* c = connection.get();
+    const QString statement = TranslateSQL(database, sql, [&](const QString& name) {
+        return ServerTableName(c, database, name);
+    });
+    return std::make_unique<TPostgresCursor>(std::move(connection), database.Name, statement, Labels(statement));
+}
+
+QString TPostgresDriver::TranslateSQL(const TAliasInfo& database, const QString& sql,
+                                      const std::function<QString(const QString&)>& serverTable)
+{
+    static const QRegularExpression aliasPath(QStringLiteral("^:([^:]+):(.+)$"));
+    QHash<QString, QString> tables;
+    const auto table = [&](const QString& name) {
+        const auto it = tables.constFind(name.toLower());
+        return it != tables.cend() ? *it : *tables.insert(name.toLower(), serverTable(name));
+    };
+    QString text;
+    qsizetype done = 0;
+    for (const TSQLReference& ref : ScanSQLReferences(sql, true)) {
+        QString replacement;
+        if (const auto match = aliasPath.match(ref.Name); match.hasMatch() && !ref.Bracketed) {
+            replacement = table(match.captured(2));
+            if (match.captured(1) != database.Name || replacement.isEmpty())
+                throw EDatabaseError(
+                    FormatMessage("Table %s does not exist in database %s", {match.captured(2), match.captured(1)}));
+        } else if (ref.Qualified) {
+            replacement = QuoteSQLName(ref.Name);
+        } else if (ref.Bracketed) {
+            // [TABLE] of the query's database; anything else in brackets
+            // (an array subscript) stays as written.
+            replacement = table(ref.Name);
+        }
+        if (replacement.isEmpty())
+            continue;
+        text += QStringView(sql).mid(done, ref.Start - done);
+        text += replacement;
+        done = ref.End;
+    }
+    text += QStringView(sql).mid(done);
+    return text;
+}

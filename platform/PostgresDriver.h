@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Driver.h"
+
+// POSTGRESQL: a database on a PostgreSQL server, named by the alias's host,
+// port, database and user. The password comes from libpq's own sources
+// (the password file, PGPASSFILE, PGPASSWORD), never from the alias. The
+// session only reads: every transaction on the server is read-only.
+//
+// Tables outside the default schemas are named schema.table. Rows are read
+// through a server-side cursor, a batch at a time. A statement whose
+// tables all come from one such alias runs on the server.
+class TPostgresDriver : public TDriver {
+public:
+    QStringList TableNames(const TAliasInfo& database, bool extensions, bool systemTables) override;
+    std::unique_ptr<TCursor> OpenTable(const TAliasInfo& database, const QString& tableName) override;
+    // Raises: the server's tables are read on the server, never loaded.
+    QString PrepareForSQL(TLocalSQL& engine, const TAliasInfo& database,
+                          const QString& tableName) override;
+
+    bool RunsSQL() const override { return true; }
+    std::unique_ptr<TCursor> ExecuteOnServer(const TAliasInfo& database, const QString& sql) override;
+
+    // The statement text the server runs for Sql: ':ALIAS:TABLE' of Database
+    // becomes the server's quoted table name, X.'Field' and X.[Field] become
+    // X."Field", [TABLE] a table of the server; other literals stay.
+    static QString TranslateSQL(const TAliasInfo& database, const QString& sql,
+                                const std::function<QString(const QString&)>& serverTable);
+};

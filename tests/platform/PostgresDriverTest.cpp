@@ -1,0 +1,433 @@
+#include "QtPrinters.h"
+
+#include "Exception.h"
+#include "Field.h"
+#include "OrvoQuery.h"
+#include "PostgresDriver.h"
+#include "Query.h"
+#include "Session.h"
+#include "Table.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <libpq-fe.h>
+
+namespace {
+
+// The server of the tests comes from the environment (.ci/run starts one):
+// OQ_TEST_PG_HOST, OQ_TEST_PG_PORT, OQ_TEST_PG_DATABASE and OQ_TEST_PG_USER,
+// the password from libpq's own sources (PGPASSFILE in CI).
+QMap<QString, QString> ServerParams()
+{
+    QMap<QString, QString> params;
+    for (const char* key : {"host", "port", "database", "user"}) {
+        const QByteArray value = qgetenv(QByteArray("OQ_TEST_PG_") + QByteArray(key).toUpper());
+        if (value.isEmpty())
+            return {};
+        params.insert(key, QString::fromUtf8(value));
+    }
+    return params;
+}
+
+// A read-write connection of the test itself, for building the test data.
+class TAdminConnection {
+public:
+    TAdminConnection()
+    {
+        const QMap<QString, QString> p = ServerParams();
+        const QByteArray info = QStringLiteral("host='%1' port='%2' dbname='%3' user='%4'")
+                                    .arg(p["host"], p["port"], p["database"], p["user"])
+                                    .toUtf8();
+        FConnection = PQconnectdb(info.constData());
+    }
+    ~TAdminConnection() { PQfinish(FConnection); }
+    bool Ok() const { return PQstatus(FConnection) == CONNECTION_OK; }
+    QString Error() const { return QString::fromUtf8(PQerrorMessage(FConnection)); }
+
+    // The first value of the first row, as text.
+    QString Exec(const QString& sql)
+    {
+        PGresult* result = PQexec(FConnection, sql.toUtf8().constData());
+        const ExecStatusType status = PQresultStatus(result);
+        EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) << PQresultErrorMessage(result);
+        QString value;
+        if (status == PGRES_TUPLES_OK && PQntuples(result) > 0)
+            value = QString::fromUtf8(PQgetvalue(result, 0, 0));
+        PQclear(result);
+        return value;
+    }
+
+private:
+    PGconn* FConnection = nullptr;
+};
+
+// Test processes run side by side: the data is made once, under a lock,
+// and never changed by a test.
+void MakeTestData()
+{
+    TAdminConnection admin;
+    ASSERT_TRUE(admin.Ok()) << admin.Error().toStdString();
+    admin.Exec("SELECT pg_advisory_lock(4242)");
+    if (admin.Exec("SELECT to_regclass('public.oq_test_data_v1') IS NULL") == "t") {
+        admin.Exec(R"(
+            SET client_min_messages = warning;
+            BEGIN;
+            DROP TABLE IF EXISTS customer, orders, big;
+            DROP SCHEMA IF EXISTS oq_sales CASCADE;
+            DROP SEQUENCE IF EXISTS oq_counter;
+            CREATE TABLE customer ("CustNo" integer PRIMARY KEY, "Company" varchar(30), "Country" char(2),
+                                   "LastInvoice" date, "Active" boolean, "Balance" numeric(10, 2),
+                                   "Contacted" timestamptz);
+            INSERT INTO customer VALUES
+                (1, 'Alder & Sons', 'US', '2024-03-01', true, 1234.50, '2024-03-01 12:00:00+02'),
+                (2, 'Birch Ltd', 'UK', NULL, false, NULL, NULL),
+                (3, 'Cedar ''Inc''', 'US', '2023-12-24', true, -0.25, '2023-12-24 08:30:00+00');
+            CREATE TABLE orders ("OrderNo" integer, "CustNo" integer, "SaleDate" timestamp,
+                                 "ItemsTotal" double precision, "Items" smallint, "Notes" text, "Scan" bytea);
+            INSERT INTO orders VALUES
+                (10, 1, '2024-01-02 10:30:00', 1200.5, 3, 'first', '\x00ff10'),
+                (11, 3, '2024-01-03 09:00:00', 7000, 1, NULL, NULL),
+                (12, 1, '2024-02-01 17:45:00.25', 5000, 2, 'A%', NULL),
+                (13, 3, '2024-02-09 08:00:00', 99.99, 1, NULL, NULL);
+            CREATE SCHEMA oq_sales;
+            CREATE TABLE oq_sales."Region" ("Name" text);
+            INSERT INTO oq_sales."Region" VALUES ('North'), ('South');
+            CREATE TABLE big AS SELECT n AS "N", md5(n::text) AS "Text" FROM generate_series(1, 50000) AS n;
+            CREATE SEQUENCE oq_counter;
+            CREATE TABLE oq_test_data_v1 ();
+            COMMIT;
+        )");
+    }
+    admin.Exec("SELECT pg_advisory_unlock(4242)");
+}
+
+// The rows of a data set, values joined by "|", NULL shown as "-".
+QStringList Rows(TDataSet& data)
+{
+    QStringList rows;
+    for (data.First(); !data.Eof(); data.Next()) {
+        QStringList values;
+        for (int i = 0; i < data.FieldCount(); ++i)
+            values.append(data.Fields(i)->IsNull() ? QStringLiteral("-") : data.Fields(i)->AsString());
+        rows.append(values.join(u'|'));
+    }
+    return rows;
+}
+
+// A session with the alias PG on the test server.
+class PostgresDriverTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!ServerParams().isEmpty())
+            MakeTestData();
+    }
+
+    void SetUp() override
+    {
+        if (ServerParams().isEmpty())
+            GTEST_SKIP() << "no test server: OQ_TEST_PG_HOST, _PORT, _DATABASE and _USER are not set";
+        Session.AddAlias("PG", "POSTGRESQL", ServerParams());
+        Query.SetDBSession(&Session);
+    }
+
+    QStringList Run(const QStringList& sql, const QString& database = QString())
+    {
+        Query.Close();
+        Query.SetDatabaseName(database);
+        Query.SQL().Assign(sql);
+        Query.Open();
+        return Rows(Query);
+    }
+
+    TSession Session;
+    TQuery Query;
+};
+
+} // namespace
+
+TEST(PostgresTranslationTest, EngineDialectBecomesTheServersQuoting)
+{
+    const TAliasInfo pg{"PG", "POSTGRESQL", {}};
+    const auto serverTable = [](const QString& name) -> QString {
+        if (name.compare("customer", Qt::CaseInsensitive) == 0)
+            return "\"public\".\"customer\"";
+        if (name == "oq_sales.Region")
+            return "\"oq_sales\".\"Region\"";
+        return QString();
+    };
+    const struct {
+        const char* Sql;
+        const char* Server;
+    } cases[] = {
+        {"SELECT C.'CustNo' AS CustNo FROM ':PG:CUSTOMER' C WHERE (C.'Country' = 'US')",
+         "SELECT C.\"CustNo\" AS CustNo FROM \"public\".\"customer\" C WHERE (C.\"Country\" = 'US')"},
+        {"SELECT R.'Name' FROM ':PG:oq_sales.Region' R WHERE (Name LIKE 'A%') -- 'not:a:table'",
+         "SELECT R.\"Name\" FROM \"oq_sales\".\"Region\" R WHERE (Name LIKE 'A%') -- 'not:a:table'"},
+        {"SELECT C.'Odd''Name', 'it''s' FROM ':PG:customer' C", "SELECT C.\"Odd'Name\", 'it''s' FROM \"public\".\"customer\" C"},
+        {"SELECT C.[Company] FROM [Customer] C", "SELECT C.\"Company\" FROM \"public\".\"customer\" C"},
+        {"SELECT \"Company\", a[1] FROM customer", "SELECT \"Company\", a[1] FROM customer"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TPostgresDriver::TranslateSQL(pg, c.Sql, serverTable), c.Server) << c.Sql;
+    try {
+        TPostgresDriver::TranslateSQL(pg, "SELECT * FROM ':PG:SUPPLIERS' S", serverTable);
+        ADD_FAILURE() << "no such table";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Table SUPPLIERS does not exist in database PG");
+    }
+}
+
+TEST(PostgresRoutingTest, StatementsMixingAServerWithOtherDatabasesAreRefused)
+{
+    // Refused before any connection: the server need not exist.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile csv(dir.filePath("parts.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("PartNo,CustNo\n1,1\n");
+    csv.close();
+    TSession session;
+    session.AddAlias("PG", "POSTGRESQL", {{"host", "127.0.0.1"}, {"port", "1"}, {"database", "none"}});
+    session.AddAlias("FILES", "STANDARD", {{"path", dir.path() + "/"}});
+    const struct {
+        QString Sql;
+        const char* Database;
+        QString Message;
+    } cases[] = {
+        {"SELECT * FROM ':PG:CUSTOMER' C, ':FILES:PARTS' P", "",
+         "Tables of the database server PG cannot be joined with tables of FILES in one statement"},
+        {"SELECT * FROM ':FILES:PARTS' P, ':PG:CUSTOMER' C", "",
+         "Tables of the database server PG cannot be joined with tables of FILES in one statement"},
+        {"SELECT * FROM '" + dir.filePath("parts.csv") + "' P, ':PG:CUSTOMER' C", "",
+         "Tables of the database server PG cannot be joined with tables of " + dir.path() + "/ in one statement"},
+        {"SELECT * FROM [PARTS] P, ':PG:CUSTOMER' C", "FILES",
+         "Tables of the database server PG cannot be joined with tables of FILES in one statement"},
+    };
+    for (const auto& c : cases) {
+        TQuery query;
+        query.SetDBSession(&session);
+        query.SetDatabaseName(c.Database);
+        query.SQL().Assign(QStringList{c.Sql});
+        try {
+            query.Open();
+            ADD_FAILURE() << c.Sql.toStdString();
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), c.Message);
+        }
+    }
+}
+
+TEST_F(PostgresDriverTest, TablesOutsideTheSearchPathAreNamedWithTheirSchema)
+{
+    const QStringList tables = Session.GetTableNames("PG");
+    for (const char* name : {"big", "customer", "orders", "oq_sales.Region"})
+        EXPECT_TRUE(tables.contains(name)) << name << " in " << tables.join(", ").toStdString();
+    EXPECT_FALSE(tables.contains("pg_class"));
+    EXPECT_TRUE(Session.GetTableNames("PG", "*", false, true).contains("pg_class"));
+    EXPECT_EQ(Session.GetTableNames("PG", "oq_sales.*"), QStringList{"oq_sales.Region"});
+}
+
+TEST_F(PostgresDriverTest, TablesOpenWithTheirFieldKindsAndValues)
+{
+    TTable table;
+    table.SetDBSession(&Session);
+    table.SetDatabaseName("PG");
+    table.SetTableName("CUSTOMER"); // letter case ignored, as by the other drivers
+    table.Open();
+    const struct {
+        const char* Name;
+        TFieldType Type;
+        int Size;
+    } fields[] = {
+        {"CustNo", TFieldType::ftInteger, 0},        {"Company", TFieldType::ftString, 30},
+        {"Country", TFieldType::ftFixedChar, 2},     {"LastInvoice", TFieldType::ftDate, 0},
+        {"Active", TFieldType::ftBoolean, 0},        {"Balance", TFieldType::ftBCD, 0},
+        {"Contacted", TFieldType::ftDateTime, 0},
+    };
+    ASSERT_EQ(table.FieldCount(), int(std::size(fields)));
+    for (int i = 0; i < table.FieldCount(); ++i) {
+        EXPECT_EQ(table.Fields(i)->FieldName(), fields[i].Name);
+        EXPECT_EQ(table.Fields(i)->DataType(), fields[i].Type) << fields[i].Name;
+        EXPECT_EQ(table.Fields(i)->Size(), fields[i].Size) << fields[i].Name;
+    }
+    table.First();
+    EXPECT_EQ(table.FieldByName("LastInvoice")->Value(), QVariant(QDate(2024, 3, 1)));
+    EXPECT_EQ(table.FieldByName("Balance")->Value(), QVariant("1234.50"));
+    EXPECT_EQ(table.FieldByName("Contacted")->Value().toDateTime().toUTC(),
+              QDateTime(QDate(2024, 3, 1), QTime(10, 0), Qt::UTC));
+    table.Next();
+    EXPECT_EQ(table.FieldByName("Active")->Value(), QVariant(false));
+    EXPECT_TRUE(table.FieldByName("LastInvoice")->IsNull());
+    EXPECT_TRUE(table.FieldByName("Contacted")->IsNull());
+
+    TTable orders;
+    orders.SetDBSession(&Session);
+    orders.SetDatabaseName("PG");
+    orders.SetTableName("orders");
+    orders.Open();
+    EXPECT_EQ(orders.FieldByName("SaleDate")->DataType(), TFieldType::ftDateTime);
+    EXPECT_EQ(orders.FieldByName("Items")->DataType(), TFieldType::ftSmallint);
+    EXPECT_EQ(orders.FieldByName("ItemsTotal")->DataType(), TFieldType::ftFloat);
+    EXPECT_EQ(orders.FieldByName("Scan")->DataType(), TFieldType::ftBytes);
+    EXPECT_EQ(orders.FieldByName("Scan")->Value(), QVariant(QByteArray("\x00\xff\x10", 3)));
+    EXPECT_EQ(orders.FieldByName("SaleDate")->Value(), QVariant(QDateTime(QDate(2024, 1, 2), QTime(10, 30))));
+
+    TTable region;
+    region.SetDBSession(&Session);
+    region.SetDatabaseName("PG");
+    region.SetTableName("OQ_SALES.region");
+    region.Open();
+    EXPECT_EQ(Rows(region), (QStringList{"North", "South"}));
+
+    TTable missing;
+    missing.SetDBSession(&Session);
+    missing.SetDatabaseName("PG");
+    missing.SetTableName("suppliers");
+    try {
+        missing.Open();
+        ADD_FAILURE() << "no such table";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Table suppliers does not exist in database PG");
+    }
+}
+
+TEST_F(PostgresDriverTest, StatementsOfOneServerAliasRunOnTheServer)
+{
+    const struct {
+        QStringList Sql;
+        QStringList Rows;
+    } cases[] = {
+        {{"SELECT DISTINCT", "\tCUSTOMER.'CustNo' AS CustNo,", "\tORDERS.'OrderNo' AS OrderNo,",
+          "\tCUSTOMER.'Company' AS Company,", "\tORDERS.'ItemsTotal' AS ItemsTotal", "FROM",
+          "\t':PG:CUSTOMER' CUSTOMER,", "\t':PG:ORDERS' ORDERS", "WHERE", "\t(CUSTOMER.'CustNo' = ORDERS.'CustNo') AND",
+          "\t(CUSTOMER.'Country' = 'US')", "ORDER BY", "\tCustNo ASC,", "\tOrderNo DESC"},
+         {"1|12|Alder & Sons|5000", "1|10|Alder & Sons|1200.5", "3|13|Cedar 'Inc'|99.99", "3|11|Cedar 'Inc'|7000"}},
+        {{"SELECT O.'Notes' AS Notes FROM ':PG:orders' O WHERE (O.'Notes' LIKE 'A%')"}, {"A%"}},
+        {{"SELECT R.'Name' AS Name FROM ':PG:oq_sales.Region' R ORDER BY Name DESC"}, {"South", "North"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(c.Sql), c.Rows) << c.Sql.join("\n").toStdString();
+    Run(cases[0].Sql);
+    EXPECT_EQ(Query.Fields(0)->FieldName(), "CustNo") << "the statement's spelling, not the server's lower case";
+
+    // The generator's text for a server alias, end to end.
+    TOrvoQuery query;
+    query.SetDBSession(&Session);
+    for (const auto& t : {MakeTableRec("PG", "customer", "CUSTOMER"), MakeTableRec("PG", "orders", "ORDERS")})
+        query.OQTables().Add(&t);
+    const auto link = MakeLinkRec(jkLeftOuter, "CUSTOMER", "CustNo", "ORDERS", "CustNo");
+    query.OQTableLinks().Add(&link);
+    for (const auto& f : {MakeFieldRec("CUSTOMER.'Company'", "Company"), MakeFieldRec("COUNT (ORDERS.'OrderNo')", "Orders")})
+        query.OQFields().Add(&f);
+    const auto group = MakeGroupRec("Company");
+    query.OQGroups().Add(&group);
+    const auto sort = MakeSortRec(sdAscending, "Company");
+    query.OQSorts().Add(&sort);
+    query.UpdateSQL();
+    query.Open();
+    EXPECT_EQ(Rows(query), (QStringList{"Alder & Sons|2", "Birch Ltd|0", "Cedar 'Inc'|2"}));
+}
+
+TEST_F(PostgresDriverTest, TheSessionNeverWritesOnTheServer)
+{
+    const struct {
+        const char* Sql;
+        const char* Database;
+        const char* Contains;
+    } cases[] = {
+        {"SELECT * FROM ':PG:CUSTOMER' C FOR UPDATE", "", "read-only transaction"},
+        // No table named: the query's database is where it runs.
+        {"SELECT nextval('oq_counter')", "PG", "read-only transaction"},
+        {"DELETE FROM ':PG:ORDERS'", "", "syntax error"},
+        {"SELECT 1 FROM ':PG:ORDERS' O; DROP TABLE orders", "", "multiple commands"},
+        {"SELECT * FROM ':PG:SUPPLIERS' S", "", "Table SUPPLIERS does not exist in database PG"},
+    };
+    for (const auto& c : cases) {
+        try {
+            Run({c.Sql}, c.Database);
+            ADD_FAILURE() << c.Sql;
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().contains(c.Contains)) << e.what();
+        }
+        EXPECT_FALSE(Query.Active());
+    }
+    TAdminConnection admin;
+    EXPECT_EQ(admin.Exec("SELECT count(*) FROM orders"), "4");
+    EXPECT_EQ(admin.Exec("SELECT last_value FROM oq_counter"), "1");
+    EXPECT_EQ(admin.Exec("SELECT is_called FROM oq_counter"), "f");
+}
+
+TEST_F(PostgresDriverTest, LargeTablesAreReadThroughACursorABatchAtATime)
+{
+    // An alias of its own, so that its connection can be told apart from
+    // those of tests running beside this one.
+    const QString alias = QStringLiteral("BIG%1").arg(QCoreApplication::applicationPid());
+    Session.AddAlias(alias, "POSTGRESQL", ServerParams());
+    TTable big;
+    big.SetDBSession(&Session);
+    big.SetDatabaseName(alias);
+    big.SetTableName("big");
+    big.UniDirectional = true;
+    big.Open();
+    EXPECT_EQ(big.FieldByName("N")->Value(), QVariant(1));
+
+    TAdminConnection admin;
+    // The driver's connection is inside its transaction, its last statement
+    // a FETCH (the next batch may still be on its way).
+    EXPECT_EQ(admin.Exec("SELECT (xact_start IS NOT NULL) || ': ' || left(query, 13) FROM pg_stat_activity "
+                         "WHERE application_name = 'Orvo Query " + alias + "'"),
+              "true: FETCH FORWARD");
+
+    qlonglong count = 0;
+    qlonglong sum = 0;
+    for (; !big.Eof(); big.Next()) {
+        ++count;
+        sum += big.FieldByName("N")->Value().toLongLong();
+    }
+    EXPECT_EQ(count, 50000);
+    EXPECT_EQ(sum, 50000ll * 50001 / 2);
+}
+
+TEST_F(PostgresDriverTest, ConnectionErrorsNameTheDatabaseButNeverThePassword)
+{
+    // The password the tests run with, wherever libpq takes it from.
+    QStringList passwords;
+    if (!qgetenv("PGPASSWORD").isEmpty())
+        passwords.append(QString::fromUtf8(qgetenv("PGPASSWORD")));
+    QFile passFile(QString::fromLocal8Bit(qgetenv("PGPASSFILE")));
+    if (!passFile.fileName().isEmpty() && passFile.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : passFile.readAll().split('\n')) {
+            if (!line.trimmed().isEmpty())
+                passwords.append(QString::fromUtf8(line.split(':').last()));
+        }
+    }
+    QMap<QString, QString> params = ServerParams();
+    const struct {
+        const char* Key;
+        const char* Value;
+        const char* Contains;
+    } cases[] = {
+        {"database", "oq_no_such_database", "Cannot connect to database BAD: "},
+        {"user", "oq_no_such_user", "Cannot connect to database BAD: "},
+    };
+    for (const auto& c : cases) {
+        QMap<QString, QString> bad = params;
+        bad[c.Key] = c.Value;
+        Session.AddAlias("BAD", "POSTGRESQL", bad);
+        try {
+            Session.GetTableNames("BAD");
+            ADD_FAILURE() << c.Key;
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().startsWith(c.Contains)) << e.what();
+            for (const QString& password : passwords)
+                EXPECT_FALSE(!password.isEmpty() && e.Message().contains(password)) << c.Key;
+        }
+    }
+}

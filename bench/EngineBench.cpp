@@ -6,6 +6,7 @@
 #include "DataSetModel.h"
 #include "Query.h"
 #include "Session.h"
+#include "TableFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -217,6 +218,24 @@ void BM_XBase_ShapelibRead(benchmark::State& state)
     }
 }
 BENCHMARK(BM_XBase_ShapelibRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The engine's own reading of the same files, without loading them: the
+// part of the first query that the table file reader costs.
+void BM_XBase_ReaderOnly(benchmark::State& state)
+{
+    Data();
+    for (auto _ : state) {
+        qint64 rows = 0;
+        for (const char* name : {"CUSTOMER.dbf", "ORDERS.dbf"}) {
+            std::unique_ptr<TCursor> cursor = OpenTableFile(Data().XBaseFolder + name);
+            QVariantList row;
+            while (cursor->Next(row))
+                ++rows;
+        }
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(BM_XBase_ReaderOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Once loaded, a repeated query costs what it costs on a database.
 void BM_XBase_RepeatedQuery(benchmark::State& state)

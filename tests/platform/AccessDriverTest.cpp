@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 
+#include "DataSetRows.h"
 #include "Driver.h"
 #include "Exception.h"
 #include "Field.h"
@@ -32,19 +33,6 @@ protected:
         Session.AddAlias("NWIND", "MSACCESS", {{"path", QDir(AccessFiles).filePath("nwind.mdb")}});
         Session.AddAlias("DATES", "MSACCESS", {{"path", QDir(AccessFiles).filePath("DateTestDatabase.mdb")}});
         Session.AddAlias("ASSETS", "MSACCESS", {{"path", QDir(AccessFiles).filePath("ASampleDatabase.accdb")}});
-    }
-
-    // The rows of a data set, values joined by "|", NULL shown as "-".
-    static QStringList Rows(TDataSet& data)
-    {
-        QStringList rows;
-        for (data.First(); !data.Eof(); data.Next()) {
-            QStringList values;
-            for (int i = 0; i < data.FieldCount(); ++i)
-                values.append(data.Fields(i)->IsNull() ? QStringLiteral("-") : data.Fields(i)->AsString());
-            rows.append(values.join(u'|'));
-        }
-        return rows;
     }
 
     void OpenTable(TTable& table, const QString& database, const QString& name)
@@ -110,7 +98,7 @@ TEST_F(AccessDriverTest, RowsReadBackWithTheirValuesAndNulls)
 {
     TTable orders;
     OpenTable(orders, "NWIND", "orders"); // letter case ignored, as in Access
-    EXPECT_EQ(Rows(orders).size(), 830);
+    EXPECT_EQ(DataSetRows(orders).size(), 830);
     orders.First();
     EXPECT_EQ(orders.FieldByName("OrderID")->Value(), QVariant(10330));
     EXPECT_EQ(orders.FieldByName("OrderDate")->Value(), QVariant(QDateTime(QDate(1994, 11, 16), QTime(0, 0))));
@@ -132,7 +120,7 @@ TEST_F(AccessDriverTest, RowsReadBackWithTheirValuesAndNulls)
     // Dates beyond what the C library's calendar covers keep their year.
     TTable dates;
     OpenTable(dates, "DATES", "DateTest");
-    EXPECT_EQ(Rows(dates).mid(0, 4),
+    EXPECT_EQ(DataSetRows(dates).mid(0, 4),
               (QStringList{
                   "1|2021-12-02 00:00:00|2021-12-02 00:00:00|2021-12-02 00:00:00|Hello|Hello",
                   "2|9999-01-01 00:00:00|9999-01-01 00:00:00|9999-01-01 00:00:00|Year 9999|Year 1999",
@@ -144,7 +132,7 @@ TEST_F(AccessDriverTest, RowsReadBackWithTheirValuesAndNulls)
 
     TTable assets;
     OpenTable(assets, "ASSETS", "Asset Items");
-    EXPECT_EQ(Rows(assets).first(),
+    EXPECT_EQ(DataSetRows(assets).first(),
               QString("30050|Computer Hardware|GEO Rocket|220ZX|Computer|Sales|344-667|1997-09-02 00:00:00|1995.5|12|A|"
               "44577|-"));
 }
@@ -196,7 +184,7 @@ TEST_F(AccessDriverTest, GeneratedBracketSQLRunsAgainstTheFile)
         EXPECT_EQ(query.DatabaseName(), "NWIND") << c.Name;
         EXPECT_TRUE(query.SQL().Text().contains("[Customers] CUSTOMER")) << query.SQL().Text().toStdString();
         query.Open();
-        EXPECT_EQ(Rows(query).mid(0, c.Rows.size()), c.Rows) << c.Name << "\n" << query.SQL().Text().toStdString();
+        EXPECT_EQ(DataSetRows(query).mid(0, c.Rows.size()), c.Rows) << c.Name << "\n" << query.SQL().Text().toStdString();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 
+#include "DataSetRows.h"
 #include "Exception.h"
 #include "Field.h"
 #include "OrvoQuery.h"
@@ -107,18 +108,6 @@ void MakeTestData()
     admin.Exec("SELECT pg_advisory_unlock(4242)");
 }
 
-// The rows of a data set, values joined by "|", NULL shown as "-".
-QStringList Rows(TDataSet& data)
-{
-    QStringList rows;
-    for (data.First(); !data.Eof(); data.Next()) {
-        QStringList values;
-        for (int i = 0; i < data.FieldCount(); ++i)
-            values.append(data.Fields(i)->IsNull() ? QStringLiteral("-") : data.Fields(i)->AsString());
-        rows.append(values.join(u'|'));
-    }
-    return rows;
-}
 
 // A session with the alias PG on the test server.
 class PostgresDriverTest : public testing::Test {
@@ -143,7 +132,7 @@ protected:
         Query.SetDatabaseName(database);
         Query.SQL().Assign(sql);
         Query.Open();
-        return Rows(Query);
+        return DataSetRows(Query);
     }
 
     TSession Session;
@@ -284,7 +273,7 @@ TEST_F(PostgresDriverTest, TablesOpenWithTheirFieldKindsAndValues)
     region.SetDatabaseName("PG");
     region.SetTableName("OQ_SALES.region");
     region.Open();
-    EXPECT_EQ(Rows(region), (QStringList{"North", "South"}));
+    EXPECT_EQ(DataSetRows(region), (QStringList{"North", "South"}));
 
     TTable missing;
     missing.SetDBSession(&Session);
@@ -332,7 +321,7 @@ TEST_F(PostgresDriverTest, StatementsOfOneServerAliasRunOnTheServer)
     query.OQSorts().Add(&sort);
     query.UpdateSQL();
     query.Open();
-    EXPECT_EQ(Rows(query), (QStringList{"Alder & Sons|2", "Birch Ltd|0", "Cedar 'Inc'|2"}));
+    EXPECT_EQ(DataSetRows(query), (QStringList{"Alder & Sons|2", "Birch Ltd|0", "Cedar 'Inc'|2"}));
 }
 
 TEST_F(PostgresDriverTest, TheSessionNeverWritesOnTheServer)

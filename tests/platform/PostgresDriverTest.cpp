@@ -5,6 +5,7 @@
 #include "Field.h"
 #include "OrvoQuery.h"
 #include "PostgresDriver.h"
+#include "PostgresTestServer.h"
 #include "Query.h"
 #include "Session.h"
 #include "Table.h"
@@ -21,32 +22,10 @@
 
 namespace {
 
-// The server of the tests comes from the environment (.ci/run starts one):
-// OQ_TEST_PG_HOST, OQ_TEST_PG_PORT, OQ_TEST_PG_DATABASE and OQ_TEST_PG_USER,
-// the password from libpq's own sources (PGPASSFILE in CI).
-QMap<QString, QString> ServerParams()
-{
-    QMap<QString, QString> params;
-    for (const char* key : {"host", "port", "database", "user"}) {
-        const QByteArray value = qgetenv(QByteArray("OQ_TEST_PG_") + QByteArray(key).toUpper());
-        if (value.isEmpty())
-            return {};
-        params.insert(key, QString::fromUtf8(value));
-    }
-    return params;
-}
-
 // A read-write connection of the test itself, for building the test data.
 class TAdminConnection {
 public:
-    TAdminConnection()
-    {
-        const QMap<QString, QString> p = ServerParams();
-        const QByteArray info = QStringLiteral("host='%1' port='%2' dbname='%3' user='%4'")
-                                    .arg(p["host"], p["port"], p["database"], p["user"])
-                                    .toUtf8();
-        FConnection = PQconnectdb(info.constData());
-    }
+    TAdminConnection() { FConnection = PQconnectdb(ConnectionInfo().constData()); }
     ~TAdminConnection() { PQfinish(FConnection); }
     bool Ok() const { return PQstatus(FConnection) == CONNECTION_OK; }
     QString Error() const { return QString::fromUtf8(PQerrorMessage(FConnection)); }

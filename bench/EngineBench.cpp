@@ -4,6 +4,7 @@
 // shapelib directly; and the grid's first screen of results of growing size.
 
 #include "DataSetModel.h"
+#include "DemonstrationQuery.h"
 #include "Query.h"
 #include "Session.h"
 #include "TableFile.h"
@@ -30,23 +31,6 @@ const char kNativeSQL[] =
     "CUSTOMER.Company AS Company, ORDERS.ItemsTotal AS ItemsTotal "
     "FROM CUSTOMER CUSTOMER, ORDERS ORDERS WHERE (CUSTOMER.CustNo = ORDERS.CustNo) "
     "ORDER BY CustNo ASC, OrderNo ASC";
-
-QStringList DemonstrationSQL(const QString& alias)
-{
-    return {"SELECT DISTINCT",
-            "\tCUSTOMER.'CustNo' AS CustNo,",
-            "\tORDERS.'OrderNo' AS OrderNo,",
-            "\tCUSTOMER.'Company' AS Company,",
-            "\tORDERS.'ItemsTotal' AS ItemsTotal",
-            "FROM",
-            "\t':" + alias + ":CUSTOMER' CUSTOMER,",
-            "\t':" + alias + ":ORDERS' ORDERS",
-            "WHERE",
-            "\t(CUSTOMER.'CustNo' = ORDERS.'CustNo')",
-            "ORDER BY",
-            "\tCustNo ASC,",
-            "\tOrderNo ASC"};
-}
 
 // The generated data, made once per run in a temporary folder.
 struct TData {
@@ -130,33 +114,12 @@ void UseAliases(TSession& session)
     session.AddAlias("FILES", "STANDARD", {{"path", Data().XBaseFolder}});
 }
 
-// Opens the demonstration query; reads every row when AllRows.
-void RunQuery(TSession& session, const QString& alias, bool allRows, benchmark::State& state)
-{
-    TQuery query;
-    query.SetDBSession(&session);
-    query.UniDirectional = true;
-    query.SQL().Assign(DemonstrationSQL(alias));
-    try {
-        query.Open();
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return;
-    }
-    qint64 sum = 0;
-    if (allRows) {
-        for (; !query.Eof(); query.Next())
-            sum += query.Fields(1)->Value().toLongLong();
-    }
-    benchmark::DoNotOptimize(sum);
-}
-
 void BM_SQLite_TQuery(benchmark::State& state)
 {
     TSession session;
     UseAliases(session);
     for (auto _ : state)
-        RunQuery(session, "SALES", state.range(0) != 0, state);
+        RunDemonstrationQuery(session, ":SALES:", state.range(0) != 0, state);
 }
 BENCHMARK(BM_SQLite_TQuery)->ArgName("allRows")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -193,7 +156,7 @@ void BM_XBase_FirstQuery(benchmark::State& state)
     for (auto _ : state) {
         TSession session;
         UseAliases(session);
-        RunQuery(session, "FILES", false, state);
+        RunDemonstrationQuery(session, ":FILES:", false, state);
     }
 }
 BENCHMARK(BM_XBase_FirstQuery)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -242,9 +205,9 @@ void BM_XBase_RepeatedQuery(benchmark::State& state)
 {
     TSession session;
     UseAliases(session);
-    RunQuery(session, "FILES", false, state);
+    RunDemonstrationQuery(session, ":FILES:", false, state);
     for (auto _ : state)
-        RunQuery(session, "FILES", state.range(0) != 0, state);
+        RunDemonstrationQuery(session, ":FILES:", state.range(0) != 0, state);
 }
 BENCHMARK(BM_XBase_RepeatedQuery)->ArgName("allRows")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

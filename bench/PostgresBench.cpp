@@ -6,8 +6,10 @@
 // _USER (the password from libpq's own sources); without them every case
 // is skipped. The data lives in the schema oq_bench, made on the first run.
 
+#include "DemonstrationQuery.h"
 #include "Field.h"
 #include "Query.h"
+#include "PostgresTestServer.h"
 #include "Session.h"
 
 #include <QElapsedTimer>
@@ -21,48 +23,12 @@ namespace {
 const int kCustomers = 10000;
 const int kOrders = 1000000;
 
-QMap<QString, QString> ServerParams()
-{
-    QMap<QString, QString> params;
-    for (const char* key : {"host", "port", "database", "user"}) {
-        const QByteArray value = qgetenv(QByteArray("OQ_TEST_PG_") + QByteArray(key).toUpper());
-        if (value.isEmpty())
-            return {};
-        params.insert(key, QString::fromUtf8(value));
-    }
-    return params;
-}
-
-QByteArray ConnectionInfo()
-{
-    const QMap<QString, QString> p = ServerParams();
-    return QStringLiteral("host='%1' port='%2' dbname='%3' user='%4'")
-        .arg(p["host"], p["port"], p["database"], p["user"])
-        .toUtf8();
-}
-
 // The text TQuery translates the demonstration query to.
 const char kNativeSQL[] =
     "SELECT DISTINCT CUSTOMER.\"CustNo\" AS CustNo, ORDERS.\"OrderNo\" AS OrderNo, "
     "CUSTOMER.\"Company\" AS Company, ORDERS.\"ItemsTotal\" AS ItemsTotal "
     "FROM \"oq_bench\".\"customer\" CUSTOMER, \"oq_bench\".\"orders\" ORDERS "
     "WHERE (CUSTOMER.\"CustNo\" = ORDERS.\"CustNo\") ORDER BY CustNo ASC, OrderNo ASC";
-
-const QStringList kDemonstrationSQL = {
-    "SELECT DISTINCT",
-    "\tCUSTOMER.'CustNo' AS CustNo,",
-    "\tORDERS.'OrderNo' AS OrderNo,",
-    "\tCUSTOMER.'Company' AS Company,",
-    "\tORDERS.'ItemsTotal' AS ItemsTotal",
-    "FROM",
-    "\t':PG:oq_bench.CUSTOMER' CUSTOMER,",
-    "\t':PG:oq_bench.ORDERS' ORDERS",
-    "WHERE",
-    "\t(CUSTOMER.'CustNo' = ORDERS.'CustNo')",
-    "ORDER BY",
-    "\tCustNo ASC,",
-    "\tOrderNo ASC",
-};
 
 // Same rows as the engine benchmark: order i belongs to customer
 // 1001 + (i * 7919) mod 10000.
@@ -129,24 +95,8 @@ void BM_Postgres_TQuery(benchmark::State& state)
         return;
     TSession session;
     session.AddAlias("PG", "POSTGRESQL", ServerParams());
-    for (auto _ : state) {
-        TQuery query;
-        query.SetDBSession(&session);
-        query.UniDirectional = true;
-        query.SQL().Assign(kDemonstrationSQL);
-        try {
-            query.Open();
-        } catch (const std::exception& e) {
-            state.SkipWithError(e.what());
-            return;
-        }
-        qint64 sum = 0;
-        if (state.range(0) != 0) {
-            for (; !query.Eof(); query.Next())
-                sum += query.Fields(1)->Value().toLongLong();
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state)
+        RunDemonstrationQuery(session, ":PG:oq_bench.", state.range(0) != 0, state);
 }
 BENCHMARK(BM_Postgres_TQuery)->ArgName("allRows")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -232,5 +232,3 @@ void BM_Grid_First100Rows(benchmark::State& state)
 BENCHMARK(BM_Grid_First100Rows)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -157,5 +157,3 @@ void BM_Postgres_Psql(benchmark::State& state)
 BENCHMARK(BM_Postgres_Psql)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -1,12 +1,14 @@
 // The demo program: one main window over the sample data.
 
 #include "Application.h"
+#include "BuiltInDrivers.h"
 #include "Exception.h"
 #include "Main.h"
 
 int main(int argc, char* argv[])
 {
     TApplication application(argc, argv);
+    RegisterBuiltInDrivers();
     application.SetTitle(QStringLiteral("Orvo Query Component Demo"));
     std::unique_ptr<TFormMain> main;
     try {

@@ -1,5 +1,6 @@
 #include "OrvoQuery.h"
 
+#include "BuiltInDrivers.h"
 #include "Filer.h"
 #include "OQText.h"
 
@@ -29,6 +30,9 @@ TOrvoQuery::TOrvoQuery()
       FTableFieldLists(sizeof(TOQTableFieldsRec)),
       FDuplicate(true)
 {
+    // The component runs its SQL through the engine's drivers; a host
+    // program should not have to know they need registering.
+    RegisterBuiltInDrivers();
     using namespace std::placeholders;
     FOQTables.OnFind = std::bind(&TOrvoQuery::TablesFind, this, _1, _2, _3);
     FOQTables.OnFindPt = std::bind(&TOrvoQuery::TablesFindPt, this, _1, _2, _3);

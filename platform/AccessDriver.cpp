@@ -1,8 +1,8 @@
 #include "AccessDriver.h"
 
+#include "AliasInfo.h"
 #include "Exception.h"
 #include "LocalSQL.h"
-#include "Session.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -13,7 +13,7 @@ class TSession;
 // kept (unless UniDirectional), so First and the grid can go back; rows not
 // yet needed are not read, so opening a huge result is immediate and memory
 // grows with what was looked at.
-class TDataSet : public TComponent {
+class TDataSet : public TComponent, public TFieldValues {
 public:
     TDataSet();
     ~TDataSet() override;
@@ -60,7 +60,7 @@ public:
     const QVariantList& Row(int index) const { return FRows.at(size_t(index)); }
 
     // The value of field Index in the current row.
-    QVariant CurrentValue(int index) const;
+    QVariant CurrentValue(int index) const override;
 
     // Observers of opening and closing (a grid model).
     using TStateHandler = std::function<void(TDataSet* sender)>;

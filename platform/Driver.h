@@ -34,7 +34,17 @@ public:
     // Runs Sql, written in the engine's dialect (':ALIAS:TABLE', X.'Field'),
     // on the server of Database, translated to the server's quoting.
     virtual std::unique_ptr<TCursor> ExecuteOnServer(const TAliasInfo& database, const QString& sql);
+
+    // Whether FileName is a table file this driver reads from a folder, so
+    // that SQL may name the table by the file's quoted path.
+    virtual bool IsTableFileName(const QString& fileName) const;
 };
 
+// The drivers the engine knows, by name. The engine itself comes with none:
+// the drivers sit in a layer above it and register themselves
+// (RegisterBuiltInDrivers), so the engine never depends on them. A driver
+// registered under a known name replaces the earlier one; the registry does
+// not own it.
+void RegisterDriver(const QString& name, TDriver* driver);
 // The driver of that name (STANDARD, SQLITE, ...); null when there is none.
 TDriver* FindDriver(const QString& name);

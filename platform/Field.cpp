@@ -1,20 +1,18 @@
 #include "Field.h"
 
-#include "DataSet.h"
-
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
 #include <QTime>
 
-TField::TField(TDataSet& dataSet, int index, const TFieldDef& def)
-    : FDataSet(dataSet), FIndex(index), FDef(def)
+TField::TField(const TFieldValues& values, int index, const TFieldDef& def)
+    : FValues(values), FIndex(index), FDef(def)
 {
 }
 
 QVariant TField::Value() const
 {
-    return FDataSet.CurrentValue(FIndex);
+    return FValues.CurrentValue(FIndex);
 }
 
 bool TField::IsNull() const

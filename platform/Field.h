@@ -4,13 +4,21 @@
 
 #include <QVariant>
 
-class TDataSet;
+// Where a field finds its value: the current row of the data set that owns
+// it. A field needs nothing else of its data set, so it sees only this.
+class TFieldValues {
+public:
+    virtual QVariant CurrentValue(int index) const = 0;
+
+protected:
+    ~TFieldValues() = default;
+};
 
 // One field of an open data set: its description and the value it holds in
 // the data set's current row.
 class TField {
 public:
-    TField(TDataSet& dataSet, int index, const TFieldDef& def);
+    TField(const TFieldValues& values, int index, const TFieldDef& def);
 
     const QString& FieldName() const { return FDef.Name; }
     TFieldType DataType() const { return FDef.DataType; }
@@ -34,7 +42,7 @@ public:
     QString DisplayTextOf(const QVariant& value) const;
 
 private:
-    TDataSet& FDataSet;
+    const TFieldValues& FValues;
     int FIndex;
     TFieldDef FDef;
 };

@@ -1,10 +1,9 @@
 #include "LocalSQL.h"
 
+#include "AliasInfo.h"
 #include "Driver.h"
 #include "Exception.h"
 #include "SQLiteCursor.h"
-#include "Session.h"
-#include "TableFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,10 +28,17 @@ QString IdentifierAfter(const QString& sql, qsizetype at)
     return keywords.contains(word.toUpper()) ? QString() : word;
 }
 
-// A quoted path of a table file picked from a folder.
-bool IsFileReference(const QString& name)
+// A quoted path of a table file picked from a folder: a file that the
+// driver of its folder reads.
+bool IsFileReference(const TDatabaseResolver& session, const QString& name)
 {
-    return IsTableFile(name) && QDir::isAbsolutePath(name) && QFileInfo(name).absoluteDir().exists();
+    if (!QDir::isAbsolutePath(name))
+        return false;
+    const QFileInfo file(name);
+    if (!file.absoluteDir().exists())
+        return false;
+    const TDriver* driver = FindDriver(session.ResolveDatabase(file.absolutePath() + u'/').Driver);
+    return driver && driver->IsTableFileName(name);
 }
 
 } // namespace
@@ -240,7 +246,7 @@ void TLocalSQL::EnsureView(const QString& viewName, const QString& source)
     FViews.insert(viewName, source);
 }
 
-void TLocalSQL::PrepareTables(TSession& session, const QString& sql, const QString& databaseName)
+void TLocalSQL::PrepareTables(const TDatabaseResolver& session, const QString& sql, const QString& databaseName)
 {
     static const QRegularExpression aliasPath(QStringLiteral("^:([^:]+):(.+)$"));
     FAliasTables.clear();
@@ -265,7 +271,7 @@ void TLocalSQL::PrepareTables(TSession& session, const QString& sql, const QStri
         } else if (const auto match = aliasPath.match(ref.Name); match.hasMatch()) {
             info = session.GetAliasInfo(match.captured(1));
             table = match.captured(2);
-        } else if (IsFileReference(ref.Name)) {
+        } else if (IsFileReference(session, ref.Name)) {
             // A file picked from a folder; the driver finds it letter case
             // ignored, as it does for alias tables.
             const QFileInfo file(ref.Name);
@@ -340,7 +346,7 @@ void TLocalSQL::AddJoinIndexes(const QString& sql)
     }
 }
 
-std::unique_ptr<TCursor> TLocalSQL::ExecuteOnServer(TSession& session, const QString& sql,
+std::unique_ptr<TCursor> TLocalSQL::ExecuteOnServer(const TDatabaseResolver& session, const QString& sql,
                                                     const QString& databaseName)
 {
     // The databases the statement reads: the alias of each ':ALIAS:TABLE',
@@ -358,7 +364,7 @@ std::unique_ptr<TCursor> TLocalSQL::ExecuteOnServer(TSession& session, const QSt
             bracketed = true;
         else if (const auto match = aliasPath.match(ref.Name); match.hasMatch())
             note(session.GetAliasInfo(match.captured(1)));
-        else if (IsFileReference(ref.Name))
+        else if (IsFileReference(session, ref.Name))
             note(session.ResolveDatabase(QFileInfo(ref.Name).absolutePath() + u'/'));
     }
     if (!databaseName.isEmpty() && (bracketed || databases.isEmpty()))
@@ -381,7 +387,7 @@ std::unique_ptr<TCursor> TLocalSQL::ExecuteOnServer(TSession& session, const QSt
     return nullptr;
 }
 
-std::unique_ptr<TCursor> TLocalSQL::Execute(TSession& session, const QString& sql,
+std::unique_ptr<TCursor> TLocalSQL::Execute(const TDatabaseResolver& session, const QString& sql,
                                             const QString& databaseName)
 {
     // A statement over the tables of one database server runs there.

@@ -11,7 +11,7 @@
 #include <memory>
 
 struct sqlite3;
-class TSession;
+class TDatabaseResolver;
 
 // The engine's local SQL: one embedded, in-memory SQLite connection that
 // runs the generated SQL text. Tables come to it through their drivers:
@@ -27,7 +27,7 @@ public:
     TLocalSQL(const TLocalSQL&) = delete;
     TLocalSQL& operator=(const TLocalSQL&) = delete;
 
-    std::unique_ptr<TCursor> Execute(TSession& session, const QString& sql,
+    std::unique_ptr<TCursor> Execute(const TDatabaseResolver& session, const QString& sql,
                                      const QString& databaseName);
 
     sqlite3* Connection() const { return FDb; }
@@ -60,8 +60,8 @@ private:
     // Runs Sql on a database server when its tables all come from one
     // server alias (null when they do not); raises when it mixes them with
     // other databases.
-    std::unique_ptr<TCursor> ExecuteOnServer(TSession& session, const QString& sql, const QString& databaseName);
-    void PrepareTables(TSession& session, const QString& sql, const QString& databaseName);
+    std::unique_ptr<TCursor> ExecuteOnServer(const TDatabaseResolver& session, const QString& sql, const QString& databaseName);
+    void PrepareTables(const TDatabaseResolver& session, const QString& sql, const QString& databaseName);
     void EnsureView(const QString& viewName, const QString& source);
     void AddJoinIndexes(const QString& sql);
 

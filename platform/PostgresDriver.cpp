@@ -1,8 +1,8 @@
 #include "PostgresDriver.h"
 
+#include "AliasInfo.h"
 #include "Exception.h"
 #include "LocalSQL.h"
-#include "Session.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,9 +1,9 @@
 #include "SQLiteDriver.h"
 
+#include "AliasInfo.h"
 #include "Exception.h"
 #include "LocalSQL.h"
 #include "SQLiteCursor.h"
-#include "Session.h"
 
 #include <QFileInfo>
 

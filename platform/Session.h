@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AliasInfo.h"
 #include "Cursor.h"
 
 #include <QList>
@@ -10,17 +11,6 @@
 #include <memory>
 
 class TLocalSQL;
-
-// One alias of the engine: a name for a database, its driver and the
-// driver's parameters (path for file-based drivers; host, port, database
-// and user for a server). Never a password.
-struct TAliasInfo {
-    QString Name;
-    QString Driver;
-    QMap<QString, QString> Params;
-
-    QString Path() const { return Params.value(QStringLiteral("path")); }
-};
 
 // A session of the database engine: the aliases it knows, the tables of
 // their databases, and the running of SQL text.
@@ -34,7 +24,7 @@ struct TAliasInfo {
 //
 // A relative path is taken from the alias file's folder. The sample alias
 // DBDEMOS is always known; the file may point it elsewhere.
-class TSession {
+class TSession : public TDatabaseResolver {
 public:
     TSession();
     TSession(const TSession&) = delete;
@@ -56,11 +46,11 @@ public:
     // Raises EDatabaseError "Invalid alias name %s" for a name that is no
     // alias, a directory path included.
     virtual QString GetAliasDriverName(const QString& alias) const;
-    TAliasInfo GetAliasInfo(const QString& alias) const;
+    TAliasInfo GetAliasInfo(const QString& alias) const override;
 
     // The database Database names: an alias, or a directory path (ending in
     // "/" or "\"), which is read by the STANDARD driver.
-    TAliasInfo ResolveDatabase(const QString& database) const;
+    TAliasInfo ResolveDatabase(const QString& database) const override;
 
     // The tables of Database whose names match Pattern (wildcards * and ?,
     // letter case ignored), sorted; file names with or without their

@@ -1,8 +1,8 @@
 #include "StandardDriver.h"
 
+#include "AliasInfo.h"
 #include "Exception.h"
 #include "LocalSQL.h"
-#include "Session.h"
 #include "TableFile.h"
 
 #include <QDir>
@@ -75,4 +75,9 @@ QString TStandardDriver::PrepareForSQL(TLocalSQL& engine, const TAliasInfo& data
     const QString path = TableFilePath(database, tableName);
     const QFileInfo file(path);
     return engine.LoadTable(path, file.lastModified(), file.size(), [&] { return OpenTableFile(path); });
+}
+
+bool TStandardDriver::IsTableFileName(const QString& fileName) const
+{
+    return IsTableFile(fileName);
 }

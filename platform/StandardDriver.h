@@ -11,6 +11,7 @@ public:
     std::unique_ptr<TCursor> OpenTable(const TAliasInfo& database, const QString& tableName) override;
     QString PrepareForSQL(TLocalSQL& engine, const TAliasInfo& database,
                           const QString& tableName) override;
+    bool IsTableFileName(const QString& fileName) const override;
 
     // The file of TableName in Database's folder; raises EDatabaseError
     // naming both when there is none.

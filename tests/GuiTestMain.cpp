@@ -2,6 +2,7 @@
 // object, so its default error handler and hooks are those of the program.
 
 #include "Application.h"
+#include "BuiltInDrivers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,5 +13,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication application(argc, argv);
+    RegisterBuiltInDrivers();
     return RUN_ALL_TESTS();
 }

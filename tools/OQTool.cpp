@@ -1,5 +1,6 @@
 // oqtool: query definitions and the database engine from the command line.
 
+#include "BuiltInDrivers.h"
 #include "Exception.h"
 #include "Field.h"
 #include "OQDescription.h"
@@ -127,6 +128,7 @@ int Run(QStringList args, QTextStream& out)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    RegisterBuiltInDrivers();
     QTextStream out(stdout);
     QTextStream err(stderr);
     try {

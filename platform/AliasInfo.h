@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+// One alias of the engine: a name for a database, its driver and the
+// driver's parameters (path for file-based drivers; host, port, database
+// and user for a server). Never a password.
+struct TAliasInfo {
+    QString Name;
+    QString Driver;
+    QMap<QString, QString> Params;
+
+    QString Path() const { return Params.value(QStringLiteral("path")); }
+};
+
+// What the local SQL engine asks of its session: the database that an
+// alias or a directory path stands for. The session owns the engine, so the
+// engine sees the session only through this.
+class TDatabaseResolver {
+public:
+    // Raises EDatabaseError "Invalid alias name %s" for a name that is no
+    // alias.
+    virtual TAliasInfo GetAliasInfo(const QString& alias) const = 0;
+    // An alias, or a directory path (ending in "/" or "\"), which is read
+    // by the STANDARD driver.
+    virtual TAliasInfo ResolveDatabase(const QString& database) const = 0;
+
+protected:
+    ~TDatabaseResolver() = default;
+};

@@ -11,6 +11,29 @@ if(OQ_SANITIZE)
   target_link_options(oq_settings INTERFACE -fsanitize=address,undefined)
 endif()
 
+# oq_add_library(<target> <export name> <sources...>)
+# One static library of the project: built with the shared settings, its
+# headers found by their file names from its own folder while building and
+# from include/orvoquery once installed, and installed with the package as
+# OrvoQuery::<export name>.
+include(GNUInstallDirs)
+set(OQ_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/orvoquery)
+function(oq_add_library target export_name)
+  add_library(${target} STATIC ${ARGN})
+  add_library(OrvoQuery::${export_name} ALIAS ${target})
+  set_target_properties(${target} PROPERTIES EXPORT_NAME ${export_name} POSITION_INDEPENDENT_CODE ON)
+  target_include_directories(${target} PUBLIC
+    $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>
+    $<INSTALL_INTERFACE:${OQ_INSTALL_INCLUDEDIR}>)
+  # The warning and sanitizer settings are for our own build only; an
+  # installed library hands them to no one.
+  target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:oq_settings>)
+  set(headers ${ARGN})
+  list(FILTER headers INCLUDE REGEX "\\.h$")
+  install(TARGETS ${target} EXPORT OrvoQueryTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(FILES ${headers} DESTINATION ${OQ_INSTALL_INCLUDEDIR})
+endfunction()
+
 # oq_add_test(<name> [GUI] SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable; every test case becomes its own ctest entry and
 # runs headless on Qt's offscreen platform. GUI tests run inside the
@@ -20,7 +43,7 @@ function(oq_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_GUI)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/GuiTestMain.cpp)
-    target_link_libraries(${name} PRIVATE oqplatformui Qt6::Test)
+    target_link_libraries(${name} PRIVATE oqui oqdrivers Qt6::Test)
     set(main_library "")
   else()
     set(main_library GTest::gtest_main)

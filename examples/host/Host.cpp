@@ -1,0 +1,58 @@
+// A host of the query component: loads a query file into a TOrvoQuery and
+// shows its rows in a grid.
+//
+//   oqhost FILE.oqf           a window with the query's rows
+//   oqhost --count FILE.oqf   prints how many rows the query returns
+//
+// Aliases come from the user's alias file, as in every program of the
+// engine (~/.config/orvoquery/aliases.ini).
+
+#include "Application.h"
+#include "DBGrid.h"
+#include "Exception.h"
+#include "OrvoQuery.h"
+
+#include <QTextStream>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    TApplication application(argc, argv);
+    application.SetTitle(QStringLiteral("Orvo Query Host"));
+    QStringList arguments = application.arguments().mid(1);
+    const bool count = arguments.removeAll(QStringLiteral("--count")) > 0;
+    if (arguments.size() != 1) {
+        QTextStream(stderr) << "usage: oqhost [--count] FILE.oqf\n";
+        return 2;
+    }
+
+    TOrvoQuery query;
+    try {
+        query.LoadFromFile(arguments.first());
+        query.Open();
+    } catch (const Exception& e) {
+        QTextStream(stderr) << e.Message() << "\n";
+        return 1;
+    }
+
+    if (count) {
+        int rows = 0;
+        for (query.First(); !query.Eof(); query.Next())
+            ++rows;
+        QTextStream(stdout) << rows << "\n";
+        return 0;
+    }
+
+    QWidget window;
+    window.setWindowTitle(arguments.first());
+    auto* grid = new TDBGrid(&window);
+    grid->SetDataSet(&query);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(grid);
+    window.resize(720, 420);
+    window.show();
+    return application.Run();
+}

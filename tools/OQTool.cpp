@@ -14,16 +14,19 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <optional>
+
 namespace {
 
 const char kUsage[] =
-    "usage: oqtool [--aliases FILE] COMMAND ...\n"
+    "usage: oqtool COMMAND ... [--aliases FILE]\n"
     "  sql FILE.oqf [--driver ALIAS=NAME ...]  the SQL text the file makes\n"
     "  dump FILE.oqf                           the definition as text\n"
     "  run FILE.oqf                            the query's result as CSV\n"
     "  aliases                                 the aliases with their drivers\n"
     "  tables ALIAS                            the tables of an alias or folder\n"
-    "The aliases come from FILE, or else from the user's alias file.\n";
+    "The aliases come from FILE (given before or after the command), or else\n"
+    "from the user's alias file.\n";
 
 // The configured session, with drivers named on the command line taking
 // precedence (to see a file's SQL as another engine would get it).
@@ -62,17 +65,39 @@ void PrintCsv(TDataSet& data, QTextStream& out)
     }
 }
 
+// Takes "--aliases FILE" (or "--aliases=FILE") out of Args wherever it
+// stands, before or after the command, as command-line tools allow; the
+// user's alias file when it is not given. Given twice or without a file, it
+// is a usage error.
+QString TakeAliasFile(QStringList& args)
+{
+    const QString option = QStringLiteral("--aliases");
+    std::optional<QString> file;
+    for (qsizetype i = 0; i < args.size();) {
+        QString value;
+        if (args.at(i) == option) {
+            if (i + 1 >= args.size())
+                throw TUsageError();
+            value = args.at(i + 1);
+            args.remove(i, 2);
+        } else if (args.at(i).startsWith(option + u'=')) {
+            value = args.at(i).mid(option.size() + 1);
+            args.remove(i);
+        } else {
+            ++i;
+            continue;
+        }
+        if (file || value.isEmpty())
+            throw TUsageError();
+        file = value;
+    }
+    return file.value_or(TSession::DefaultAliasFile());
+}
+
 int Run(QStringList args, QTextStream& out)
 {
     TToolSession session;
-    QString aliasFile = TSession::DefaultAliasFile();
-    if (args.value(0) == QLatin1String("--aliases")) {
-        if (args.size() < 2)
-            throw TUsageError();
-        aliasFile = args.at(1);
-        args = args.mid(2);
-    }
-    session.LoadAliasFile(aliasFile);
+    session.LoadAliasFile(TakeAliasFile(args));
     const QString command = args.value(0);
 
     if (command == QLatin1String("aliases") && args.size() == 1) {

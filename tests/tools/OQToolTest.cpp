@@ -122,6 +122,9 @@ TEST_F(OQToolTest, FailuresGoToStandardErrorWithTheirStatus)
         {{"sql", File}, 1, "Invalid alias name SALES\n"},
         {{"tables", "NOSUCH"}, 1, "Invalid alias name NOSUCH\n"},
         {{"--aliases"}, 2, {}},
+        {{"aliases", "--aliases"}, 2, {}},
+        {{"aliases", "--aliases="}, 2, {}},
+        {{"--aliases", AliasFile, "aliases", "--aliases", AliasFile}, 2, {}},
         {{"tables"}, 2, {}},
         {{"sql"}, 2, {}},
         {{"sql", File, "--driver"}, 2, {}},
@@ -152,4 +155,22 @@ TEST_F(OQToolTest, AliasesAndTablesAreListed)
     EXPECT_EQ(run.Out, "SALES\tSQLITE\nDBDEMOS\tSTANDARD\n");
     run = Run({"--aliases", AliasFile, "tables", "SALES"});
     EXPECT_EQ(run.Out, "CUSTOMER\nORDERS\n");
+}
+
+TEST_F(OQToolTest, AliasFileMayStandBeforeOrAfterTheCommand)
+{
+    const QStringList lines[] = {
+        {"--aliases", AliasFile, "run", File},
+        {"run", File, "--aliases", AliasFile},
+        {"run", "--aliases", AliasFile, File},
+        {"run", File, "--aliases=" + AliasFile},
+    };
+    for (const QStringList& args : lines) {
+        const TRun run = Run(args);
+        EXPECT_EQ(run.ExitCode, 0) << args.join(' ').toStdString() << ": " << run.Err.toStdString();
+        EXPECT_EQ(run.Out, "Company\nCedar\nBirch\n\"Alder, \"\"the elder\"\"\"\n") << args.join(' ').toStdString();
+    }
+    const TRun sql = Run({"sql", File, "--driver", "SALES=MSACCESS", "--aliases", AliasFile});
+    EXPECT_EQ(sql.ExitCode, 0) << sql.Err.toStdString();
+    EXPECT_TRUE(sql.Out.contains("[CUSTOMER]")) << sql.Out.toStdString();
 }

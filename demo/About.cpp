@@ -17,6 +17,7 @@ TFormAbout::TFormAbout(QWidget* owner) : TForm(owner)
     for (QLabel* label : {title, version, text})
         label->setAlignment(Qt::AlignHCenter);
     Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, EventHandler([this](bool) { Button1Click(); }));
 

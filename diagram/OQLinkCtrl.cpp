@@ -1,5 +1,6 @@
 #include "OQLinkCtrl.h"
 
+#include "Application.h"
 #include "Exception.h"
 #include "OQLinkOp.h"
 
@@ -70,7 +71,7 @@ QString Cut(const QString& text)
 TOQLinkCtrl::TOQLinkCtrl(QWidget* parent)
     : QAbstractScrollArea(parent)
 {
-    setFont(OQDiagramFont());
+    setFont(UIFont());
     QPalette colours = palette();
     colours.setColor(QPalette::Window, QColor(192, 192, 192));
     setPalette(colours);
@@ -236,6 +237,8 @@ bool TOQLinkCtrl::AddTableWindow(const QString& databaseName, const QString& tab
     auto* window = new TQueryField(FCanvas);
     window->setFont(font());
     window->SetCaption(alias);
+    // A table window is found by its alias, as the diagram itself finds it.
+    window->setObjectName(alias);
     window->OnAddLink = [this](QObject* sender) { QueryFieldAddLink(sender); };
     window->OnResize = [this](QObject* sender) { UpdateScrollRange(sender); };
     window->setGeometry(QRect(slot + scroll, QSize(FFieldWidth, FFieldHeight)));

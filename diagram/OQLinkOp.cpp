@@ -1,5 +1,6 @@
 #include "OQLinkOp.h"
 
+#include "Application.h"
 #include "OQRecords.h"
 
 #include <QApplication>
@@ -55,7 +56,7 @@ TFormOQLinkOption::TFormOQLinkOption(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
     setWindowTitle(QStringLiteral("Link Option"));
-    setFont(OQDiagramFont());
+    setFont(UIFont());
     QPalette colours = palette();
     colours.setColor(QPalette::Window, QColor(192, 192, 192));
     setPalette(colours);
@@ -91,6 +92,13 @@ TFormOQLinkOption::TFormOQLinkOption(QWidget* owner)
     BBHelp = new QPushButton(QStringLiteral("&Help"), this);
     BBHelp->setGeometry(266, 312, 75, 28);
     BBHelp->setEnabled(false);
+
+    // Test scripts and accessibility tools find the controls by name.
+    setObjectName(QStringLiteral("FormOQLinkOption"));
+    for (auto [control, name] : std::initializer_list<std::pair<QWidget*, const char*>>{
+             {GroupBox1, "GroupBox1"}, {Label1, "Label1"}, {LForm, "LForm"}, {Label2, "Label2"}, {LTo, "LTo"},
+             {Label3, "Label3"}, {CBType, "CBType"}, {LBLink, "LBLink"}, {BBOK, "BBOK"}, {BBHelp, "BBHelp"}})
+        control->setObjectName(QLatin1String(name));
 
     connect(LBLink, &QListWidget::itemSelectionChanged, this, [this] { LBLinkClick(); });
     connect(CBType, &QComboBox::currentIndexChanged, this, [this] { CBTypeChange(); });

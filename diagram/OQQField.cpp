@@ -146,13 +146,6 @@ constexpr Qt::CursorShape NoDropCursor = Qt::ForbiddenCursor;
 
 } // namespace
 
-QFont OQDiagramFont()
-{
-    QFont font = QApplication::font();
-    font.setPixelSize(11);
-    return font;
-}
-
 TQueryFieldHit QueryFieldHitTest(QPoint point, QSize size)
 {
     const int x = point.x();
@@ -434,6 +427,7 @@ TQueryField::TQueryField(QWidget* parent)
     // first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     FFieldList = new TOQFieldListBox(this);
+    FFieldList->setObjectName(QStringLiteral("FieldList"));
     FFieldList->OnDragOver = [this](TOQFieldListBox* sender, QObject* source, QPoint pos,
                                     bool& accept) { ListDragOver(sender, source, pos, accept); };
     FFieldList->OnDragDrop = [this](TOQFieldListBox* sender, QObject* source, QPoint pos) {

@@ -15,10 +15,6 @@ class TQueryField;
 // A notification that names its sender.
 using TOQNotifyEvent = std::function<void(QObject* sender)>;
 
-// The font of the diagram and of its dialog: the platform's user-interface
-// font at the small size the windows' fixed pixel layout was drawn for.
-QFont OQDiagramFont();
-
 // What pressing and dragging at a point of a table window's own surface
 // does: resize by a corner or an edge, or move the window by its caption.
 enum class TQueryFieldHit {

@@ -11,6 +11,8 @@ TFormOQViewData::TFormOQViewData(QWidget* owner)
     : TForm(owner), DBGrid(new TDBGrid(this))
 {
     setWindowTitle(QStringLiteral("View Data"));
+    setObjectName(QStringLiteral("FormOQViewData"));
+    DBGrid->setObjectName(QStringLiteral("DBGrid"));
     // A system menu and a maximize box, no minimize box; above all others.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |

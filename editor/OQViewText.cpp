@@ -13,6 +13,8 @@ TFormOQViewText::TFormOQViewText(QWidget* owner) : TForm(owner), Memo(new TMemo(
     setPalette(palette);
     setAutoFillBackground(true);
 
+    setObjectName(QStringLiteral("FormOQViewText"));
+    Memo->setObjectName(QStringLiteral("Memo"));
     Memo->setReadOnly(true);
     Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

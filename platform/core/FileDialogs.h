@@ -10,6 +10,7 @@
 // handler that shows it; without one no file can be chosen.
 struct TFileDialogRequest {
     bool Save = false;
+    QString Title; // the dialog's caption; the platform's own when empty
     QString DefaultExt;
     QString Filter;
     QString FileName;

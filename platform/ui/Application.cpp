@@ -16,13 +16,19 @@ bool ExecuteQtFileDialog(TFileDialogRequest& request)
 {
     const QStringList parts = request.Filter.split(u'|');
     QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        filters.append(parts.at(i));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        // In Qt's filters "*.*" wants a dot in the name, so files without
+        // an extension would be hidden under "All File": "*" is every file.
+        QString filter = parts.at(i);
+        filters.append(filter.replace(QLatin1String("(*.*)"), QLatin1String("(*)")));
+    }
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(request.DefaultExt);
+    if (!request.Title.isEmpty())
+        dialog.setWindowTitle(request.Title);
     // Qt's own dialog: the same on every desktop, and drivable in tests.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     // Saving over an existing file replaces it without a question.
@@ -66,8 +72,9 @@ TApplication* TApplication::Instance()
 
 void TApplication::SetTitle(const QString& title)
 {
+    // Not the application's display name: Qt would append it to every
+    // window's caption, and captions are exactly the windows' own texts.
     FTitle = title;
-    setApplicationDisplayName(title);
 }
 
 void TApplication::ShowException(const QString& message)
@@ -100,6 +107,13 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
         HandleException();
     }
     return true;
+}
+
+QFont UIFont()
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(11);
+    return font;
 }
 
 void Beep()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QFont>
 
 #include <functional>
 
@@ -48,6 +49,11 @@ auto EventHandler(F handler)
         }
     };
 }
+
+// The font of every window of the program, dialogs, viewers and the
+// diagram alike: the desktop's font family at 11 pixels, the size the
+// windows' fixed layouts were made for.
+QFont UIFont();
 
 // The system beep.
 void Beep();

@@ -4,7 +4,10 @@
 #include <QKeyEvent>
 #include <QScreen>
 
-TForm::TForm(QWidget* parent) : QDialog(parent) {}
+TForm::TForm(QWidget* parent) : QDialog(parent)
+{
+    setFont(UIFont());
+}
 
 TForm::~TForm()
 {

@@ -135,6 +135,11 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent), OrvoQuery(new TOrvoQuer
     SBEdit = SpeedButton(Panel1, QStringLiteral("&Edit"), TPicture::Edit, buttonsLeft + 120);
 
     DBGrid1 = new TDBGrid(this);
+    setObjectName(QStringLiteral("FormMain"));
+    for (auto [control, name] : std::initializer_list<std::pair<QWidget*, const char*>>{
+             {Panel1, "Panel1"}, {SBAbout, "SBAbout"}, {Label1, "Label1"}, {CBType, "CBType"}, {SBOpen, "SBOpen"},
+             {SBSave, "SBSave"}, {SBEdit, "SBEdit"}, {DBGrid1, "DBGrid1"}})
+        control->setObjectName(QLatin1String(name));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -205,5 +210,8 @@ void TFormMain::SBSaveClick()
 
 void TFormMain::SBEditClick()
 {
-    // Editing arrives with the query editor.
+    // OK closes the query with its new SQL text; Cancel leaves it open as
+    // it was, so reopening changes nothing then.
+    OrvoQuery->EditQuery(0);
+    OrvoQuery->SetActive(true);
 }

@@ -4,11 +4,13 @@
 #include "BuiltInDrivers.h"
 #include "Exception.h"
 #include "Main.h"
+#include "QueryEditor.h"
 
 int main(int argc, char* argv[])
 {
     TApplication application(argc, argv);
     RegisterBuiltInDrivers();
+    InstallQueryEditor();
     application.SetTitle(QStringLiteral("Orvo Query Component Demo"));
     std::unique_ptr<TFormMain> main;
     try {

@@ -1,10 +1,19 @@
-// The file operations that ask the user for a file name.
+// The operations that involve the user: the query editor and the file
+// operations that ask for a file name.
 
 #include "OrvoQuery.h"
 
+#include "Exception.h"
 #include "FileDialogs.h"
+#include "OQEditorHook.h"
 
 namespace {
+
+TQueryEditorFactory& EditorFactory()
+{
+    static TQueryEditorFactory factory;
+    return factory;
+}
 
 TFileDialogRequest QueryFileRequest(bool save)
 {
@@ -16,6 +25,36 @@ TFileDialogRequest QueryFileRequest(bool save)
 }
 
 } // namespace
+
+void SetQueryEditorFactory(TQueryEditorFactory factory)
+{
+    EditorFactory() = std::move(factory);
+}
+
+std::unique_ptr<TQueryEditorWindow> CreateQueryEditor()
+{
+    return EditorFactory() ? EditorFactory()() : nullptr;
+}
+
+void TOrvoQuery::EditQuery(int pageIndex)
+{
+    // The editor is destroyed when this ends, also when taking the
+    // definition back fails: the error reaches the caller after it.
+    const std::unique_ptr<TQueryEditorWindow> editor = CreateQueryEditor();
+    if (!editor)
+        throw Exception(QStringLiteral("No query editor is installed in this program"));
+    editor->SetPageIndex(pageIndex);
+    TOrvoQuery& work = editor->WorkQuery();
+    // The working copy asks the same engine for tables and drivers.
+    work.SetDBSession(DBSession());
+    work.Assign(this);
+    if (!editor->Execute())
+        return;
+    Assign(&work);
+    if (Active())
+        Close();
+    UpdateSQL();
+}
 
 bool TOrvoQuery::OpenFromDialog()
 {

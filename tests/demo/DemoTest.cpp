@@ -11,8 +11,15 @@
 #include "OQViewText.h"
 #include "OrvoQuery.h"
 #include "PropertyText.h"
+#include "Query.h"
+#include "QueryEditor.h"
+#include "TablesPage.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -37,6 +44,7 @@ protected:
         Previous = QDir::currentPath();
         QDir::setCurrent(Dir.path());
         TApplication::Instance()->OnException = [this](const QString& message) { Errors.append(message); };
+        InstallQueryEditor();
         Form = std::make_unique<TFormMain>();
     }
 
@@ -44,6 +52,7 @@ protected:
     {
         Form.reset();
         SetFileDialogHandler(nullptr);
+        SetQueryEditorFactory(nullptr);
         QDir::setCurrent(Previous);
     }
 
@@ -183,6 +192,63 @@ TEST_F(DemoTest, SaveThenOpenGivesTheSameRows)
     EXPECT_EQ(GridRows(), rows);
     EXPECT_EQ(Form->CBType->currentIndex(), 0) << "Open leaves the Query Type as it was";
     EXPECT_EQ(Form->TypeIndex, 0);
+}
+
+// Runs Act in the query editor once Edit has shown it.
+void InEditor(const std::function<void(TFormQuery&)>& act)
+{
+    QTimer::singleShot(0, [act] {
+        auto* editor = dynamic_cast<TFormQuery*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        act(*editor);
+        if (editor->isVisible())
+            editor->reject();
+    });
+}
+
+TEST_F(DemoTest, EditThenCancelLeavesTheGridAsItWas)
+{
+    ChooseType(1);
+    const QStringList rows = GridRows();
+    const QStringList sql = Form->OrvoQuery->SQL().Lines();
+    InEditor([](TFormQuery& editor) {
+        QListWidget* tables = editor.TablesPage->LBTable;
+        QTest::mouseClick(tables->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          tables->visualItemRect(tables->item(1)).center());
+        QTest::mouseClick(editor.TablesPage->BBRemoveTable, Qt::LeftButton);
+        QTest::mouseClick(editor.BBCancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(Form->SBEdit, Qt::LeftButton);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+    EXPECT_TRUE(Form->OrvoQuery->Active());
+    EXPECT_EQ(Form->OrvoQuery->SQL().Lines(), sql);
+    EXPECT_EQ(GridRows(), rows);
+}
+
+TEST_F(DemoTest, EditThenOkShowsTheEditedResult)
+{
+    // Taking ORDERS out leaves the customers: the grid shows the same rows
+    // as that query written by hand.
+    InEditor([](TFormQuery& editor) {
+        QListWidget* tables = editor.TablesPage->LBTable;
+        ASSERT_EQ(tables->item(1)->text(), "ORDERS");
+        QTest::mouseClick(tables->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          tables->visualItemRect(tables->item(1)).center());
+        QTest::mouseClick(editor.TablesPage->BBRemoveTable, Qt::LeftButton);
+        QTest::mouseClick(editor.BBOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(Form->SBEdit, Qt::LeftButton);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+    ASSERT_TRUE(Form->OrvoQuery->Active());
+
+    TQuery byHand;
+    byHand.SQL().Assign({"SELECT DISTINCT C.'CustNo', C.'Company' FROM ':DBDEMOS:CUSTOMER' C ORDER BY 1"});
+    byHand.Open();
+    QStringList expected;
+    for (; !byHand.Eof(); byHand.Next())
+        expected.append(byHand.Fields(0)->AsString() + u'/' + byHand.Fields(1)->AsString());
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_EQ(GridRows(), expected);
 }
 
 // Pictures of the demo's windows for people to look at (and for the

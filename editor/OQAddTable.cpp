@@ -1,0 +1,425 @@
+#include "OQAddTable.h"
+
+#include "BusyCursor.h"
+#include "DataSetModel.h"
+#include "Exception.h"
+#include "OQTableChoice.h"
+#include "OQViewData.h"
+#include "Session.h"
+#include "Table.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QValidator>
+
+#include <algorithm>
+#include <memory>
+
+// Typing into the alias edit stops at a number of characters, but an alias
+// the dialog proposes is shown whole even when it is longer. QLineEdit's
+// maxLength cannot do both: it cuts every text set into the edit, and
+// changing it cuts the text already there. So the limit is a validator with
+// a ceiling: the limit itself, or the length of a longer text set by the
+// program, which typing can shorten but never lengthen again.
+class TAliasLengthValidator : public QValidator {
+public:
+    TAliasLengthValidator(int limit, QObject* parent)
+        : QValidator(parent)
+        , FLimit(limit)
+        , FCeiling(limit)
+    {
+    }
+
+    // Lets the next text set into the edit keep Length characters.
+    void AllowLength(qsizetype length) { FCeiling = std::max<qsizetype>(FLimit, length); }
+
+    State validate(QString& input, int& pos) const override
+    {
+        if (input.size() > FCeiling) {
+            // What was just typed or pasted ends at the cursor: drop as much
+            // of it as goes past the ceiling, as a length limit does.
+            const qsizetype excess = input.size() - FCeiling;
+            if (pos < excess)
+                return Invalid;
+            input.remove(pos - excess, excess);
+            pos -= int(excess);
+        }
+        FCeiling = std::max<qsizetype>(FLimit, input.size());
+        return Acceptable;
+    }
+
+private:
+    qsizetype FLimit;
+    mutable qsizetype FCeiling;
+};
+
+int TFormOQAddTable::LastDatabaseIndex = 0;
+
+namespace {
+
+// Between a database's alias and its driver in the database list.
+const QString kDriverSeparator = QStringLiteral("    (");
+
+// The sizes the dialog was drawn with; a font that needs more room makes
+// the controls, and with them the window, larger.
+constexpr int kMargin = 8;
+constexpr int kLabelWidth = 52;
+constexpr int kFieldWidth = 301;
+constexpr int kButtonWidth = 85;
+constexpr int kButtonHeight = 25;
+constexpr int kClientWidth = 477;
+constexpr int kClientHeight = 230;
+
+} // namespace
+
+TFormOQAddTable::TFormOQAddTable(QWidget* owner, TSession* session)
+    : TForm(owner)
+    , LDB(new QLabel(QStringLiteral("&Database"), this))
+    , CBDatabase(new QComboBox(this))
+    , Label2(new QLabel(QStringLiteral("&Table"), this))
+    , LBTable(new QListWidget(this))
+    , Label3(new QLabel(QStringLiteral("&Alias:"), this))
+    , EAlias(new QLineEdit(this))
+    , BBAdd(new QPushButton(QStringLiteral("&Add"), this))
+    , BBClose(new QPushButton(QStringLiteral("&Close"), this))
+    , BBHelp(new QPushButton(QStringLiteral("&Help"), this))
+    , BBDataBaseFile(new QPushButton(QStringLiteral("Database File..."), this))
+    , BBBrow(new QPushButton(QStringLiteral("&Brows data..."), this))
+    , FSession(session ? session : &Session())
+    , FAliasLimit(new TAliasLengthValidator(AliasTypingLimit, this))
+{
+    setWindowTitle(QStringLiteral("Add Table With BDE"));
+    setObjectName(QStringLiteral("FormOQAddTable"));
+    // A fixed dialog border: no resizing, no minimize or maximize box.
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QColor(192, 192, 192));
+    // Black captions; a disabled button keeps the style's grey.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        colours.setColor(group, QPalette::WindowText, Qt::black);
+        colours.setColor(group, QPalette::ButtonText, Qt::black);
+    }
+    setPalette(colours);
+    setAutoFillBackground(true);
+
+    const struct {
+        QWidget* control;
+        const char* name;
+    } names[] = {
+        {LDB, "LDB"},
+        {CBDatabase, "CBDatabase"},
+        {Label2, "Label2"},
+        {LBTable, "LBTable"},
+        {Label3, "Label3"},
+        {EAlias, "EAlias"},
+        {BBAdd, "BBAdd"},
+        {BBClose, "BBClose"},
+        {BBHelp, "BBHelp"},
+        {BBDataBaseFile, "BBDataBaseFile"},
+        {BBBrow, "BBBrow"},
+    };
+    for (const auto& n : names)
+        n.control->setObjectName(QLatin1String(n.name));
+
+    CBDatabase->setEditable(false);
+    LBTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    EAlias->setValidator(FAliasLimit);
+    LDB->setBuddy(CBDatabase);
+    Label2->setBuddy(LBTable);
+    Label3->setBuddy(EAlias);
+    // Enter anywhere but on another button adds the selected table; Escape
+    // is Close (keyPressEvent).
+    BBAdd->setDefault(true);
+    BBHelp->setEnabled(false);
+
+    OpenDBDlg.Title = QStringLiteral("Select Database File");
+    OpenDBDlg.DefaultExt = QStringLiteral("db");
+    OpenDBDlg.Filter = QStringLiteral(
+        "Paradox Files (*.db)|*.db|xBase Files (*.dbf)|*.dbf|Access File (*.mdb)|*.mdb|All File (*.*)|*.*");
+
+    LayOut();
+
+    // A user's choice only: the dialog selects items itself in FormShow and
+    // CBDatabaseChange and runs the handlers there once.
+    connect(CBDatabase, &QComboBox::activated, this, EventHandler([this](int) { CBDatabaseChange(); }));
+    // Moving through the list with the keys proposes the alias as a click
+    // does; a click on the selected table proposes its alias again.
+    connect(LBTable, &QListWidget::currentRowChanged, this, EventHandler([this](int) { LBTableClick(); }));
+    connect(LBTable, &QListWidget::itemClicked, this, EventHandler([this](QListWidgetItem*) { LBTableClick(); }));
+    connect(LBTable, &QListWidget::itemDoubleClicked, this,
+            EventHandler([this](QListWidgetItem*) { LBTableDblClick(); }));
+    connect(BBAdd, &QPushButton::clicked, this, EventHandler([this](bool) { BBAddClick(); }));
+    connect(BBClose, &QPushButton::clicked, this, EventHandler([this](bool) { BBCloseClick(); }));
+    connect(BBHelp, &QPushButton::clicked, this, EventHandler([this](bool) { BBHelpClick(); }));
+    connect(BBDataBaseFile, &QPushButton::clicked, this, EventHandler([this](bool) { BBDataBaseFileClick(); }));
+    connect(BBBrow, &QPushButton::clicked, this, EventHandler([this](bool) { BBBrowClick(); }));
+
+    GetDatabaseList(CBDatabase);
+}
+
+TFormOQAddTable::~TFormOQAddTable() = default;
+
+void TFormOQAddTable::LayOut()
+{
+    // Captions on the left of their controls, the buttons in a column at
+    // the right: Add, Close and Help at the top, "Database File..." and
+    // "Brows data..." at the bottom.
+    int labelWidth = kLabelWidth;
+    for (const QLabel* label : {LDB, Label2, Label3})
+        labelWidth = std::max(labelWidth, label->sizeHint().width());
+    int buttonWidth = kButtonWidth;
+    int buttonHeight = kButtonHeight;
+    for (const QPushButton* button : {BBAdd, BBClose, BBHelp, BBDataBaseFile, BBBrow}) {
+        buttonWidth = std::max(buttonWidth, button->sizeHint().width());
+        buttonHeight = std::max(buttonHeight, button->sizeHint().height());
+    }
+    const int lineHeight = std::max({21, CBDatabase->sizeHint().height(), EAlias->sizeHint().height()});
+
+    const int fieldLeft = kMargin + labelWidth + kMargin;
+    const int buttonLeft = std::max(fieldLeft + kFieldWidth + 2 * kMargin, kClientWidth - kMargin - buttonWidth);
+    const int width = buttonLeft + buttonWidth + kMargin;
+    const int step = buttonHeight + 6;
+    // Room for both groups of buttons with a gap between them.
+    const int height = std::max(kClientHeight, 4 * kMargin + 5 * step);
+    const int fieldWidth = buttonLeft - 2 * kMargin - fieldLeft;
+
+    const auto placeCaption = [&](QLabel* label, const QWidget* control) {
+        label->setGeometry(kMargin, control->y() + (lineHeight - label->sizeHint().height()) / 2, labelWidth,
+                           label->sizeHint().height());
+    };
+    CBDatabase->setGeometry(fieldLeft, kMargin, fieldWidth, lineHeight);
+    placeCaption(LDB, CBDatabase);
+    const int aliasTop = height - kMargin - 4 - lineHeight;
+    EAlias->setGeometry(fieldLeft, aliasTop, fieldWidth, lineHeight);
+    placeCaption(Label3, EAlias);
+    const int tableTop = CBDatabase->geometry().bottom() + 1 + kMargin;
+    LBTable->setGeometry(fieldLeft, tableTop, fieldWidth, aliasTop - kMargin - tableTop);
+    Label2->setGeometry(kMargin, tableTop + 2, labelWidth, Label2->sizeHint().height());
+
+    BBAdd->setGeometry(buttonLeft, kMargin, buttonWidth, buttonHeight);
+    BBClose->setGeometry(buttonLeft, kMargin + step, buttonWidth, buttonHeight);
+    BBHelp->setGeometry(buttonLeft, kMargin + 2 * step, buttonWidth, buttonHeight);
+    const int lowerBottom = EAlias->geometry().bottom() + 1;
+    BBBrow->setGeometry(buttonLeft, lowerBottom - buttonHeight, buttonWidth, buttonHeight);
+    BBDataBaseFile->setGeometry(buttonLeft, lowerBottom - buttonHeight - step, buttonWidth, buttonHeight);
+
+    setFixedSize(width, height);
+}
+
+void TFormOQAddTable::GetDatabaseList(QComboBox* items)
+{
+    items->clear();
+    AliasNames = FSession->GetAliasNames();
+    QStringList texts;
+    for (const QString& alias : std::as_const(AliasNames)) {
+        const QString driver = FSession->GetAliasDriverName(alias);
+        texts.append(driver.isEmpty() ? alias : alias + kDriverSeparator + driver + u')');
+    }
+    const QSignalBlocker quiet(items);
+    items->addItems(texts);
+    items->setCurrentIndex(-1);
+}
+
+QString TFormOQAddTable::GetDatabaseName() const
+{
+    const int index = CBDatabase->currentIndex();
+    return index >= 0 && index < AliasNames.size() ? AliasNames.at(index) : QString();
+}
+
+void TFormOQAddTable::GetTableList(QListWidget* items, const QString& databaseName, const QString& pattern,
+                                   bool extensions, bool systemTables)
+{
+    {
+        const QSignalBlocker quiet(items);
+        items->clear();
+    }
+    if (databaseName.isEmpty())
+        return;
+    // One repaint for the whole list, and the hourglass while the engine
+    // reads the database; both are restored when the engine fails too.
+    struct TFrozen {
+        QWidget* Widget;
+        explicit TFrozen(QWidget* widget)
+            : Widget(widget)
+        {
+            Widget->setUpdatesEnabled(false);
+        }
+        ~TFrozen() { Widget->setUpdatesEnabled(true); }
+        TFrozen(const TFrozen&) = delete;
+        TFrozen& operator=(const TFrozen&) = delete;
+    } frozen(items);
+    const TBusyCursor busy;
+    // The engine's patterns are plain wildcards, where "*.*" would ask for
+    // a dot in the name and miss the tables listed without extension: "*"
+    // is every table.
+    QStringList names =
+        FSession->GetTableNames(databaseName, pattern.isEmpty() ? QStringLiteral("*") : pattern, extensions,
+                                systemTables);
+    // The list is sorted as the user reads it, whatever order the engine
+    // gives; letter case does not separate CUSTOMER from customer.
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    const QSignalBlocker quiet(items);
+    items->addItems(names);
+}
+
+void TFormOQAddTable::SetAliasText(const QString& text)
+{
+    FAliasLimit->AllowLength(text.size());
+    EAlias->setText(text);
+}
+
+QString TFormOQAddTable::SelectedTableName() const
+{
+    const QListWidgetItem* item = LBTable->currentItem();
+    if (!item || !item->isSelected())
+        throw EListError(-1);
+    return item->text();
+}
+
+void TFormOQAddTable::showEvent(QShowEvent* event)
+{
+    TForm::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // Showing the window is not stopped by an engine error while listing:
+    // the error is reported and the dialog shows what it could list.
+    try {
+        FormShow();
+    } catch (...) {
+        TApplication::HandleException();
+    }
+}
+
+void TFormOQAddTable::FormShow()
+{
+    // At the bottom of the screen, centred across it, out of the way of the
+    // editor's diagram where the tables will appear. The screen's available
+    // area, so that no panel of the desktop covers the buttons.
+    if (const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = shown->availableGeometry();
+        const QRect frame = frameGeometry();
+        move(area.x() + area.width() / 2 - frame.width() / 2, area.y() + area.height() - frame.height());
+    }
+    CBDatabase->setVisible(ShowDatabase);
+    LDB->setVisible(ShowDatabase);
+    {
+        const QSignalBlocker quiet(CBDatabase);
+        // An index that no longer names an item selects nothing.
+        CBDatabase->setCurrentIndex(CBDatabase->count() > 0 ? LastDatabaseIndex : -1);
+    }
+    CBDatabaseChange();
+}
+
+void TFormOQAddTable::CBDatabaseChange()
+{
+    GetTableList(LBTable, GetDatabaseName(), QString(), false, true);
+    {
+        const QSignalBlocker quiet(LBTable);
+        LBTable->setCurrentRow(LBTable->count() > 0 ? 0 : -1);
+    }
+    LBTableClick();
+}
+
+void TFormOQAddTable::LBTableClick()
+{
+    const QListWidgetItem* item = LBTable->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    SetAliasText(ProposeTableAlias(item->text()));
+}
+
+void TFormOQAddTable::LBTableDblClick()
+{
+    BBAddClick();
+}
+
+void TFormOQAddTable::BBAddClick()
+{
+    DatabaseName = GetDatabaseName();
+    TableName = SelectedTableName();
+    TableAlias = EAlias->text();
+    // An Access database is one file that the editor opens once; all its
+    // further tables must come from the same file, so the database cannot
+    // be changed any more.
+    if (FSession->GetAliasDriverName(DatabaseName) == QLatin1String("MSACCESS")) {
+        ShowDatabase = false;
+        CBDatabase->setVisible(false);
+        LDB->setVisible(false);
+    }
+    if (OnAddTable)
+        OnAddTable(this);
+    else
+        done(QDialog::Accepted);
+}
+
+void TFormOQAddTable::BBDataBaseFileClick()
+{
+    // The file dialog takes the dialog's place; whatever happens in it, the
+    // dialog is done afterwards.
+    hide();
+    try {
+        if (ExecuteFileDialog(OpenDBDlg)) {
+            const TOQTableChoice chosen = TableOfDatabaseFile(OpenDBDlg.FileName);
+            DatabaseName = chosen.Database;
+            TableName = chosen.TableName;
+            TableAlias = chosen.Alias;
+            if (OnAddTable)
+                OnAddTable(this);
+        }
+    } catch (...) {
+        TApplication::HandleException();
+    }
+    done(QDialog::Accepted);
+}
+
+void TFormOQAddTable::BBBrowClick()
+{
+    const QString database = GetDatabaseName();
+    const QString tableName = SelectedTableName();
+    // The table lives only while its rows are shown; it is closed and gone
+    // after the viewer, also when it cannot be opened.
+    const auto table = std::make_unique<TTable>();
+    table->SetDBSession(FSession);
+    table->SetDatabaseName(database);
+    table->SetTableName(tableName);
+    table->Open();
+    {
+        TFormOQViewData viewer(this);
+        viewer.DataSource().SetDataSet(table.get());
+        viewer.ShowModal();
+    }
+    table->Close();
+}
+
+void TFormOQAddTable::BBCloseClick()
+{
+    LastDatabaseIndex = CBDatabase->currentIndex();
+    done(QDialog::Rejected);
+}
+
+void TFormOQAddTable::BBHelpClick()
+{
+    Beep();
+}
+
+void TFormOQAddTable::keyPressEvent(QKeyEvent* event)
+{
+    // Escape is the Close button, which remembers the database; only the
+    // window's close box leaves without remembering it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        if (BBClose->isEnabled())
+            EventHandler([this] { BBCloseClick(); })();
+        return;
+    }
+    TForm::keyPressEvent(event);
+}

@@ -1,0 +1,505 @@
+#include "QueryEditor.h"
+
+#include "Application.h"
+#include "BusyCursor.h"
+#include "DataSetModel.h"
+#include "Exception.h"
+#include "FieldsPage.h"
+#include "GroupsPage.h"
+#include "Memo.h"
+#include "OQEditing.h"
+#include "OQLinkCtrl.h"
+#include "OQTableChoice.h"
+#include "OQViewData.h"
+#include "OQViewText.h"
+#include "OrvoQuery.h"
+#include "RadioGroup.h"
+#include "Session.h"
+#include "SortsPage.h"
+#include "StringList.h"
+#include "Table.h"
+#include "TablesPage.h"
+#include "WherePage.h"
+
+#include <QCheckBox>
+#include <QCollator>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cstring>
+#include <optional>
+
+namespace {
+
+// A list box refilled in one update, so it repaints once.
+void FillList(QListWidget* list, const QStringList& lines)
+{
+    list->setUpdatesEnabled(false);
+    list->clear();
+    list->addItems(lines);
+    list->setUpdatesEnabled(true);
+}
+
+QString TabCaption(const QTabWidget* notebook, int index)
+{
+    return notebook->tabText(index).remove(u'&');
+}
+
+QPushButton* Button(const QString& caption, const char* name)
+{
+    auto* button = new QPushButton(caption);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+} // namespace
+
+TFormQuery::TFormQuery(QWidget* owner)
+    : TForm(owner), WorkQueryObject(std::make_unique<TOrvoQuery>()), TNotebook(new QTabWidget),
+      TablesPage(new TTablesPage(*this)), TableLinksPage(new QWidget), FieldsPage(new TFieldsPage(*this)),
+      WherePage(new TWherePage(*this)), GroupsPage(new TGroupsPage(*this)), SortsPage(new TSortsPage(*this)),
+      LinkCtrl(new TOQLinkCtrl), BBDeleteLink(Button(QStringLiteral("&Delete"), "BBDeleteLink")),
+      BBOptionLine(Button(QStringLiteral("&Option"), "BBOptionLine")),
+      BBArrange(Button(QStringLiteral("&Arrange"), "BBArrange")),
+      BBViewData(Button(QStringLiteral("&Brows Data"), "BBViewData")),
+      BBViewSQL(Button(QStringLiteral("View SQL"), "BBViewSQL")), BBOK(Button(QStringLiteral("&OK"), "BBOK")),
+      BBCancel(Button(QStringLiteral("&Cancel"), "BBCancel")), BBHelp(Button(QStringLiteral("&Help"), "BBHelp"))
+{
+    setObjectName(QStringLiteral("FormQuery"));
+    TNotebook->setObjectName(QStringLiteral("TNotebook"));
+    TablesPage->setObjectName(QStringLiteral("Tables"));
+    TableLinksPage->setObjectName(QStringLiteral("TableLinks"));
+    FieldsPage->setObjectName(QStringLiteral("Fields"));
+    WherePage->setObjectName(QStringLiteral("Where"));
+    GroupsPage->setObjectName(QStringLiteral("Groups"));
+    SortsPage->setObjectName(QStringLiteral("Sorts"));
+    LinkCtrl->setObjectName(QStringLiteral("LinkCtrl"));
+
+    TNotebook->addTab(TablesPage, QStringLiteral("Tables"));
+    TNotebook->addTab(TableLinksPage, QStringLiteral("Table Links"));
+    TNotebook->addTab(FieldsPage, QStringLiteral("Fields"));
+    TNotebook->addTab(WherePage, QStringLiteral("Where"));
+    TNotebook->addTab(GroupsPage, QStringLiteral("Groups"));
+    TNotebook->addTab(SortsPage, QStringLiteral("Sorts"));
+    TNotebook->setMinimumSize(602, 369);
+
+    // The diagram fills the Table Links page above its three buttons.
+    LinkCtrl->SetColor(QColor(192, 192, 192));
+    LinkCtrl->SetFieldHeight(129);
+    LinkCtrl->SetFieldWidth(120);
+    LinkCtrl->setMinimumSize(581, 289);
+    BBDeleteLink->setEnabled(false);
+    auto* linkButtons = new QHBoxLayout;
+    linkButtons->addWidget(BBDeleteLink);
+    linkButtons->addWidget(BBOptionLine);
+    linkButtons->addWidget(BBArrange);
+    linkButtons->addStretch();
+    auto* linksLayout = new QVBoxLayout(TableLinksPage);
+    linksLayout->addWidget(LinkCtrl, 1);
+    linksLayout->addLayout(linkButtons);
+
+    BBOK->setDefault(true);
+    BBHelp->setEnabled(false);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* button : {BBViewData, BBViewSQL, BBOK, BBCancel, BBHelp}) {
+        button->setMinimumWidth(75);
+        buttons->addWidget(button);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(TNotebook, 1);
+    layout->addLayout(buttons);
+
+    // A fixed dialog, centred; larger than its starting size only where
+    // the font needs more room.
+    const QSize size = layout->sizeHint().expandedTo(QSize(620, 428));
+    SetClientSizeCentred(size.width(), size.height());
+    setFixedSize(size);
+
+    // Lines can run long; the list scrolls sideways to read them.
+    WherePage->LBSelect->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    TNotebook->setCurrentIndex(pgTables);
+    setWindowTitle(TabCaption(TNotebook, pgTables));
+
+    connect(TNotebook, &QTabWidget::currentChanged, this, EventHandler([this](int index) { TNotebookChange(index); }));
+    connect(BBOK, &QPushButton::clicked, this, EventHandler([this](bool) { BBOKClick(); }));
+    connect(BBCancel, &QPushButton::clicked, this, EventHandler([this](bool) { BBCancelClick(); }));
+    connect(BBViewSQL, &QPushButton::clicked, this, EventHandler([this](bool) { BBViewSQLClick(); }));
+    connect(BBViewData, &QPushButton::clicked, this, EventHandler([this](bool) { BBViewDataClick(); }));
+    connect(BBDeleteLink, &QPushButton::clicked, this, EventHandler([this](bool) { BBDeleteLinkClick(); }));
+    connect(BBOptionLine, &QPushButton::clicked, this, EventHandler([this](bool) { BBOptionLineClick(); }));
+    connect(BBArrange, &QPushButton::clicked, this, EventHandler([this](bool) { BBArrangeClick(); }));
+    LinkCtrl->OnSelectLinkEvent = [this](QObject* sender, bool bSelect) { LinkCtrlSelectLinkEvent(sender, bSelect); };
+}
+
+TFormQuery::~TFormQuery()
+{
+    // The table windows go before the tables they show.
+    delete LinkCtrl;
+    FreeFieldCache();
+}
+
+void TFormQuery::SetPageIndex(int pageIndex)
+{
+    if (pageIndex >= 0 && pageIndex < TNotebook->count())
+        TNotebook->setCurrentIndex(pageIndex);
+}
+
+bool TFormQuery::Execute()
+{
+    return ShowModal() == mrOk;
+}
+
+void TFormQuery::showEvent(QShowEvent* event)
+{
+    TForm::showEvent(event);
+    if (!FShown) {
+        FShown = true;
+        FormShow();
+    }
+}
+
+void TFormQuery::FormShow()
+{
+    TOrvoQuery& query = Query();
+    // A table that cannot be opened today (a missing file, an alias that
+    // is gone) must not cost the definition anything: it stays in the
+    // list, its links stay, and every later step runs. The user hears of
+    // each such table once, after the window is up.
+    const QStringList failures = LoadFieldCache();
+
+    TOQList& tables = query.OQTables();
+    QStringList aliases;
+    for (int i = 0; i < tables.Count(); ++i) {
+        const TOQTableRec& table = *tables.At<TOQTableRec>(i);
+        ShowTable(table.Alias.Text(), table.Database.Text(), table.TableName.Text());
+        aliases.append(table.Alias.Text());
+        if (i == 0 && !table.Database.IsEmpty() && !table.IsDirectory()) {
+            try {
+                if (query.DBSession()->GetAliasDriverName(table.Database.Text()) == QLatin1String("MSACCESS"))
+                    FCanChooseDatabase = false;
+            } catch (const Exception&) {
+                // An alias that is gone was reported with its table.
+            }
+        }
+    }
+    FillList(TablesPage->LBTable, aliases);
+
+    const TOQList& links = query.OQTableLinks();
+    for (int i = 0; i < links.Count(); ++i) {
+        const TOQLinkRec& link = *links.At<TOQLinkRec>(i);
+        TOQLinkLine line;
+        line.JoinKind = link.JoinKind;
+        line.FromAlias = link.FromAlias.Text();
+        line.FromField = link.FromField.Text();
+        line.ToAlias = link.ToAlias.Text();
+        line.ToField = link.ToField.Text();
+        LinkCtrl->AddLinkLine(line);
+    }
+    LinkCtrl->RefreshLinks();
+    RefreshLists();
+    UpdateRemoveButtons();
+    UpdateFieldButtons();
+    setWindowTitle(TabCaption(TNotebook, TNotebook->currentIndex()));
+    if (TNotebook->currentIndex() == pgFields)
+        RefreshColumnLists();
+    TablesPage->CBRemove->setChecked(query.Duplicate());
+
+    if (!failures.isEmpty()) {
+        QTimer::singleShot(0, this, [failures] {
+            if (TApplication* application = TApplication::Instance())
+                application->ShowException(failures.join(u'\n'));
+        });
+    }
+}
+
+void TFormQuery::TNotebookChange(int newIndex)
+{
+    // Qt reports the change after it happened: the page being left is the
+    // one remembered from the last change.
+    const int leaving = FPageIndex;
+    FPageIndex = newIndex;
+    setWindowTitle(TabCaption(TNotebook, newIndex));
+    if (leaving == pgFields)
+        RefreshColumnLists();
+}
+
+void TFormQuery::ShowWarning(const QString& text)
+{
+    MessageWarning(text);
+}
+
+void TFormQuery::ShowWarningFmt(const char* format, const QStringList& args)
+{
+    ShowWarning(FormatMessage(format, args));
+}
+
+void TFormQuery::CacheTableFields(const QString& database, const QString& tableName, bool showHourglass,
+                                  const QString& alias)
+{
+    std::optional<TBusyCursor> busy;
+    if (showHourglass)
+        busy.emplace();
+    TOQTableFieldsRec entry;
+    std::memset(&entry, 0, sizeof entry);
+    entry.Alias.SetText(alias);
+    auto table = std::make_unique<TTable>();
+    table->SetDBSession(Query().DBSession());
+    if (!database.isEmpty())
+        table->SetDatabaseName(database);
+    table->SetTableName(tableName);
+    table->Open(); // an error leaves no entry and no table behind
+    QStringList names;
+    for (int i = 0; i < table->FieldCount(); ++i)
+        names.append(table->Fields(i)->FieldName());
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(names.begin(), names.end(),
+                     [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    entry.FieldNames = new TStringList(names);
+    entry.Table = table.release();
+    Query().TableFieldLists().Add(&entry);
+}
+
+QStringList TFormQuery::LoadFieldCache()
+{
+    QStringList failures;
+    const TOQList& tables = Query().OQTables();
+    if (tables.Count() == 0)
+        return failures;
+    TBusyCursor busy;
+    for (int i = 0; i < tables.Count(); ++i) {
+        const TOQTableRec& table = *tables.At<TOQTableRec>(i);
+        try {
+            CacheTableFields(table.Database.Text(), table.TableName.Text(), false, table.Alias.Text());
+        } catch (const Exception& e) {
+            const QString message = e.Message();
+            failures.append(message.contains(table.TableName.Text())
+                                ? message
+                                : QStringLiteral("Table %1: %2").arg(table.TableName.Text(), message));
+        }
+    }
+    return failures;
+}
+
+void TFormQuery::DiscardCacheEntry(int index)
+{
+    TOQList& cache = Query().TableFieldLists();
+    const TOQTableFieldsRec* entry = cache.At<TOQTableFieldsRec>(index);
+    delete entry->Table;
+    delete entry->FieldNames;
+    cache.Delete(index);
+}
+
+void TFormQuery::FreeFieldCache()
+{
+    TOQList& cache = Query().TableFieldLists();
+    while (cache.Count() > 0)
+        DiscardCacheEntry(cache.Count() - 1);
+}
+
+TOQTableFieldsRec* TFormQuery::FieldNamesOf(const QString& alias)
+{
+    return static_cast<TOQTableFieldsRec*>(Query().TableFieldLists().FindPt(alias));
+}
+
+void TFormQuery::ShowTable(const QString& alias, const QString& database, const QString& tableName)
+{
+    const TOQTableFieldsRec* entry = FieldNamesOf(alias);
+    if (!entry)
+        return;
+    const QStringList names = entry->FieldNames->Lines();
+    auto* node = new QTreeWidgetItem(FieldsPage->FieldAllField, QStringList(alias));
+    for (const QString& name : names)
+        new QTreeWidgetItem(node, QStringList(name));
+    LinkCtrl->AddTableWindow(database, tableName, alias, &names);
+}
+
+QTreeWidgetItem* TFormQuery::FindTableNode(const QString& alias) const
+{
+    QTreeWidget* tree = FieldsPage->FieldAllField;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        if (tree->topLevelItem(i)->text(0) == alias)
+            return tree->topLevelItem(i);
+    }
+    return nullptr;
+}
+
+void TFormQuery::DeleteTableNode(const QString& alias)
+{
+    delete FindTableNode(alias);
+}
+
+void TFormQuery::AddQueryTable(const QString& database, const QString& tableName, const QString& alias)
+{
+    // Cut as the record holds it, so that the list, the record, the cache,
+    // the tree and the diagram all know the table by the same alias.
+    const QString name = CutToRecord(alias, 50);
+    if (Query().OQTables().FindPt(name)) {
+        ShowWarningFmt("The Alias [%s] redefine.", {name});
+        return;
+    }
+    TablesPage->LBTable->addItem(name);
+    AppendTableRecord(Query(), database, tableName, name);
+    CacheTableFields(database, tableName, true, name);
+    ShowTable(name, database, tableName);
+}
+
+void TFormQuery::RemoveQueryTable(const QString& alias)
+{
+    LinkCtrl->RemoveTableWindow(alias);
+    DeleteTableNode(alias);
+    DeleteTableRecords(Query(), alias);
+    const int cached = Query().TableFieldLists().Find(alias);
+    if (cached >= 0)
+        DiscardCacheEntry(cached);
+    RefreshLists();
+    UpdateRemoveButtons();
+    UpdateFieldButtons();
+}
+
+void TFormQuery::UpdateRemoveButtons()
+{
+    GroupsPage->BBGroupRemove->setEnabled(GroupsPage->LBGroup->count() > 0);
+    SortsPage->BBSortRemove->setEnabled(SortsPage->LBSort->count() > 0);
+    WherePage->BBRemove->setEnabled(WherePage->LBSelect->count() > 0);
+}
+
+void TFormQuery::UpdateFieldButtons()
+{
+    FieldsPage->BBFieldsRemove->setEnabled(FieldsPage->ListBoxSelect->count() > 0);
+    FieldsPage->BBRemoveShowAll->setEnabled(FieldsPage->BBFieldsRemove->isEnabled());
+}
+
+void TFormQuery::GetColumnNames(QStringList& strings) const
+{
+    strings = ColumnNames(*WorkQueryObject);
+}
+
+void TFormQuery::RefreshColumnLists()
+{
+    QStringList names;
+    GetColumnNames(names);
+    WherePage->CBField->setUpdatesEnabled(false);
+    WherePage->CBField->clear();
+    WherePage->CBField->addItems(names);
+    WherePage->CBField->setCurrentIndex(-1);
+    WherePage->CBField->setUpdatesEnabled(true);
+    FillList(GroupsPage->LBGroupsAll, names);
+    FillList(SortsPage->LBSortAll, names);
+}
+
+void TFormQuery::RefreshLists()
+{
+    TOrvoQuery& query = Query();
+    QStringList names;
+    GetColumnNames(names);
+    FillList(FieldsPage->ListBoxSelect, names);
+    RefreshColumnLists();
+
+    QStringList groups;
+    for (int i = 0; i < query.OQGroups().Count(); ++i)
+        groups.append(query.OQGroups().At<TOQGroupRec>(i)->ColumnName.Text());
+    FillList(GroupsPage->LBGroup, groups);
+
+    QStringList sorts;
+    for (int i = 0; i < query.OQSorts().Count(); ++i)
+        sorts.append(SortLineText(*query.OQSorts().At<TOQSortRec>(i)));
+    FillList(SortsPage->LBSort, sorts);
+
+    QStringList criteria;
+    for (int i = 0; i < query.OQCriterias().Count(); ++i)
+        criteria.append(CriteriaText(i, *query.OQCriterias().At<TOQCriteriaRec>(i)));
+    FillList(WherePage->LBSelect, criteria);
+    WherePage->RBCriteriaWith->setVisible(query.OQCriterias().Count() > 0);
+}
+
+bool TFormQuery::ValidateAndStore()
+{
+    if (Query().OQFields().Count() == 0) {
+        SetPageIndex(pgFields);
+        FieldsPage->FieldAllField->setFocus();
+        ShowWarning(QStringLiteral("Prease insert table before continue"));
+        return false;
+    }
+    Query().SetDuplicate(TablesPage->CBRemove->isChecked());
+    StoreLinks();
+    return true;
+}
+
+void TFormQuery::StoreLinks()
+{
+    Query().OQTableLinks().Clear();
+    for (int i = 0; i < LinkCtrl->LinkLineCount(); ++i) {
+        TOQLinkLine line;
+        if (LinkCtrl->GetLinkLine(i, line))
+            AppendLinkRecord(Query(), line.JoinKind, line.FromAlias, line.FromField, line.ToAlias, line.ToField);
+    }
+}
+
+void TFormQuery::BBOKClick()
+{
+    if (ValidateAndStore())
+        done(QDialog::Accepted);
+}
+
+void TFormQuery::BBCancelClick()
+{
+    done(QDialog::Rejected);
+}
+
+void TFormQuery::BBViewSQLClick()
+{
+    if (!ValidateAndStore())
+        return;
+    TFormOQViewText viewer(this);
+    Query().WriteSQL(viewer.Memo->Lines());
+    viewer.ShowModal();
+}
+
+void TFormQuery::BBViewDataClick()
+{
+    if (!ValidateAndStore())
+        return;
+    std::optional<TBusyCursor> busy(std::in_place);
+    // A copy, so the working copy itself is never opened.
+    TOrvoQuery data;
+    data.SetDBSession(Query().DBSession());
+    data.Assign(&Query());
+    data.UpdateSQL();
+    data.Open();
+    TFormOQViewData viewer(this);
+    viewer.DataSource().SetDataSet(&data);
+    busy.reset();
+    viewer.ShowModal();
+}
+
+void TFormQuery::BBDeleteLinkClick()
+{
+    LinkCtrl->DeleteSelectedLink();
+}
+
+void TFormQuery::BBOptionLineClick()
+{
+    LinkCtrl->EditSelectedLink();
+}
+
+void TFormQuery::BBArrangeClick()
+{
+    LinkCtrl->Arrange();
+}
+
+void TFormQuery::LinkCtrlSelectLinkEvent(QObject*, bool bSelect)
+{
+    BBDeleteLink->setEnabled(bSelect);
+}
+
+void InstallQueryEditor()
+{
+    SetQueryEditorFactory([]() -> std::unique_ptr<TQueryEditorWindow> { return std::make_unique<TFormQuery>(); });
+}

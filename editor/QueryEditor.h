@@ -1,0 +1,117 @@
+#pragma once
+
+#include "Form.h"
+#include "OQEditorHook.h"
+#include "QueryEditorFrame.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class QPushButton;
+class QTabWidget;
+class QTreeWidgetItem;
+class TFieldsPage;
+class TGroupsPage;
+class TOQLinkCtrl;
+class TOrvoQuery;
+class TSortsPage;
+class TTablesPage;
+class TWherePage;
+struct TOQTableFieldsRec;
+
+// The modal query editor. It edits a working copy of a query definition
+// (WorkQuery) on six pages; the component takes the definition back only
+// when the editor is left with OK. Each table is opened once while the
+// editor exists and its field names are kept in the field cache, from
+// which the "All Fields" tree and the diagram's table windows are filled.
+class TFormQuery : public TForm, public TQueryEditorFrame, public TQueryEditorWindow {
+public:
+    explicit TFormQuery(QWidget* owner = nullptr);
+    ~TFormQuery() override;
+
+    // The pages, by their index in the notebook.
+    enum TPage { pgTables, pgTableLinks, pgFields, pgWhere, pgGroups, pgSorts };
+
+    std::unique_ptr<TOrvoQuery> WorkQueryObject;
+    bool FCanChooseDatabase = true;
+
+    QTabWidget* TNotebook;
+    TTablesPage* TablesPage;
+    QWidget* TableLinksPage;
+    TFieldsPage* FieldsPage;
+    TWherePage* WherePage;
+    TGroupsPage* GroupsPage;
+    TSortsPage* SortsPage;
+    TOQLinkCtrl* LinkCtrl;
+    QPushButton* BBDeleteLink;
+    QPushButton* BBOptionLine;
+    QPushButton* BBArrange;
+    QPushButton* BBViewData;
+    QPushButton* BBViewSQL;
+    QPushButton* BBOK;
+    QPushButton* BBCancel;
+    QPushButton* BBHelp;
+
+    // TQueryEditorWindow: what the component's EditQuery uses.
+    void SetPageIndex(int pageIndex) override;
+    TOrvoQuery& WorkQuery() override { return *WorkQueryObject; }
+    bool Execute() override;
+
+    // TQueryEditorFrame: what the pages use.
+    TOrvoQuery& Query() override { return *WorkQueryObject; }
+    QWidget* Window() override { return this; }
+    bool CanChooseDatabase() const override { return FCanChooseDatabase; }
+    void SetCanChooseDatabase(bool canChoose) override { FCanChooseDatabase = canChoose; }
+    void AddQueryTable(const QString& database, const QString& tableName, const QString& alias) override;
+    void RemoveQueryTable(const QString& alias) override;
+
+    void ShowWarning(const QString& text);
+    void ShowWarningFmt(const char* format, const QStringList& args);
+
+    // The field cache.
+    void CacheTableFields(const QString& database, const QString& tableName, bool showHourglass,
+                          const QString& alias);
+    // Caches every table of the definition. A table that cannot be opened
+    // is left out, and the engine's errors are returned, one per table.
+    QStringList LoadFieldCache();
+    void FreeFieldCache();
+    TOQTableFieldsRec* FieldNamesOf(const QString& alias);
+
+    void ShowTable(const QString& alias, const QString& database, const QString& tableName);
+    QTreeWidgetItem* FindTableNode(const QString& alias) const;
+    void DeleteTableNode(const QString& alias);
+
+    void UpdateFieldButtons();
+    void GetColumnNames(QStringList& strings) const;
+    void RefreshColumnLists();
+    void RefreshLists();
+    bool ValidateAndStore();
+    void StoreLinks();
+
+    // Handlers.
+    void FormShow();
+    void TNotebookChange(int newIndex);
+    void BBOKClick();
+    void BBCancelClick();
+    void BBViewSQLClick();
+    void BBViewDataClick();
+    void BBDeleteLinkClick();
+    void BBOptionLineClick();
+    void BBArrangeClick();
+    void LinkCtrlSelectLinkEvent(QObject* sender, bool bSelect);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void DiscardCacheEntry(int index);
+    void UpdateRemoveButtons();
+
+    int FPageIndex = pgTables;
+    bool FShown = false;
+};
+
+// Makes TOrvoQuery::EditQuery run this editor. A program that edits queries
+// calls it once at its start.
+void InstallQueryEditor();

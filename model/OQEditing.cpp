@@ -1,0 +1,86 @@
+#include "OQEditing.h"
+
+#include "OrvoQuery.h"
+
+void AppendTableRecord(TOrvoQuery& query, const QString& database, const QString& tableName,
+                       const QString& alias)
+{
+    const TOQTableRec table = MakeTableRec(database, tableName, alias);
+    query.OQTables().Add(&table);
+}
+
+bool RefersToAlias(const QString& selectExpr, const QString& alias)
+{
+    if (alias.isEmpty())
+        return false;
+    const QString qualified = alias + u'.';
+    for (qsizetype at = selectExpr.indexOf(qualified); at >= 0; at = selectExpr.indexOf(qualified, at + 1)) {
+        if (at == 0 || selectExpr.at(at - 1) == u'(' || selectExpr.at(at - 1) == u' ')
+            return true;
+    }
+    return false;
+}
+
+void DeleteTableRecords(TOrvoQuery& query, const QString& alias)
+{
+    TOQList& tables = query.OQTables();
+    for (int i = tables.Count() - 1; i >= 0; --i) {
+        if (tables.At<TOQTableRec>(i)->Alias.Text() == alias)
+            tables.Delete(i);
+    }
+    TOQList& fields = query.OQFields();
+    for (int i = 0; i < fields.Count();) {
+        const TOQFieldRec* field = fields.At<TOQFieldRec>(i);
+        if (!RefersToAlias(field->SelectExpr.Text(), alias)) {
+            ++i;
+            continue;
+        }
+        const QString column = field->ColumnName.Text();
+        for (TOQList* list : {&query.OQGroups(), &query.OQSorts(), &query.OQCriterias()}) {
+            const int found = list->Find(column);
+            if (found >= 0)
+                list->Delete(found);
+        }
+        fields.Delete(i);
+    }
+}
+
+QStringList ColumnNames(const TOrvoQuery& query)
+{
+    QStringList names;
+    const TOQList& fields = query.OQFields();
+    for (int i = 0; i < fields.Count(); ++i)
+        names.append(fields.At<TOQFieldRec>(i)->ColumnName.Text());
+    return names;
+}
+
+QString SortLineText(const TOQSortRec& sort)
+{
+    return (sort.Direction != 0 ? QStringLiteral("D - ") : QStringLiteral("A - ")) + sort.ColumnName.Text();
+}
+
+QString CriteriaText(int index, const TOQCriteriaRec& criteria)
+{
+    static const char* const display[] = {" = ",  " <> ",         " < ",      " <= ",   " > ",   " >= ",      " > ",
+                                          " >= ", " IS NOT NULL", " IS NULL", " IN ( ", " LIKE ", " NOT LIKE "};
+    QString text = criteria.FieldName.Text();
+    if (criteria.Command >= 1 && criteria.Command <= 13)
+        text += QLatin1String(display[criteria.Command - 1]);
+    text += criteria.Value1.Text();
+    if (criteria.Command == cmBetween)
+        text += QStringLiteral(" AND < ") + criteria.Value2.Text();
+    else if (criteria.Command == cmBetweenOrEqual)
+        text += QStringLiteral(" AND <= ") + criteria.Value2.Text();
+    else if (criteria.Command == cmIn)
+        text += QStringLiteral(" )");
+    if (index > 0)
+        text.prepend(criteria.CriteriaWith != 0 ? QStringLiteral("OR ") : QStringLiteral("AND "));
+    return text;
+}
+
+void AppendLinkRecord(TOrvoQuery& query, uint8_t joinKind, const QString& fromAlias, const QString& fromField,
+                      const QString& toAlias, const QString& toField)
+{
+    const TOQLinkRec link = MakeLinkRec(joinKind, fromAlias, fromField, toAlias, toField);
+    query.OQTableLinks().Add(&link);
+}

@@ -1,0 +1,543 @@
+#include "QtPrinters.h"
+
+#include "DBGrid.h"
+#include "DataSetModel.h"
+#include "Exception.h"
+#include "FileDialogs.h"
+#include "OQAddTable.h"
+#include "OQViewData.h"
+#include "Session.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The databases of the test session, in the order the dialog lists them.
+enum { kDemos, kFiles, kEmpty, kGone, kBare, kNwind };
+
+const QString AccessFiles = QStringLiteral(OQ_TEST_ACCESS_DIR);
+
+// A table's cursor that counts the cursors alive, so a test sees whether
+// the tables it opened were closed again.
+class TCountedCursor : public TCursor {
+public:
+    TCountedCursor(std::unique_ptr<TCursor> inner, int& live)
+        : FInner(std::move(inner))
+        , FLive(live)
+    {
+        ++FLive;
+    }
+    ~TCountedCursor() override { --FLive; }
+    QList<TFieldDef> FieldDefs() const override { return FInner->FieldDefs(); }
+    bool Next(QVariantList& row) override { return FInner->Next(row); }
+
+private:
+    std::unique_ptr<TCursor> FInner;
+    int& FLive;
+};
+
+class TCountingSession : public TSession {
+public:
+    int OpenTables = 0;
+
+    std::unique_ptr<TCursor> OpenTable(const QString& database, const QString& tableName) override
+    {
+        return std::make_unique<TCountedCursor>(TSession::OpenTable(database, tableName), OpenTables);
+    }
+};
+
+struct THanded {
+    QString Database;
+    QString Table;
+    QString Alias;
+    bool operator==(const THanded&) const = default;
+};
+
+void PrintTo(const THanded& h, std::ostream* os)
+{
+    *os << '{' << h.Database.toStdString() << ", " << h.Table.toStdString() << ", " << h.Alias.toStdString()
+        << '}';
+}
+
+// A session over folders of its own: FILES with a few table files, EMPTY
+// without any, GONE whose folder is missing, BARE without a driver name,
+// and the Access sample NWIND (its file may be absent), after the engine's
+// DBDEMOS.
+class AddTableTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        ASSERT_TRUE(QDir(Dir.path()).mkpath("files"));
+        ASSERT_TRUE(QDir(Dir.path()).mkpath("empty"));
+        for (const char* name : {"Order Details.csv", "orders.DB", "animals.dbf", "a.b.db", "notes.txt",
+                                 "A_table_whose_name_runs_past_thirty.dbf"})
+            Touch(Dir.filePath(QStringLiteral("files/") + name));
+        ASSERT_TRUE(QFile::copy(QDir(SampleDataPath()).filePath("CUSTOMER.db"), Dir.filePath("files/Customer.DB")));
+        Session.AddAlias("FILES", "STANDARD", {{"path", Dir.filePath("files")}});
+        Session.AddAlias("EMPTY", "STANDARD", {{"path", Dir.filePath("empty")}});
+        Session.AddAlias("GONE", "STANDARD", {{"path", Dir.filePath("missing")}});
+        Session.AddAlias("BARE", "", {});
+        Session.AddAlias("NWIND", "MSACCESS", {{"path", QDir(AccessFiles).filePath("nwind.mdb")}});
+        PreviousHandler = TApplication::Instance()->OnException;
+        TApplication::Instance()->OnException = [this](const QString& message) { Errors.append(message); };
+        TFormOQAddTable::LastDatabaseIndex = 0;
+        Dialog = std::make_unique<TFormOQAddTable>(nullptr, &Session);
+    }
+
+    void TearDown() override
+    {
+        Dialog.reset();
+        SetFileDialogHandler(nullptr);
+        TApplication::Instance()->OnException = PreviousHandler;
+        TFormOQAddTable::LastDatabaseIndex = 0;
+    }
+
+    static void Touch(const QString& path)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    }
+
+    // Shows the dialog modally and runs Act in it; closes it afterwards if
+    // Act left it open. The result of the modal showing.
+    TModalResult Run(const std::function<void()>& act) { return Run(*Dialog, act); }
+    static TModalResult Run(TFormOQAddTable& dialog, const std::function<void()>& act)
+    {
+        QTimer::singleShot(0, [&dialog, act] {
+            EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
+            act();
+            if (dialog.isVisible())
+                dialog.done(-1);
+        });
+        return dialog.ShowModal();
+    }
+
+    // Picks a database in the drop-down list with the arrow keys.
+    void ChooseDatabase(int index)
+    {
+        QComboBox* box = Dialog->CBDatabase;
+        for (int guard = 0; guard < 20 && box->currentIndex() != index; ++guard)
+            QTest::keyClick(box, box->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_EQ(box->currentIndex(), index);
+    }
+
+    QStringList Tables() const
+    {
+        QStringList names;
+        for (int i = 0; i < Dialog->LBTable->count(); ++i)
+            names.append(Dialog->LBTable->item(i)->text());
+        return names;
+    }
+
+    QPoint RowCentre(const QString& table) const
+    {
+        const QList<QListWidgetItem*> found = Dialog->LBTable->findItems(table, Qt::MatchExactly);
+        EXPECT_EQ(found.size(), 1) << table.toStdString();
+        return found.isEmpty() ? QPoint() : Dialog->LBTable->visualItemRect(found.first()).center();
+    }
+
+    void ClickTable(const QString& table)
+    {
+        QTest::mouseClick(Dialog->LBTable->viewport(), Qt::LeftButton, {}, RowCentre(table));
+    }
+
+    // Hands each table over into Handed.
+    void Collect()
+    {
+        Dialog->OnAddTable = [this](TFormOQAddTable* sender) {
+            EXPECT_EQ(sender, Dialog.get());
+            Handed.push_back({sender->DatabaseName, sender->TableName, sender->TableAlias});
+        };
+    }
+
+    QTemporaryDir Dir;
+    TCountingSession Session;
+    std::unique_ptr<TFormOQAddTable> Dialog;
+    QStringList Errors;
+    std::vector<THanded> Handed;
+    std::function<void(const QString&)> PreviousHandler;
+};
+
+} // namespace
+
+TEST_F(AddTableTest, FirstShowingSelectsTheFirstDatabaseAtTheBottomOfTheScreen)
+{
+    QStringList items;
+    for (int i = 0; i < Dialog->CBDatabase->count(); ++i)
+        items.append(Dialog->CBDatabase->itemText(i));
+    EXPECT_EQ(items, (QStringList{"DBDEMOS    (STANDARD)", "FILES    (STANDARD)", "EMPTY    (STANDARD)",
+                                  "GONE    (STANDARD)", "BARE", "NWIND    (MSACCESS)"}));
+    EXPECT_EQ(Dialog->CBDatabase->currentIndex(), -1);
+    EXPECT_EQ(Dialog->GetDatabaseName(), "");
+
+    Run([&] {
+        EXPECT_EQ(Dialog->windowTitle(), "Add Table With BDE");
+        EXPECT_EQ(Dialog->CBDatabase->currentIndex(), kDemos);
+        EXPECT_EQ(Dialog->GetDatabaseName(), "DBDEMOS");
+        EXPECT_EQ(Tables(), (QStringList{"CUSTOMER", "EMPLOYEE", "ITEMS", "ORDERS", "PARTS"}));
+        EXPECT_TRUE(Dialog->LBTable->item(0)->isSelected());
+        EXPECT_EQ(Dialog->EAlias->text(), "CUSTOMER");
+        EXPECT_TRUE(Dialog->CBDatabase->isVisible());
+        EXPECT_TRUE(Dialog->LDB->isVisible());
+
+        const QRect screen = Dialog->screen()->availableGeometry();
+        const QRect frame = Dialog->frameGeometry();
+        EXPECT_EQ(frame.bottom(), screen.bottom());
+        EXPECT_EQ(frame.left(), screen.left() + screen.width() / 2 - frame.width() / 2);
+
+        // Fixed in size, at least as drawn, and no caption is cut.
+        EXPECT_EQ(Dialog->minimumSize(), Dialog->maximumSize());
+        EXPECT_GE(Dialog->width(), 477);
+        EXPECT_GE(Dialog->height(), 230);
+        EXPECT_FALSE(Dialog->BBHelp->isEnabled());
+        EXPECT_TRUE(Dialog->BBAdd->isDefault());
+        for (QWidget* control : Dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            EXPECT_TRUE(Dialog->rect().contains(control->geometry())) << control->objectName().toStdString();
+            if (qobject_cast<QLabel*>(control) || qobject_cast<QPushButton*>(control)) {
+                EXPECT_GE(control->width(), control->sizeHint().width()) << control->objectName().toStdString();
+            }
+        }
+    });
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+TEST_F(AddTableTest, ChoosingADatabaseListsItsTablesAndProposesAnAlias)
+{
+    Run([&] {
+        ChooseDatabase(kFiles);
+        // Sorted regardless of letter case, without extensions; no other
+        // files.
+        EXPECT_EQ(Tables(), (QStringList{"a.b", "A_table_whose_name_runs_past_thirty", "animals", "Customer",
+                                         "Order Details", "orders"}));
+        EXPECT_TRUE(Dialog->LBTable->item(0)->isSelected());
+        EXPECT_EQ(Dialog->EAlias->text(), "ab");
+
+        ClickTable("Order Details");
+        EXPECT_EQ(Dialog->EAlias->text(), "OrderDetails");
+        QTest::keyClick(Dialog->LBTable, Qt::Key_Down);
+        EXPECT_EQ(Dialog->EAlias->text(), "orders");
+
+        // Typing stops at 29 characters; a proposal is shown whole and can
+        // be shortened, not lengthened.
+        Dialog->EAlias->selectAll();
+        QTest::keyClicks(Dialog->EAlias, QString(35, u'x'));
+        EXPECT_EQ(Dialog->EAlias->text(), QString(29, u'x'));
+        ClickTable("A_table_whose_name_runs_past_thirty");
+        EXPECT_EQ(Dialog->EAlias->text(), "A_table_whose_name_runs_past_thirty");
+        QTest::keyClick(Dialog->EAlias, Qt::Key_End);
+        QTest::keyClicks(Dialog->EAlias, "z");
+        EXPECT_EQ(Dialog->EAlias->text(), "A_table_whose_name_runs_past_thirty");
+        QTest::keyClick(Dialog->EAlias, Qt::Key_Backspace);
+        QTest::keyClicks(Dialog->EAlias, "yz");
+        EXPECT_EQ(Dialog->EAlias->text(), "A_table_whose_name_runs_past_thirt");
+
+        // A database without tables empties the list and keeps the alias.
+        ChooseDatabase(kEmpty);
+        EXPECT_EQ(Dialog->LBTable->count(), 0);
+        EXPECT_EQ(Dialog->EAlias->text(), "A_table_whose_name_runs_past_thirt");
+    });
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+TEST_F(AddTableTest, NothingToChooseListsNothing)
+{
+    // A remembered database that is no longer listed selects none.
+    TFormOQAddTable::LastDatabaseIndex = 99;
+    Run([&] {
+        EXPECT_EQ(Dialog->CBDatabase->currentIndex(), -1);
+        EXPECT_EQ(Dialog->LBTable->count(), 0);
+        EXPECT_EQ(Dialog->EAlias->text(), "");
+    });
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+TEST_F(AddTableTest, AFailingListingIsReportedAndLeavesTheListEmpty)
+{
+    TFormOQAddTable::LastDatabaseIndex = kGone;
+    Run([&] {
+        // Reported while showing; the dialog shows nonetheless.
+        ASSERT_EQ(Errors.size(), 1);
+        EXPECT_TRUE(Errors.at(0).contains("does not exist")) << Errors.at(0).toStdString();
+        EXPECT_EQ(Dialog->LBTable->count(), 0);
+
+        ChooseDatabase(kFiles);
+        EXPECT_EQ(Dialog->EAlias->text(), "ab");
+        ChooseDatabase(kGone);
+        EXPECT_EQ(Errors.size(), 2);
+        EXPECT_EQ(Dialog->LBTable->count(), 0);
+        EXPECT_EQ(Dialog->EAlias->text(), "ab");
+        // The hourglass and the list's drawing are back.
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(Dialog->LBTable->updatesEnabled());
+        EXPECT_TRUE(Dialog->isVisible());
+
+        // A database without a driver fails the same way.
+        ChooseDatabase(kBare);
+        EXPECT_EQ(Errors.size(), 3);
+        EXPECT_EQ(Dialog->LBTable->count(), 0);
+    });
+}
+
+TEST_F(AddTableTest, AddHandsTheTableOverAndStaysOpen)
+{
+    Collect();
+    const struct {
+        const char* how;
+        const char* table;
+        std::function<void()> add;
+        THanded handed;
+    } cases[] = {
+        {"double click", "Order Details",
+         [this] { QTest::mouseDClick(Dialog->LBTable->viewport(), Qt::LeftButton, {}, RowCentre("Order Details")); },
+         {"FILES", "Order Details", "OrderDetails"}},
+        {"Add with an alias typed", "orders",
+         [this] {
+             Dialog->EAlias->selectAll();
+             QTest::keyClicks(Dialog->EAlias, "O 2.x");
+             QTest::mouseClick(Dialog->BBAdd, Qt::LeftButton);
+         },
+         {"FILES", "orders", "O 2.x"}},
+        {"Enter in the list", "animals", [this] { QTest::keyClick(Dialog->LBTable, Qt::Key_Return); },
+         {"FILES", "animals", "animals"}},
+        {"Enter in the alias", "a.b", [this] { QTest::keyClick(Dialog->EAlias, Qt::Key_Enter); },
+         {"FILES", "a.b", "ab"}},
+    };
+    const TModalResult result = Run([&] {
+        ChooseDatabase(kFiles);
+        for (const auto& c : cases) {
+            Handed.clear();
+            ClickTable(c.table);
+            c.add();
+            EXPECT_EQ(Handed, std::vector<THanded>{c.handed}) << c.how;
+            EXPECT_TRUE(Dialog->isVisible()) << c.how;
+        }
+        EXPECT_TRUE(Dialog->ShowDatabase);
+        EXPECT_TRUE(Dialog->CBDatabase->isVisible());
+    });
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+TEST_F(AddTableTest, AddOrBrowseWithoutATableRaisesTheListIndexError)
+{
+    Collect();
+    Run([&] {
+        ChooseDatabase(kEmpty);
+        for (QPushButton* button : {Dialog->BBAdd, Dialog->BBBrow}) {
+            Errors.clear();
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_EQ(Errors, QStringList{"List index out of bounds (-1)"}) << button->objectName().toStdString();
+            EXPECT_TRUE(Dialog->isVisible());
+        }
+        EXPECT_TRUE(Handed.empty());
+        EXPECT_EQ(Session.OpenTables, 0);
+    });
+}
+
+TEST_F(AddTableTest, AddingAnAccessTableHidesTheDatabaseChoiceForGood)
+{
+    if (!QFile::exists(QDir(AccessFiles).filePath("nwind.mdb")))
+        GTEST_SKIP() << "no Access test files in " << AccessFiles.toStdString();
+    Collect();
+    TFormOQAddTable::LastDatabaseIndex = kNwind;
+    Run([&] {
+        ASSERT_TRUE(Tables().contains("Orders")) << Tables().join(", ").toStdString();
+        ClickTable("Orders");
+        QTest::mouseClick(Dialog->BBAdd, Qt::LeftButton);
+        EXPECT_EQ(Handed, (std::vector<THanded>{{"NWIND", "Orders", "Orders"}}));
+        EXPECT_FALSE(Dialog->ShowDatabase);
+        EXPECT_FALSE(Dialog->CBDatabase->isVisible());
+        EXPECT_FALSE(Dialog->LDB->isVisible());
+        EXPECT_TRUE(Dialog->isVisible());
+        // Further tables come from the same database.
+        ClickTable("Order Details");
+        QTest::mouseClick(Dialog->BBAdd, Qt::LeftButton);
+        EXPECT_EQ(Handed.back(), (THanded{"NWIND", "Order Details", "OrderDetails"}));
+    });
+    EXPECT_FALSE(Dialog->ShowDatabase);
+
+    // The editor hands the flag to its next dialog.
+    TFormOQAddTable next(nullptr, &Session);
+    next.ShowDatabase = false;
+    Run(next, [&] {
+        EXPECT_FALSE(next.CBDatabase->isVisible());
+        EXPECT_FALSE(next.LDB->isVisible());
+    });
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+TEST_F(AddTableTest, OnlyCloseAndEscapeRememberTheDatabase)
+{
+    SetFileDialogHandler([](TFileDialogRequest&) { return false; });
+    const struct {
+        const char* how;
+        std::function<void(TFormOQAddTable&)> leave;
+        TModalResult result;
+        bool remembered;
+    } cases[] = {
+        {"Close", [](TFormOQAddTable& d) { QTest::mouseClick(d.BBClose, Qt::LeftButton); }, mrCancel, true},
+        {"Escape in the list", [](TFormOQAddTable& d) { QTest::keyClick(d.LBTable, Qt::Key_Escape); }, mrCancel,
+         true},
+        {"Escape in the alias", [](TFormOQAddTable& d) { QTest::keyClick(d.EAlias, Qt::Key_Escape); }, mrCancel,
+         true},
+        {"close box", [](TFormOQAddTable& d) { d.close(); }, mrCancel, false},
+        {"Add without a handler", [](TFormOQAddTable& d) { QTest::mouseClick(d.BBAdd, Qt::LeftButton); }, mrOk,
+         false},
+        {"Database File... cancelled",
+         [](TFormOQAddTable& d) { QTest::mouseClick(d.BBDataBaseFile, Qt::LeftButton); }, mrOk, false},
+    };
+    for (const auto& c : cases) {
+        TFormOQAddTable::LastDatabaseIndex = kDemos;
+        Dialog = std::make_unique<TFormOQAddTable>(nullptr, &Session);
+        bool closed = false;
+        const TModalResult result = Run([&] {
+            ChooseDatabase(kFiles);
+            c.leave(*Dialog);
+            closed = !Dialog->isVisible();
+        });
+        EXPECT_TRUE(closed) << c.how;
+        EXPECT_EQ(result, c.result) << c.how;
+        EXPECT_EQ(TFormOQAddTable::LastDatabaseIndex, c.remembered ? kFiles : kDemos) << c.how;
+
+        // The next dialog starts on the database remembered.
+        TFormOQAddTable next(nullptr, &Session);
+        Run(next, [&] { EXPECT_EQ(next.GetDatabaseName(), c.remembered ? "FILES" : "DBDEMOS") << c.how; });
+    }
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+TEST_F(AddTableTest, AddWithoutAHandlerClosesWithTheChoice)
+{
+    const TModalResult result = Run([&] {
+        ChooseDatabase(kFiles);
+        ClickTable("Customer");
+        QTest::mouseClick(Dialog->BBAdd, Qt::LeftButton);
+    });
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ((THanded{Dialog->DatabaseName, Dialog->TableName, Dialog->TableAlias}),
+              (THanded{"FILES", "Customer", "Customer"}));
+}
+
+TEST_F(AddTableTest, DatabaseFileHandsOverTheFileAndAlwaysCloses)
+{
+    const QString picked = Dir.filePath("picked/orders.backup.db");
+    ASSERT_TRUE(QDir(Dir.path()).mkpath("picked"));
+    Touch(picked);
+    const QString sqlite = Dir.filePath("picked/notes.db");
+    {
+        QFile file(sqlite);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("SQLite format 3\0", 16) + QByteArray(84, '\0'));
+    }
+    const QString folder = QFileInfo(picked).absolutePath() + u'/';
+    const struct {
+        const char* how;
+        QString file; // empty: the file dialog is cancelled
+        bool handlerFails;
+        std::vector<THanded> handed;
+        int errors;
+    } cases[] = {
+        {"chosen", picked, false, {{folder, "orders.backup.db", "orders.backup"}}, 0},
+        {"cancelled", {}, false, {}, 0},
+        {"a file of several tables", sqlite, false, {}, 1},
+        {"the editor fails to add it", picked, true, {{folder, "orders.backup.db", "orders.backup"}}, 1},
+    };
+    for (const auto& c : cases) {
+        Dialog = std::make_unique<TFormOQAddTable>(nullptr, &Session);
+        Handed.clear();
+        Errors.clear();
+        Dialog->OnAddTable = [&](TFormOQAddTable* sender) {
+            Handed.push_back({sender->DatabaseName, sender->TableName, sender->TableAlias});
+            if (c.handlerFails)
+                throw Exception("The Alias [orders.backup] redefine.");
+        };
+        bool hiddenWhileAsking = false;
+        SetFileDialogHandler([&](TFileDialogRequest& request) {
+            hiddenWhileAsking = !Dialog->isVisible();
+            EXPECT_FALSE(request.Save);
+            EXPECT_EQ(request.Title, "Select Database File");
+            EXPECT_EQ(request.DefaultExt, "db");
+            EXPECT_EQ(request.Filter, "Paradox Files (*.db)|*.db|xBase Files (*.dbf)|*.dbf|Access File "
+                                      "(*.mdb)|*.mdb|All File (*.*)|*.*");
+            request.FileName = c.file;
+            return !c.file.isEmpty();
+        });
+        bool closed = false;
+        const TModalResult result = Run([&] {
+            QTest::mouseClick(Dialog->BBDataBaseFile, Qt::LeftButton);
+            closed = !Dialog->isVisible();
+        });
+        EXPECT_TRUE(hiddenWhileAsking) << c.how;
+        EXPECT_TRUE(closed) << c.how;
+        EXPECT_EQ(result, mrOk) << c.how;
+        EXPECT_EQ(Handed, c.handed) << c.how;
+        EXPECT_EQ(Errors.size(), c.errors) << c.how << ": " << Errors.join('\n').toStdString();
+    }
+}
+
+TEST_F(AddTableTest, BrowsDataShowsTheRowsAndClosesTheTableAfterwards)
+{
+    Run([&] {
+        ChooseDatabase(kFiles);
+        ClickTable("Customer");
+        int viewers = 0;
+        int destroyed = 0;
+        QTimer::singleShot(0, [&] {
+            auto* viewer = dynamic_cast<TFormOQViewData*>(QApplication::activeModalWidget());
+            ASSERT_NE(viewer, nullptr);
+            ++viewers;
+            QObject::connect(viewer, &QObject::destroyed, [&] { ++destroyed; });
+            EXPECT_EQ(viewer->parentWidget(), Dialog.get());
+            EXPECT_EQ(Session.OpenTables, 1);
+            TDataSetModel& rows = viewer->DataSource();
+            EXPECT_GT(rows.rowCount(), 0);
+            EXPECT_EQ(rows.headerData(0, Qt::Horizontal), QVariant("CustNo"));
+            QTest::keyClick(viewer->DBGrid, Qt::Key_Escape);
+        });
+        QTest::mouseClick(Dialog->BBBrow, Qt::LeftButton);
+        EXPECT_EQ(viewers, 1);
+        EXPECT_EQ(destroyed, 1);
+        EXPECT_EQ(Session.OpenTables, 0);
+        EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+        EXPECT_TRUE(Dialog->isVisible());
+
+        // A table that cannot be opened shows no viewer.
+        ClickTable("orders");
+        QTest::mouseClick(Dialog->BBBrow, Qt::LeftButton);
+        EXPECT_EQ(Errors.size(), 1);
+        EXPECT_EQ(Session.OpenTables, 0);
+        EXPECT_EQ(QApplication::activeModalWidget(), Dialog.get());
+    });
+}
+
+// A picture of the dialog for people to look at: written only when
+// OQ_SCREENSHOT_DIR names a folder.
+TEST_F(AddTableTest, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("OQ_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set OQ_SCREENSHOT_DIR to write screenshots";
+    Run([&] {
+        ChooseDatabase(kFiles);
+        ClickTable("Order Details");
+        QTest::qWait(50);
+        EXPECT_TRUE(Dialog->grab().save(folder + "/add-table.png"));
+    });
+}

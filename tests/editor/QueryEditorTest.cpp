@@ -1,0 +1,646 @@
+#include "QtPrinters.h"
+
+#include "Application.h"
+#include "FieldsPage.h"
+#include "FileDialogs.h"
+#include "GroupsPage.h"
+#include "Memo.h"
+#include "OQAddTable.h"
+#include "OQEditing.h"
+#include "OQLinkCtrl.h"
+#include "OrvoQuery.h"
+#include "QueryEditor.h"
+#include "RadioGroup.h"
+#include "Session.h"
+#include "SortsPage.h"
+#include "StringList.h"
+#include "Table.h"
+#include "TablesPage.h"
+#include "WherePage.h"
+#include "diagram/DiagramTestSupport.h"
+#include "model/DemoDefinition.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <functional>
+
+namespace {
+
+QStringList Lines(const QListWidget* list)
+{
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i)
+        lines.append(list->item(i)->text());
+    return lines;
+}
+
+QStringList TopNodes(const QTreeWidget* tree)
+{
+    QStringList nodes;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        nodes.append(tree->topLevelItem(i)->text(0));
+    return nodes;
+}
+
+QStringList Children(const QTreeWidgetItem* node)
+{
+    QStringList names;
+    for (int i = 0; node && i < node->childCount(); ++i)
+        names.append(node->child(i)->text(0));
+    return names;
+}
+
+QStringList Aliases(const TOQList& tables)
+{
+    QStringList aliases;
+    for (int i = 0; i < tables.Count(); ++i)
+        aliases.append(tables.At<TOQTableRec>(i)->Alias.Text());
+    return aliases;
+}
+
+QStringList LinkTexts(const TOQList& links)
+{
+    QStringList texts;
+    for (int i = 0; i < links.Count(); ++i) {
+        const TOQLinkRec& l = *links.At<TOQLinkRec>(i);
+        texts.append(QStringLiteral("%1.%2-%3>%4.%5")
+                         .arg(l.FromAlias.Text(), l.FromField.Text())
+                         .arg(l.JoinKind)
+                         .arg(l.ToAlias.Text(), l.ToField.Text()));
+    }
+    return texts;
+}
+
+void Click(QWidget* widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+void ClickLine(QListWidget* list, int row)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(list->item(row)).center());
+}
+
+// Goes to a page by clicking its tab, as the user does.
+void ClickTab(TFormQuery& editor, int index)
+{
+    QTabBar* bar = editor.TNotebook->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+}
+
+// Runs Act in the next modal window that shows (a message box, a dialog,
+// a viewer) once the event loop turns. Act closes the window; should a
+// failed check leave it open, it is cancelled so the test cannot hang.
+void WhenShown(const std::function<void(QWidget*)>& act)
+{
+    QTimer::singleShot(0, [act] {
+        QPointer<QWidget> modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        act(modal);
+        if (auto* dialog = qobject_cast<QDialog*>(modal.data()); dialog && dialog->isVisible())
+            dialog->reject();
+    });
+}
+
+// Answers the next warning box with OK and records its text.
+void AnswerWarning(QString& text)
+{
+    WhenShown([&text](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        Click(box->button(QMessageBox::Ok));
+    });
+}
+
+// The field names of a sample table as the engine reads them, sorted as
+// the editor's cache keeps them.
+QStringList SortedFields(TSession& session, const QString& table)
+{
+    TTable t;
+    t.SetDBSession(&session);
+    t.SetDatabaseName(QStringLiteral("DBDEMOS"));
+    t.SetTableName(table);
+    QStringList names = t.FieldNames();
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return names;
+}
+
+// The editor on a working copy of Query, driven by Act while it is shown
+// modally. Act ends the editor (OK or Cancel); should it not, the editor is
+// cancelled so that a failed check cannot hang the test.
+class QueryEditorTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        Query.SetDBSession(&Session);
+        TApplication::Instance()->OnException = [this](const QString& message) { Errors.append(message); };
+    }
+
+    void TearDown() override
+    {
+        SetFileDialogHandler(nullptr);
+        SetQueryEditorFactory(nullptr);
+    }
+
+    TModalResult RunEditor(const std::function<void(TFormQuery&)>& act, TOrvoQuery* query = nullptr)
+    {
+        TFormQuery editor;
+        editor.WorkQuery().SetDBSession(&Session);
+        editor.WorkQuery().Assign(query ? query : &Query);
+        QTimer::singleShot(0, [&] {
+            act(editor);
+            if (editor.isVisible())
+                editor.reject();
+        });
+        return editor.ShowModal();
+    }
+
+    // Chooses a file in the next file dialog, and records what it asked.
+    void ChooseFile(const QString& path)
+    {
+        SetFileDialogHandler([this, path](TFileDialogRequest& request) {
+            Asked = request;
+            request.FileName = path;
+            return true;
+        });
+    }
+
+    QString SampleFolder() const { return QDir(SampleDataPath()).absolutePath() + u'/'; }
+    QString SampleFile(const QString& name) const { return SampleFolder() + name; }
+
+    QTemporaryDir Dir;
+    TSession Session;
+    TOrvoQuery Query;
+    QStringList Errors;
+    TFileDialogRequest Asked;
+};
+
+} // namespace
+
+TEST_F(QueryEditorTest, ShowFillsEveryPageFromTheDefinition)
+{
+    BuildDemonstration(Query);
+    Query.SetDuplicate(false);
+    const auto group = MakeGroupRec("Company");
+    Query.OQGroups().Add(&group);
+    const auto criteria = MakeCriteriaRec("CustNo", cmEqual, "1221");
+    Query.OQCriterias().Add(&criteria);
+    const auto second = MakeCriteriaRec("ItemsTotal", cmBetweenOrEqual, "100", "500", cwOr);
+    Query.OQCriterias().Add(&second);
+
+    const TModalResult result = RunEditor([&](TFormQuery& editor) {
+        EXPECT_EQ(editor.windowTitle(), "Tables");
+        EXPECT_EQ(Lines(editor.TablesPage->LBTable), QStringList({"CUSTOMER", "ORDERS"}));
+        EXPECT_FALSE(editor.TablesPage->CBRemove->isChecked());
+        QTreeWidget* tree = editor.FieldsPage->FieldAllField;
+        EXPECT_EQ(TopNodes(tree), QStringList({"CUSTOMER", "ORDERS"}));
+        EXPECT_EQ(Children(editor.FindTableNode("CUSTOMER")), SortedFields(Session, "CUSTOMER"));
+        EXPECT_EQ(Children(editor.FindTableNode("ORDERS")), SortedFields(Session, "ORDERS"));
+        EXPECT_EQ(editor.WorkQuery().TableFieldLists().Count(), 2);
+
+        EXPECT_EQ(editor.LinkCtrl->TableWindows().size(), 2);
+        ASSERT_EQ(editor.LinkCtrl->LinkLineCount(), 1);
+        EXPECT_EQ(editor.LinkCtrl->Links().front()->FromWindow, editor.LinkCtrl->TableWindow("CUSTOMER"));
+        EXPECT_EQ(editor.LinkCtrl->Links().front()->ToWindow, editor.LinkCtrl->TableWindow("ORDERS"));
+
+        const QStringList columns({"CustNo", "OrderNo", "Company", "ItemsTotal"});
+        EXPECT_EQ(Lines(editor.FieldsPage->ListBoxSelect), columns);
+        EXPECT_EQ(Lines(editor.GroupsPage->LBGroupsAll), columns);
+        EXPECT_EQ(Lines(editor.SortsPage->LBSortAll), columns);
+        EXPECT_EQ(editor.WherePage->CBField->count(), 4);
+        EXPECT_EQ(editor.WherePage->CBField->currentIndex(), -1);
+        EXPECT_EQ(Lines(editor.GroupsPage->LBGroup), QStringList({"Company"}));
+        EXPECT_EQ(Lines(editor.SortsPage->LBSort), QStringList({"A - CustNo", "A - OrderNo"}));
+        EXPECT_EQ(Lines(editor.WherePage->LBSelect),
+                  QStringList({"CustNo = 1221", "OR ItemsTotal >= 100 AND <= 500"}));
+        EXPECT_FALSE(editor.WherePage->RBCriteriaWith->isHidden());
+
+        EXPECT_TRUE(editor.FieldsPage->BBFieldsRemove->isEnabled());
+        EXPECT_TRUE(editor.FieldsPage->BBRemoveShowAll->isEnabled());
+        EXPECT_TRUE(editor.GroupsPage->BBGroupRemove->isEnabled());
+        EXPECT_TRUE(editor.SortsPage->BBSortRemove->isEnabled());
+        EXPECT_TRUE(editor.WherePage->BBRemove->isEnabled());
+        EXPECT_FALSE(editor.BBDeleteLink->isEnabled());
+        EXPECT_FALSE(editor.BBHelp->isEnabled());
+        EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+        Click(editor.BBCancel);
+    });
+    EXPECT_EQ(result, mrCancel);
+}
+
+TEST_F(QueryEditorTest, EmptyDefinitionWarnsOnOkViewSqlAndBrowseAndGoesToFields)
+{
+    for (const char* name : {"BBOK", "BBViewSQL", "BBViewData"}) {
+        SCOPED_TRACE(name);
+        const TModalResult result = RunEditor([&](TFormQuery& editor) {
+            EXPECT_EQ(Lines(editor.TablesPage->LBTable), QStringList());
+            EXPECT_FALSE(editor.FieldsPage->BBFieldsRemove->isEnabled());
+            EXPECT_FALSE(editor.WherePage->RBCriteriaWith->isVisibleTo(editor.WherePage));
+            QString warning;
+            AnswerWarning(warning);
+            Click(editor.findChild<QPushButton*>(name));
+            EXPECT_EQ(warning, "Prease insert table before continue");
+            EXPECT_EQ(editor.TNotebook->currentIndex(), TFormQuery::pgFields);
+            EXPECT_EQ(editor.windowTitle(), "Fields");
+            EXPECT_TRUE(editor.isVisible());
+            Click(editor.BBCancel);
+        });
+        EXPECT_EQ(result, mrCancel);
+    }
+}
+
+TEST_F(QueryEditorTest, CaptionFollowsThePageAndLeavingFieldsRefreshesTheColumnLists)
+{
+    BuildDemonstration(Query);
+    RunEditor([&](TFormQuery& editor) {
+        const auto extra = MakeFieldRec("CUSTOMER.'City'", "City");
+        editor.WorkQuery().OQFields().Add(&extra);
+        // From Tables to Where without passing Fields: the lists stay.
+        ClickTab(editor, TFormQuery::pgWhere);
+        EXPECT_EQ(editor.windowTitle(), "Where");
+        EXPECT_EQ(editor.WherePage->CBField->count(), 4);
+        ClickTab(editor, TFormQuery::pgFields);
+        EXPECT_EQ(editor.windowTitle(), "Fields");
+        EXPECT_EQ(editor.WherePage->CBField->count(), 4);
+        ClickTab(editor, TFormQuery::pgGroups);
+        EXPECT_EQ(editor.windowTitle(), "Groups");
+        EXPECT_EQ(editor.WherePage->CBField->itemText(4), "City");
+        EXPECT_EQ(Lines(editor.GroupsPage->LBGroupsAll).last(), "City");
+        EXPECT_EQ(Lines(editor.SortsPage->LBSortAll).last(), "City");
+        ClickTab(editor, TFormQuery::pgTableLinks);
+        EXPECT_EQ(editor.windowTitle(), "Table Links");
+        Click(editor.BBCancel);
+    });
+}
+
+TEST_F(QueryEditorTest, EditQueryOnWherePageCancelKeepsEverythingAndOkTakesTheDefinitionBack)
+{
+    InstallQueryEditor();
+    BuildDemonstration(Query);
+    Query.UpdateSQL();
+    Query.Open();
+    const QStringList sql = Query.SQL().Lines();
+
+    // Cancel after removing a table and deleting the link: nothing changes,
+    // the open query stays open.
+    WhenShown([](QWidget* modal) {
+        auto* editor = dynamic_cast<TFormQuery*>(modal);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->windowTitle(), "Where");
+        editor->RemoveQueryTable("ORDERS");
+        Click(editor->BBCancel);
+    });
+    Query.EditQuery(3);
+    EXPECT_TRUE(Query.Active());
+    EXPECT_EQ(Query.SQL().Lines(), sql);
+    EXPECT_EQ(Aliases(Query.OQTables()), QStringList({"CUSTOMER", "ORDERS"}));
+    EXPECT_EQ(Query.OQTableLinks().Count(), 1);
+
+    // OK after removing ORDERS by the Tables page's button: its fields,
+    // its sort and its link go; the query is closed with its new text.
+    WhenShown([](QWidget* modal) {
+        auto* editor = dynamic_cast<TFormQuery*>(modal);
+        ASSERT_NE(editor, nullptr);
+        QListWidget* tables = editor->TablesPage->LBTable;
+        ClickLine(tables, 1);
+        Click(editor->TablesPage->BBRemoveTable);
+        EXPECT_EQ(Lines(tables), QStringList({"CUSTOMER"}));
+        Click(editor->BBOK);
+    });
+    Query.EditQuery(0);
+    EXPECT_FALSE(Query.Active());
+    EXPECT_EQ(Aliases(Query.OQTables()), QStringList({"CUSTOMER"}));
+    EXPECT_EQ(ColumnNames(Query), QStringList({"CustNo", "Company"}));
+    EXPECT_EQ(Query.OQSorts().Count(), 1);
+    EXPECT_EQ(Query.OQTableLinks().Count(), 0);
+    EXPECT_EQ(Query.SQL().Lines(), QStringList({"SELECT DISTINCT", "\tCUSTOMER.'CustNo' AS CustNo,",
+                                                "\tCUSTOMER.'Company' AS Company", "FROM",
+                                                "\t':DBDEMOS:CUSTOMER' CUSTOMER", "ORDER BY", "\tCustNo ASC"}));
+    Query.Open();
+    EXPECT_FALSE(Query.IsEmpty());
+}
+
+TEST_F(QueryEditorTest, RemovingATableTakesItsFieldsFirstGroupSortAndCriterionWindowAndLinks)
+{
+    BuildDemonstration(Query);
+    for (const auto& group : {MakeGroupRec("ItemsTotal"), MakeGroupRec("Company")})
+        Query.OQGroups().Add(&group);
+    for (const auto& criteria : {MakeCriteriaRec("OrderNo", cmGreater, "1000"),
+                                 MakeCriteriaRec("OrderNo", cmLess, "2000"), MakeCriteriaRec("CustNo", cmIsNotNull, "")})
+        Query.OQCriterias().Add(&criteria);
+
+    const TModalResult result = RunEditor([&](TFormQuery& editor) {
+        QListWidget* tables = editor.TablesPage->LBTable;
+        ClickLine(tables, 1);
+        Click(editor.TablesPage->BBRemoveTable);
+
+        const TOrvoQuery& work = editor.WorkQuery();
+        EXPECT_EQ(Aliases(work.OQTables()), QStringList({"CUSTOMER"}));
+        EXPECT_EQ(Lines(editor.FieldsPage->ListBoxSelect), QStringList({"CustNo", "Company"}));
+        EXPECT_EQ(Lines(editor.GroupsPage->LBGroup), QStringList({"Company"}));
+        EXPECT_EQ(Lines(editor.SortsPage->LBSort), QStringList({"A - CustNo"}));
+        // Only the first criterion on OrderNo goes; the second stays.
+        EXPECT_EQ(Lines(editor.WherePage->LBSelect), QStringList({"OrderNo < 2000", "AND CustNo IS NOT NULL"}));
+        EXPECT_EQ(TopNodes(editor.FieldsPage->FieldAllField), QStringList({"CUSTOMER"}));
+        EXPECT_EQ(editor.LinkCtrl->TableWindow("ORDERS"), nullptr);
+        EXPECT_EQ(editor.LinkCtrl->LinkLineCount(), 0);
+        EXPECT_EQ(editor.FieldNamesOf("ORDERS"), nullptr);
+        // The link records change only when the definition is stored.
+        EXPECT_EQ(work.OQTableLinks().Count(), 1);
+
+        // The last table: every list empties and the remove buttons go off.
+        ClickLine(tables, 0);
+        Click(editor.TablesPage->BBRemoveTable);
+        EXPECT_EQ(editor.FieldsPage->ListBoxSelect->count(), 0);
+        EXPECT_FALSE(editor.FieldsPage->BBFieldsRemove->isEnabled());
+        EXPECT_FALSE(editor.FieldsPage->BBRemoveShowAll->isEnabled());
+        EXPECT_FALSE(editor.GroupsPage->BBGroupRemove->isEnabled());
+        EXPECT_FALSE(editor.SortsPage->BBSortRemove->isEnabled());
+        EXPECT_TRUE(editor.WherePage->BBRemove->isEnabled());
+        EXPECT_EQ(editor.WorkQuery().TableFieldLists().Count(), 0);
+
+        // Nothing selected: Remove Table does nothing.
+        Click(editor.TablesPage->BBRemoveTable);
+        Click(editor.BBCancel);
+    });
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_EQ(Query.OQTables().Count(), 2);
+}
+
+TEST_F(QueryEditorTest, TablesComeFromDatabaseFilesUnderTheirFileNameAndAnAliasOnlyOnce)
+{
+    ChooseFile(SampleFile("PARTS.db"));
+    RunEditor([&](TFormQuery& editor) {
+        Click(editor.TablesPage->BBTable);
+        EXPECT_EQ(Asked.Title, "Select Database File");
+        EXPECT_EQ(Asked.DefaultExt, "db");
+        EXPECT_EQ(Asked.Filter, "Paradox Files (*.db)|*.db|xBase Files (*.dbf)|*.dbf|"
+                                "Access File (*.mdb)|*.mdb|All File (*.*)|*.*");
+        ASSERT_EQ(editor.WorkQuery().OQTables().Count(), 1);
+        const TOQTableRec& table = *editor.WorkQuery().OQTables().At<TOQTableRec>(0);
+        EXPECT_EQ(table.Database.Text(), SampleFolder());
+        EXPECT_EQ(table.TableName.Text(), "PARTS.db");
+        EXPECT_EQ(table.Alias.Text(), "PARTS");
+        EXPECT_EQ(Lines(editor.TablesPage->LBTable), QStringList({"PARTS"}));
+        EXPECT_EQ(TopNodes(editor.FieldsPage->FieldAllField), QStringList({"PARTS"}));
+        EXPECT_NE(editor.LinkCtrl->TableWindow("PARTS"), nullptr);
+
+        // The same file again: a warning, nothing added.
+        QString warning;
+        AnswerWarning(warning);
+        Click(editor.TablesPage->BBTable);
+        EXPECT_EQ(warning, "The Alias [PARTS] redefine.");
+        EXPECT_EQ(editor.WorkQuery().OQTables().Count(), 1);
+        EXPECT_EQ(editor.TablesPage->LBTable->count(), 1);
+        Click(editor.BBCancel);
+    });
+}
+
+TEST_F(QueryEditorTest, ADatabaseOfSeveralTablesChosenAsAFileIsRefusedWithAClearError)
+{
+    const QString file = Dir.filePath("sales.db");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    sqlite3_exec(db, "CREATE TABLE A (X INTEGER); CREATE TABLE B (Y INTEGER);", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ChooseFile(file);
+    RunEditor([&](TFormQuery& editor) {
+        Click(editor.TablesPage->BBTable);
+        EXPECT_EQ(editor.WorkQuery().OQTables().Count(), 0);
+        EXPECT_EQ(editor.TablesPage->LBTable->count(), 0);
+        Click(editor.BBCancel);
+    });
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors.front().contains("holds several tables")) << Errors.front().toStdString();
+}
+
+TEST_F(QueryEditorTest, TablesAddedThroughTheDialogStayOpenForMore)
+{
+    RunEditor([&](TFormQuery& editor) {
+        WhenShown([](QWidget* modal) {
+            auto* dialog = dynamic_cast<TFormOQAddTable*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_TRUE(dialog->CBDatabase->isVisible());
+            for (const char* table : {"CUSTOMER", "ORDERS"}) {
+                const auto found = dialog->LBTable->findItems(table, Qt::MatchExactly);
+                ASSERT_EQ(found.size(), 1);
+                ClickLine(dialog->LBTable, dialog->LBTable->row(found.front()));
+                Click(dialog->BBAdd);
+                EXPECT_TRUE(dialog->isVisible());
+            }
+            // The same table under a name of the user's.
+            dialog->EAlias->setText("C2");
+            Click(dialog->BBAdd);
+            Click(dialog->BBClose);
+        });
+        Click(editor.TablesPage->BBBDE);
+        EXPECT_EQ(Lines(editor.TablesPage->LBTable), QStringList({"CUSTOMER", "ORDERS", "C2"}));
+        EXPECT_EQ(TopNodes(editor.FieldsPage->FieldAllField), QStringList({"CUSTOMER", "ORDERS", "C2"}));
+        EXPECT_EQ(editor.LinkCtrl->TableWindows().size(), 3);
+        EXPECT_TRUE(editor.CanChooseDatabase());
+        Click(editor.BBCancel);
+    });
+}
+
+TEST_F(QueryEditorTest, LinksDraggedInTheDiagramAreStoredAtOkInTheDiagramsOrder)
+{
+    BuildDemonstration(Query);
+    InstallQueryEditor();
+    WhenShown([](QWidget* modal) {
+        auto* editor = dynamic_cast<TFormQuery*>(modal);
+        ASSERT_NE(editor, nullptr);
+        ClickTab(*editor, TFormQuery::pgTableLinks);
+        TQueryField* customer = editor->LinkCtrl->TableWindow("CUSTOMER");
+        TQueryField* orders = editor->LinkCtrl->TableWindow("ORDERS");
+        ASSERT_NE(customer, nullptr);
+        ASSERT_NE(orders, nullptr);
+        DiagramTest::DragField(orders, "OrderNo", customer, "Company");
+        EXPECT_EQ(editor->LinkCtrl->LinkLineCount(), 2);
+        Click(editor->BBOK);
+    });
+    Query.EditQuery(0);
+    EXPECT_EQ(LinkTexts(Query.OQTableLinks()),
+              QStringList({"CUSTOMER.CustNo-0>ORDERS.CustNo", "ORDERS.OrderNo-0>CUSTOMER.Company"}));
+}
+
+TEST_F(QueryEditorTest, DeleteLinkFollowsTheSelectionAndCancelKeepsTheLinkRecords)
+{
+    InstallQueryEditor();
+    BuildDemonstration(Query);
+    WhenShown([](QWidget* modal) {
+        auto* editor = dynamic_cast<TFormQuery*>(modal);
+        ASSERT_NE(editor, nullptr);
+        ClickTab(*editor, TFormQuery::pgTableLinks);
+        EXPECT_FALSE(editor->BBDeleteLink->isEnabled());
+        const QList<QPoint>& path = editor->LinkCtrl->Links().front()->Path;
+        ASSERT_EQ(path.size(), 4);
+        const QPoint onLine = (path.at(1) + path.at(2)) / 2;
+        QTest::mousePress(editor->LinkCtrl->Canvas(), Qt::LeftButton, Qt::NoModifier, onLine);
+        QTest::mouseRelease(editor->LinkCtrl->Canvas(), Qt::LeftButton, Qt::NoModifier, onLine);
+        EXPECT_TRUE(editor->BBDeleteLink->isEnabled());
+        Click(editor->BBDeleteLink);
+        EXPECT_EQ(editor->LinkCtrl->LinkLineCount(), 0);
+        EXPECT_FALSE(editor->BBDeleteLink->isEnabled());
+        Click(editor->BBCancel);
+    });
+    Query.EditQuery(0);
+    EXPECT_EQ(Query.OQTableLinks().Count(), 1);
+}
+
+TEST_F(QueryEditorTest, ViewSqlAndBrowseDataShowTheWorkingCopy)
+{
+    BuildDemonstration(Query);
+    RunEditor([&](TFormQuery& editor) {
+        QStringList shown;
+        WhenShown([&shown](QWidget* modal) {
+            auto* memo = modal->findChild<TMemo*>("Memo");
+            ASSERT_NE(memo, nullptr);
+            shown = memo->Lines().Lines();
+            QTest::keyClick(memo, Qt::Key_Escape);
+        });
+        Click(editor.BBViewSQL);
+        EXPECT_EQ(shown, DemonstrationSQL());
+
+        int rows = 0;
+        WhenShown([&rows](QWidget* modal) {
+            auto* grid = modal->findChild<QTableView*>("DBGrid");
+            ASSERT_NE(grid, nullptr);
+            rows = grid->model()->rowCount();
+            EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), "CustNo");
+            QTest::keyClick(grid, Qt::Key_Escape);
+        });
+        Click(editor.BBViewData);
+        EXPECT_GT(rows, 0);
+        EXPECT_FALSE(editor.WorkQuery().Active());
+        Click(editor.BBCancel);
+    });
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+TEST_F(QueryEditorTest, ATableThatCannotBeOpenedIsReportedOnceAndLosesNothing)
+{
+    BuildDemonstration(Query);
+    // ORDERS is gone from the folder today: a copy of the sample folder
+    // without it, under an alias of its own.
+    QDir().mkpath(Dir.filePath("data"));
+    ASSERT_TRUE(QFile::copy(SampleFile("CUSTOMER.db"), Dir.filePath("data/CUSTOMER.db")));
+    Session.AddAlias("DBDEMOS", "STANDARD", {{"path", Dir.filePath("data")}});
+    Query.SetDuplicate(false);
+
+    InstallQueryEditor();
+    WhenShown([](QWidget* modal) {
+        auto* editor = dynamic_cast<TFormQuery*>(modal);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(Lines(editor->TablesPage->LBTable), QStringList({"CUSTOMER", "ORDERS"}));
+        EXPECT_EQ(TopNodes(editor->FieldsPage->FieldAllField), QStringList({"CUSTOMER"}));
+        EXPECT_EQ(editor->LinkCtrl->LinkLineCount(), 1);
+        EXPECT_FALSE(editor->TablesPage->CBRemove->isChecked());
+        EXPECT_EQ(Lines(editor->FieldsPage->ListBoxSelect).size(), 4);
+        Click(editor->BBOK);
+    });
+    Query.EditQuery(0);
+    // Reported once, naming the table, over the shown window.
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors.front().contains("ORDERS")) << Errors.front().toStdString();
+    EXPECT_EQ(LinkTexts(Query.OQTableLinks()), QStringList({"CUSTOMER.CustNo-0>ORDERS.CustNo"}));
+    EXPECT_FALSE(Query.Duplicate());
+    EXPECT_EQ(Query.OQTables().Count(), 2);
+}
+
+TEST_F(QueryEditorTest, AFirstTableOnAnAccessAliasHidesTheDatabaseChoice)
+{
+    const QString file = QStringLiteral(OQ_TEST_ACCESS_DIR "/nwind.mdb");
+    if (!QFile::exists(file))
+        GTEST_SKIP() << "no Access test database at " << file.toStdString();
+    Session.AddAlias("NWIND", "MSACCESS", {{"path", file}});
+    const auto table = MakeTableRec("NWIND", "Customers", "Customers");
+    Query.OQTables().Add(&table);
+    RunEditor([&](TFormQuery& editor) {
+        EXPECT_FALSE(editor.CanChooseDatabase());
+        EXPECT_EQ(TopNodes(editor.FieldsPage->FieldAllField), QStringList({"Customers"}));
+        bool hidden = false;
+        WhenShown([&hidden](QWidget* modal) {
+            auto* dialog = dynamic_cast<TFormOQAddTable*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            hidden = dialog->CBDatabase->isHidden() && dialog->LDB->isHidden();
+            Click(dialog->BBClose);
+        });
+        Click(editor.TablesPage->BBBDE);
+        EXPECT_TRUE(hidden);
+        // Removing the table does not bring the choice back.
+        editor.RemoveQueryTable("Customers");
+        EXPECT_FALSE(editor.CanChooseDatabase());
+        Click(editor.BBCancel);
+    });
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+TEST_F(QueryEditorTest, AnAliasLongerThanARecordHoldsIsCutTheSameEverywhere)
+{
+    const QString longName = QString(60, u'L');
+    QDir().mkpath(Dir.filePath("data"));
+    ASSERT_TRUE(QFile::copy(SampleFile("PARTS.db"), Dir.filePath("data/" + longName + ".db")));
+    ChooseFile(Dir.filePath("data/" + longName + ".db"));
+    RunEditor([&](TFormQuery& editor) {
+        Click(editor.TablesPage->BBTable);
+        const QString cut = QString(50, u'L');
+        EXPECT_EQ(Lines(editor.TablesPage->LBTable), QStringList({cut}));
+        EXPECT_EQ(Aliases(editor.WorkQuery().OQTables()), QStringList({cut}));
+        EXPECT_EQ(TopNodes(editor.FieldsPage->FieldAllField), QStringList({cut}));
+        EXPECT_NE(editor.LinkCtrl->TableWindow(cut), nullptr);
+        ClickLine(editor.TablesPage->LBTable, 0);
+        Click(editor.TablesPage->BBRemoveTable);
+        EXPECT_EQ(editor.WorkQuery().OQTables().Count(), 0);
+        EXPECT_EQ(editor.LinkCtrl->TableWindows().size(), 0);
+        EXPECT_EQ(editor.WorkQuery().TableFieldLists().Count(), 0);
+        Click(editor.BBCancel);
+    });
+}
+
+// Pictures of the editor's pages for people to look at (and for the
+// README): written only when OQ_SCREENSHOT_DIR names a folder.
+TEST_F(QueryEditorTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("OQ_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set OQ_SCREENSHOT_DIR to write screenshots";
+    BuildDemonstration(Query);
+    const auto group = MakeGroupRec("Company");
+    Query.OQGroups().Add(&group);
+    const auto criteria = MakeCriteriaRec("CustNo", cmEqual, "1221");
+    Query.OQCriterias().Add(&criteria);
+    RunEditor([&](TFormQuery& editor) {
+        const char* names[] = {"tables", "table-links", "fields", "where", "groups", "sorts"};
+        for (int page = 0; page < editor.TNotebook->count(); ++page) {
+            ClickTab(editor, page);
+            QTest::qWait(50);
+            EXPECT_TRUE(editor.grab().save(folder + "/editor-" + names[page] + ".png"));
+        }
+        Click(editor.BBCancel);
+    });
+}

@@ -26,7 +26,11 @@ bool ExecuteQtFileDialog(TFileDialogRequest& request)
     dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
-    dialog.setDefaultSuffix(request.DefaultExt);
+    // The default extension completes a name typed for saving. Opening
+    // picks an existing file, and Qt would add the extension there too, so
+    // a file without one (common here) could not be opened at all.
+    if (request.Save)
+        dialog.setDefaultSuffix(request.DefaultExt);
     if (!request.Title.isEmpty())
         dialog.setWindowTitle(request.Title);
     // Qt's own dialog: the same on every desktop, and drivable in tests.

@@ -50,6 +50,11 @@ QString ProposeTableAlias(const QString& tableName)
     return RemoveChars(tableName, QStringLiteral(" ."));
 }
 
+QString TableFileLiteral(const QString& directory, const QString& tableName)
+{
+    return u'\'' + QString(directory + tableName).replace(u'\'', QLatin1String("''")) + u'\'';
+}
+
 QString CutToRecord(const QString& text, int capacity)
 {
     return DecodeOQText(EncodeOQText(text, capacity));

@@ -25,6 +25,12 @@ TOQTableChoice TableOfDatabaseFile(const QString& path);
 // "a.b.db" gives abdb).
 QString ProposeTableAlias(const QString& tableName);
 
+// How SQL names a table picked as a file of a directory: its path as an SQL
+// text literal, an apostrophe in it written twice so it cannot end the
+// literal early. Generation and the value picker share it, so both read
+// the very same file.
+QString TableFileLiteral(const QString& directory, const QString& tableName);
+
 // Text as a record field of Capacity bytes holds it, so that what a list
 // shows and what the record stores are the same text.
 QString CutToRecord(const QString& text, int capacity);

@@ -5,6 +5,7 @@
 
 #include "OrvoQuery.h"
 
+#include "OQTableChoice.h"
 #include "Session.h"
 
 #include <exception>
@@ -101,9 +102,7 @@ QString TSQLWriter::TableRef(const TOQTableRec& table) const
     QString ref;
     const QString database = table.Database.Text();
     if (table.IsDirectory()) {
-        // A path is an SQL text literal: an apostrophe in it must be doubled
-        // or it would end the literal early.
-        ref = u'\'' + QString(database + table.TableName.Text()).replace(u'\'', QLatin1String("''")) + u'\'';
+        ref = TableFileLiteral(database, table.TableName.Text());
     } else if (!database.isEmpty()) {
         ref = BracketMode ? u'[' + table.TableName.Text() + u']'
                           : QLatin1String("':") + database + u':' + table.TableName.Text() + u'\'';
@@ -215,6 +214,14 @@ void TSQLWriter::WriteLinkConditions()
 void TSQLWriter::WriteCriterias()
 {
     const TOQList& criterias = Q.OQCriterias();
+    // Link conditions come first in WHERE, joined by AND. A criterion joined
+    // by OR would bind only to its neighbour and undo the join (every pair
+    // of rows where the OR side holds). The criteria are then one group in
+    // parentheses; without OR or without link conditions the text stays as
+    // it always was.
+    bool grouped = false;
+    for (int i = 1; WhereStarted && i < criterias.Count(); ++i)
+        grouped = grouped || criterias.At<TOQCriteriaRec>(i)->CriteriaWith != cwAnd;
     for (int i = 0; i < criterias.Count(); ++i) {
         const auto* c = criterias.At<TOQCriteriaRec>(i);
         if (i == 0 && !WhereStarted) {
@@ -230,7 +237,7 @@ void TSQLWriter::WriteCriterias()
         const QString value1 = c->Value1.Text();
         const QString value2 = c->Value2.Text();
         Flush();
-        Pending += kTab + u'(' + field;
+        Pending += kTab + (grouped && i == 0 ? QLatin1String("((") : QLatin1String("(")) + field;
         switch (c->Command) {
         case cmEqual: Pending += QLatin1String(" = ") + value1 + u')'; break;
         case cmNotEqual: Pending += QLatin1String(" <> ") + value1 + u')'; break;
@@ -257,6 +264,8 @@ void TSQLWriter::WriteCriterias()
             Pending += value1 + QLatin1String(") And (") + field + value2 + u')';
         }
     }
+    if (grouped)
+        Pending += u')';
 }
 
 void TSQLWriter::WriteGroups()

@@ -205,6 +205,43 @@ const TCase kCases[] = {
                           "\t(F LIKE v1) AND",
                           "\t(F NOT LIKE v1) AND",
                           "\t(Fv1) And (Fv2)"}},
+    // An OR after link conditions would undo the join: the criteria are one
+    // group then. Without OR, or without link conditions, nothing changes.
+    {"OrCriteriaAfterLinkConditionsAreOneGroup",
+     [](TOrvoQuery& q) {
+         HeadDefinition(q);
+         Link(q, jkEqual, "A.K", "B.K");
+         Criteria(q, "F", cmLess, "100");
+         Criteria(q, "F", cmGreater, "5");
+         Criteria(q, "G", cmIsNull, "", "", cwOr);
+     },
+     Head() + QStringList{"WHERE", "\t(A.'K' = B.'K') AND", "\t((F < 100) AND", "\t(F > 5) OR",
+                          "\t(G IS NULL))"}},
+    {"OneOrCriterionAfterLinkConditionsIsGroupedToo",
+     [](TOrvoQuery& q) {
+         HeadDefinition(q);
+         Link(q, jkEqual, "A.K", "B.K");
+         Criteria(q, "F", cmBetween, "1", "9");
+         Criteria(q, "G", cmEqual, "2", "", cwOr);
+     },
+     Head() + QStringList{"WHERE", "\t(A.'K' = B.'K') AND", "\t((F > 1) And (F < 9) OR", "\t(G = 2))"}},
+    {"OrCriteriaWithoutLinkConditionsStayAsTheyWere",
+     [](TOrvoQuery& q) {
+         HeadDefinition(q);
+         Link(q, jkLeftOuter, "A.K", "B.K");
+         Criteria(q, "F", cmLess, "100");
+         Criteria(q, "G", cmIsNull, "", "", cwOr);
+     },
+     {"SELECT DISTINCT", "\tA.'F' AS F", "FROM", "\t':DBDEMOS:A' A LEFT OUTER JOIN ':DBDEMOS:B' B",
+      "\tON (A.'K' = B.'K')", "WHERE", "\t(F < 100) OR", "\t(G IS NULL)"}},
+    {"AndCriteriaAfterLinkConditionsStayAsTheyWere",
+     [](TOrvoQuery& q) {
+         HeadDefinition(q);
+         Link(q, jkEqual, "A.K", "B.K");
+         Criteria(q, "F", cmLess, "100");
+         Criteria(q, "G", cmIsNull, "", "", cwAnd);
+     },
+     Head() + QStringList{"WHERE", "\t(A.'K' = B.'K') AND", "\t(F < 100) AND", "\t(G IS NULL)"}},
     {"InList",
      [](TOrvoQuery& q) {
          HeadDefinition(q);

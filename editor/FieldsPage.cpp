@@ -1,5 +1,10 @@
 #include "FieldsPage.h"
 
+#include "Application.h"
+#include "DragListBox.h"
+#include "OQEditing.h"
+#include "OQRecords.h"
+#include "OrvoQuery.h"
 #include "QueryEditorFrame.h"
 
 #include <QComboBox>
@@ -8,7 +13,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -19,7 +23,7 @@ TFieldsPage::TFieldsPage(TQueryEditorFrame& frame, QWidget* parent)
       BBAddShowTable(new QPushButton(QStringLiteral("Add all table"))),
       BBAddFields(new QPushButton(QStringLiteral("        Add all"))),
       BBRemoveShowAll(new QPushButton(QStringLiteral("Remove all"))), CBFunction(new QComboBox),
-      ESelectField(new QLineEdit), EColumnName(new QLineEdit), ListBoxSelect(new QListWidget), FFrame(frame)
+      ESelectField(new QLineEdit), EColumnName(new QLineEdit), ListBoxSelect(new TDragListBox), FFrame(frame)
 {
     FieldAllField->setObjectName(QStringLiteral("FieldAllField"));
     BBFieldsAdd->setObjectName(QStringLiteral("BBFieldsAdd"));
@@ -74,4 +78,113 @@ TFieldsPage::TFieldsPage(TQueryEditorFrame& frame, QWidget* parent)
     layout->addLayout(left, 1);
     layout->addLayout(buttons);
     layout->addWidget(report);
+
+    connect(FieldAllField, &QTreeWidget::itemClicked, this, EventHandler([this](QTreeWidgetItem*, int) { FieldAllFieldClick(); }));
+    connect(FieldAllField, &QTreeWidget::itemDoubleClicked, this,
+            EventHandler([this](QTreeWidgetItem*, int) { BBFieldsAddClick(); }));
+    connect(CBFunction, &QComboBox::activated, this, EventHandler([this](int) { CBFunctionClick(); }));
+    connect(BBFieldsAdd, &QPushButton::clicked, this, EventHandler([this](bool) { BBFieldsAddClick(); }));
+    connect(BBFieldsRemove, &QPushButton::clicked, this, EventHandler([this](bool) { BBFieldsRemoveClick(); }));
+    connect(BBAddShowTable, &QPushButton::clicked, this, EventHandler([this](bool) { BBAddShowTableClick(); }));
+    connect(BBAddFields, &QPushButton::clicked, this, EventHandler([this](bool) { BBAddFieldsClick(); }));
+    connect(BBRemoveShowAll, &QPushButton::clicked, this, EventHandler([this](bool) { BBRemoveShowAllClick(); }));
+    connect(ListBoxSelect, &QListWidget::itemDoubleClicked, this,
+            EventHandler([this](QListWidgetItem*) { BBFieldsRemoveClick(); }));
+    ListBoxSelect->OnMoved = [this](int source, int target) { ListBoxSelectDragDrop(source, target); };
+}
+
+std::pair<QString, QString> TFieldsPage::GetSelectedField() const
+{
+    const QTreeWidgetItem* node = FieldAllField->currentItem();
+    if (!node || !node->isSelected() || !node->parent())
+        return {};
+    return {node->parent()->text(0), node->text(0)};
+}
+
+QString TFieldsPage::SelectedTableAlias() const
+{
+    const QTreeWidgetItem* node = FieldAllField->currentItem();
+    if (!node || !node->isSelected())
+        return QString();
+    return node->parent() ? node->parent()->text(0) : node->text(0);
+}
+
+void TFieldsPage::UpdateFieldEdits()
+{
+    const auto [alias, field] = GetSelectedField();
+    if (alias.isEmpty() || field.isEmpty())
+        return;
+    const TOQFieldChoice choice = BuildFieldExpression(FFrame.Query(), alias, field, CBFunction->currentText());
+    ESelectField->setText(choice.Expression);
+    EColumnName->setText(choice.ColumnName);
+}
+
+void TFieldsPage::AddAllTableFields(const QString& alias)
+{
+    const QStringList* names = FFrame.CachedFieldNames(alias);
+    if (!names)
+        return;
+    ListBoxSelect->addItems(::AddAllTableFields(FFrame.Query(), alias, *names));
+}
+
+void TFieldsPage::FieldAllFieldClick()
+{
+    UpdateFieldEdits();
+}
+
+void TFieldsPage::CBFunctionClick()
+{
+    UpdateFieldEdits();
+}
+
+void TFieldsPage::BBFieldsAddClick()
+{
+    const auto [alias, field] = GetSelectedField();
+    if (alias.isEmpty() || field.isEmpty())
+        return;
+    // What the edits hold is what is stored, changes typed by the user
+    // included; only the column name is made unique.
+    const QString column = MakeUniqueColumnName(FFrame.Query(), EColumnName->text());
+    ListBoxSelect->addItem(column);
+    AppendFieldRecord(FFrame.Query(), ESelectField->text(), column);
+    FFrame.UpdateFieldButtons();
+}
+
+void TFieldsPage::BBFieldsRemoveClick()
+{
+    const int row = SelectedRow(ListBoxSelect);
+    if (row < 0)
+        return;
+    FFrame.Query().OQFields().Delete(row);
+    delete ListBoxSelect->takeItem(row);
+    if (ListBoxSelect->count() > 0)
+        ListBoxSelect->setCurrentRow(std::min(row, ListBoxSelect->count() - 1));
+    FFrame.UpdateFieldButtons();
+}
+
+void TFieldsPage::BBAddShowTableClick()
+{
+    const QString alias = SelectedTableAlias();
+    if (!alias.isEmpty())
+        AddAllTableFields(alias);
+    FFrame.UpdateFieldButtons();
+}
+
+void TFieldsPage::BBAddFieldsClick()
+{
+    for (const QString& alias : FFrame.CachedAliases())
+        AddAllTableFields(alias);
+    FFrame.UpdateFieldButtons();
+}
+
+void TFieldsPage::BBRemoveShowAllClick()
+{
+    FFrame.Query().OQFields().Clear();
+    ListBoxSelect->clear();
+    FFrame.UpdateFieldButtons();
+}
+
+void TFieldsPage::ListBoxSelectDragDrop(int source, int target)
+{
+    FFrame.Query().OQFields().Move(source, target);
 }

@@ -4,6 +4,7 @@
 
 class QListWidget;
 class QPushButton;
+class TDragListBox;
 class TQueryEditorFrame;
 
 // The editor's "Groups" page: the output columns the result is grouped by,
@@ -15,7 +16,11 @@ public:
     QListWidget* LBGroupsAll;
     QPushButton* BBGroupAdd;
     QPushButton* BBGroupRemove;
-    QListWidget* LBGroup;
+    TDragListBox* LBGroup;
+
+    void BBGroupAddClick();
+    void BBGroupRemoveClick();
+    void LBGroupDragDrop(int source, int target);
 
 private:
     TQueryEditorFrame& FFrame;

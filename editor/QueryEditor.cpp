@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "BusyCursor.h"
 #include "DataSetModel.h"
+#include "DragListBox.h"
 #include "Exception.h"
 #include "FieldsPage.h"
 #include "GroupsPage.h"
@@ -72,6 +73,9 @@ TFormQuery::TFormQuery(QWidget* owner)
       BBCancel(Button(QStringLiteral("&Cancel"), "BBCancel")), BBHelp(Button(QStringLiteral("&Help"), "BBHelp"))
 {
     setObjectName(QStringLiteral("FormQuery"));
+    // A fixed dialog border: no resizing, no minimize or maximize box.
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     TNotebook->setObjectName(QStringLiteral("TNotebook"));
     TablesPage->setObjectName(QStringLiteral("Tables"));
     TableLinksPage->setObjectName(QStringLiteral("TableLinks"));
@@ -306,6 +310,21 @@ void TFormQuery::FreeFieldCache()
 TOQTableFieldsRec* TFormQuery::FieldNamesOf(const QString& alias)
 {
     return static_cast<TOQTableFieldsRec*>(Query().TableFieldLists().FindPt(alias));
+}
+
+const QStringList* TFormQuery::CachedFieldNames(const QString& alias)
+{
+    const TOQTableFieldsRec* entry = FieldNamesOf(alias);
+    return entry ? &entry->FieldNames->Lines() : nullptr;
+}
+
+QStringList TFormQuery::CachedAliases()
+{
+    QStringList aliases;
+    const TOQList& cache = Query().TableFieldLists();
+    for (int i = 0; i < cache.Count(); ++i)
+        aliases.append(cache.At<TOQTableFieldsRec>(i)->Alias.Text());
+    return aliases;
 }
 
 void TFormQuery::ShowTable(const QString& alias, const QString& database, const QString& tableName)

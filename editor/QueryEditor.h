@@ -65,6 +65,8 @@ public:
     void SetCanChooseDatabase(bool canChoose) override { FCanChooseDatabase = canChoose; }
     void AddQueryTable(const QString& database, const QString& tableName, const QString& alias) override;
     void RemoveQueryTable(const QString& alias) override;
+    const QStringList* CachedFieldNames(const QString& alias) override;
+    QStringList CachedAliases() override;
 
     void ShowWarning(const QString& text);
     void ShowWarningFmt(const char* format, const QStringList& args);
@@ -82,7 +84,7 @@ public:
     QTreeWidgetItem* FindTableNode(const QString& alias) const;
     void DeleteTableNode(const QString& alias);
 
-    void UpdateFieldButtons();
+    void UpdateFieldButtons() override;
     void GetColumnNames(QStringList& strings) const;
     void RefreshColumnLists();
     void RefreshLists();

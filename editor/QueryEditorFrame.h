@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 class TOrvoQuery;
@@ -26,6 +27,14 @@ public:
     virtual void AddQueryTable(const QString& database, const QString& tableName, const QString& alias) = 0;
     // Removes a table and everything that depends on it.
     virtual void RemoveQueryTable(const QString& alias) = 0;
+
+    // The field names of a table as the field cache holds them (sorted);
+    // null when the table has no cache entry.
+    virtual const QStringList* CachedFieldNames(const QString& alias) = 0;
+    // The aliases of the field cache, in the order the tables came.
+    virtual QStringList CachedAliases() = 0;
+    // The Fields page's "&Remove" and "Remove all" follow its list.
+    virtual void UpdateFieldButtons() = 0;
 
 protected:
     ~TQueryEditorFrame() = default;

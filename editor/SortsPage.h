@@ -4,6 +4,7 @@
 
 class QListWidget;
 class QPushButton;
+class TDragListBox;
 class TQueryEditorFrame;
 class TRadioGroup;
 
@@ -16,8 +17,14 @@ public:
     QListWidget* LBSortAll;
     QPushButton* BBSortAdd;
     QPushButton* BBSortRemove;
-    QListWidget* LBSort;
+    TDragListBox* LBSort;
     TRadioGroup* RGSort;
+
+    void BBSortAddClick();
+    void BBSortRemoveClick();
+    void LBSortClick();
+    void RGSortClick();
+    void LBSortDragDrop(int source, int target);
 
 private:
     TQueryEditorFrame& FFrame;

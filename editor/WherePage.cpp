@@ -1,6 +1,11 @@
 #include "WherePage.h"
 
+#include "Application.h"
+#include "DragListBox.h"
+#include "OQEditing.h"
 #include "OQRecords.h"
+#include "OQSelectV.h"
+#include "OrvoQuery.h"
 #include "QueryEditorFrame.h"
 #include "RadioGroup.h"
 
@@ -9,13 +14,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 TWherePage::TWherePage(TQueryEditorFrame& frame, QWidget* parent)
-    : QWidget(parent), LBSelect(new QListWidget), CBField(new QComboBox), CBCommand(new QComboBox),
+    : QWidget(parent), LBSelect(new TDragListBox), CBField(new QComboBox), CBCommand(new QComboBox),
       CBValue1(new QLineEdit), SBValue1(new QToolButton), LabelAnd(new QLabel(QStringLiteral("and"))),
       CBValue2(new QLineEdit), SBValue2(new QToolButton),
       RBCriteriaWith(new TRadioGroup(QStringLiteral("Add Criteria With"), CriteriaWithItems(), 2)),
@@ -78,6 +82,19 @@ TWherePage::TWherePage(TQueryEditorFrame& frame, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(value);
     layout->addWidget(criteria, 1);
+
+    connect(CBField, &QComboBox::activated, this, EventHandler([this](int) { CBFieldClick(); }));
+    connect(CBCommand, &QComboBox::activated, this, EventHandler([this](int) { CBCommandClick(); }));
+    connect(BBAdd, &QPushButton::clicked, this, EventHandler([this](bool) { BBAddClick(); }));
+    connect(BBEdit, &QPushButton::clicked, this, EventHandler([this](bool) { BBEditClick(); }));
+    connect(BBRemove, &QPushButton::clicked, this, EventHandler([this](bool) { BBRemoveClick(); }));
+    connect(BBClear, &QPushButton::clicked, this, EventHandler([this](bool) { BBClearClick(); }));
+    connect(LBSelect, &QListWidget::itemClicked, this, EventHandler([this](QListWidgetItem*) { LBSelectClick(); }));
+    connect(LBSelect, &QListWidget::itemDoubleClicked, this,
+            EventHandler([this](QListWidgetItem*) { BBRemoveClick(); }));
+    connect(SBValue1, &QToolButton::clicked, this, EventHandler([this](bool) { SBValue1Click(); }));
+    connect(SBValue2, &QToolButton::clicked, this, EventHandler([this](bool) { SBValue2Click(); }));
+    LBSelect->OnMoved = [this](int source, int target) { LBSelectDragDrop(source, target); };
 }
 
 void TWherePage::ShowValueControls(bool showValue1, bool showValue2)
@@ -87,4 +104,130 @@ void TWherePage::ShowValueControls(bool showValue1, bool showValue2)
     LabelAnd->setVisible(showValue2);
     CBValue2->setVisible(showValue2);
     SBValue2->setVisible(showValue2);
+}
+
+void TWherePage::GetCriteria(TOQCriteriaRec& rec) const
+{
+    rec = MakeCriteriaRec(CBField->currentText(), uint8_t(CBCommand->currentIndex() + 1), CBValue1->text(),
+                          CBValue2->text(), uint8_t(std::max(RBCriteriaWith->ItemIndex(), 0)));
+}
+
+void TWherePage::SetCriteria(const TOQCriteriaRec& rec)
+{
+    CBValue2->setText(rec.Value2.Text());
+    CBValue1->setText(rec.Value1.Text());
+    CBField->setCurrentIndex(CBField->findText(rec.FieldName.Text(), Qt::MatchFixedString));
+    CBCommand->show();
+    CBCommand->setCurrentIndex(rec.Command >= 1 && rec.Command <= CBCommand->count() ? rec.Command - 1 : -1);
+    RBCriteriaWith->SetItemIndex(rec.CriteriaWith);
+    CBCommandClick();
+}
+
+void TWherePage::CBFieldClick()
+{
+    if (CBField->currentIndex() < 0)
+        return;
+    if (CBCommand->isHidden())
+        CBCommand->setCurrentIndex(-1);
+    CBCommand->show();
+    ShowValueControls(false, false);
+}
+
+void TWherePage::CBCommandClick()
+{
+    switch (CBCommand->currentIndex() + 1) {
+    case cmNone:
+        break;
+    case cmBetween:
+    case cmBetweenOrEqual:
+        ShowValueControls(true, true);
+        break;
+    case cmIsNotNull:
+    case cmIsNull:
+        ShowValueControls(false, false);
+        break;
+    default:
+        ShowValueControls(true, false);
+        break;
+    }
+}
+
+void TWherePage::BBAddClick()
+{
+    TOQCriteriaRec rec;
+    GetCriteria(rec);
+    TOQList& criterias = FFrame.Query().OQCriterias();
+    criterias.Add(&rec);
+    LBSelect->addItem(CriteriaText(criterias.Count() - 1, rec));
+    BBRemove->setEnabled(LBSelect->count() > 0);
+    BBClearClick();
+}
+
+void TWherePage::BBEditClick()
+{
+    const int row = SelectedRow(LBSelect);
+    if (row < 0)
+        return;
+    auto* rec = FFrame.Query().OQCriterias().At<TOQCriteriaRec>(row);
+    GetCriteria(*rec);
+    LBSelect->item(row)->setText(CriteriaText(row, *rec));
+}
+
+void TWherePage::BBRemoveClick()
+{
+    const int row = SelectedRow(LBSelect);
+    if (row >= 0) {
+        delete LBSelect->takeItem(row);
+        FFrame.Query().OQCriterias().Delete(row);
+    }
+    BBRemove->setEnabled(LBSelect->count() > 0);
+    BBClearClick();
+}
+
+void TWherePage::BBClearClick()
+{
+    ShowValueControls(false, false);
+    CBField->setCurrentIndex(-1);
+    CBCommand->hide();
+    CBValue1->clear();
+    CBValue2->clear();
+    RBCriteriaWith->setVisible(FFrame.Query().OQCriterias().Count() > 0);
+    CBField->setFocus();
+}
+
+void TWherePage::LBSelectClick()
+{
+    const int row = SelectedRow(LBSelect);
+    if (row >= 0)
+        SetCriteria(*FFrame.Query().OQCriterias().At<TOQCriteriaRec>(row));
+}
+
+void TWherePage::LBSelectDragDrop(int source, int target)
+{
+    // The lines keep the texts they were given, prefixes included, until
+    // they are saved again or the list is rebuilt.
+    FFrame.Query().OQCriterias().Move(source, target);
+}
+
+void TWherePage::PickValue(QLineEdit* edit, bool multiple)
+{
+    const TOQColumnSource source = FindColumnSource(FFrame.Query(), CBField->currentText());
+    TFormOQSelectValue picker(FFrame.Window());
+    picker.LoadValues(source.Database, source.TableName, source.Alias, CBField->currentText(),
+                      FFrame.Query().DBSession());
+    if (multiple)
+        picker.LBValue->setSelectionMode(QAbstractItemView::MultiSelection);
+    if (picker.ShowModal() == mrOk)
+        edit->setText(picker.SelectedValue);
+    edit->setFocus();
+}
+
+void TWherePage::SBValue1Click()
+{
+    PickValue(CBValue1, CBCommand->currentIndex() + 1 == cmIn);
+}
+
+void TWherePage::SBValue2Click()
+{
+    PickValue(CBValue2, false);
 }

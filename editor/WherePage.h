@@ -5,11 +5,12 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 class QToolButton;
+class TDragListBox;
 class TQueryEditorFrame;
 class TRadioGroup;
+struct TOQCriteriaRec;
 
 // The editor's "Where" page: the criteria of the query, one line each in
 // "Criteria in report", and the controls that make one criterion.
@@ -17,7 +18,7 @@ class TWherePage : public QWidget {
 public:
     TWherePage(TQueryEditorFrame& frame, QWidget* parent = nullptr);
 
-    QListWidget* LBSelect;
+    TDragListBox* LBSelect;
     QComboBox* CBField;
     QComboBox* CBCommand;
     QLineEdit* CBValue1;
@@ -33,7 +34,24 @@ public:
 
     // Shows or hides the first value row and the second ("and") row.
     void ShowValueControls(bool showValue1, bool showValue2);
+    // The controls into a criterion, and a criterion into the controls.
+    void GetCriteria(TOQCriteriaRec& rec) const;
+    void SetCriteria(const TOQCriteriaRec& rec);
+
+    void CBFieldClick();
+    void CBCommandClick();
+    void BBAddClick();
+    void BBEditClick();
+    void BBRemoveClick();
+    void BBClearClick();
+    void LBSelectClick();
+    void LBSelectDragDrop(int source, int target);
+    void SBValue1Click();
+    void SBValue2Click();
 
 private:
+    // Picks values for the edit of row 1 or 2 from the data.
+    void PickValue(QLineEdit* edit, bool multiple);
+
     TQueryEditorFrame& FFrame;
 };

@@ -1,5 +1,7 @@
 #include "OQEditing.h"
 
+#include "OQTableChoice.h"
+#include "OQText.h"
 #include "OrvoQuery.h"
 
 void AppendTableRecord(TOrvoQuery& query, const QString& database, const QString& tableName,
@@ -76,6 +78,77 @@ QString CriteriaText(int index, const TOQCriteriaRec& criteria)
     if (index > 0)
         text.prepend(criteria.CriteriaWith != 0 ? QStringLiteral("OR ") : QStringLiteral("AND "));
     return text;
+}
+
+QString MakeUniqueColumnName(TOrvoQuery& query, const QString& name)
+{
+    constexpr int capacity = TOQString50::Capacity;
+    const QString whole = CutToRecord(name, capacity);
+    TOQList& fields = query.OQFields();
+    if (fields.Find(whole) < 0)
+        return whole;
+    for (int number = 1;; ++number) {
+        const QString digits = QString::number(number);
+        const QString candidate = CutToRecord(whole, capacity - int(digits.size())) + digits;
+        if (fields.Find(candidate) < 0)
+            return candidate;
+    }
+}
+
+TOQFieldChoice BuildFieldExpression(TOrvoQuery& query, const QString& alias, const QString& fieldName,
+                                    const QString& functionName)
+{
+    const QString field = alias + QStringLiteral(".'") + fieldName + u'\'';
+    QString function = functionName;
+    // Only a to z are raised, as the function names are plain ASCII.
+    for (QChar& c : function) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 'a' + 'A');
+    }
+    static const QStringList wrapping = {"SUM", "AVG", "COUNT", "MIN", "MAX", "UPPER", "LOWER", "TRIM"};
+    QString expression = field;
+    if (wrapping.contains(function))
+        expression = function + QStringLiteral(" (") + field + u')';
+    else if (function == QLatin1String("SUBSTRING"))
+        expression = QStringLiteral("SUBSTRING (") + field + QStringLiteral(", 1, 20)");
+    const QString column = RemoveChars(function + fieldName, QStringLiteral(" ()."));
+    return {MakeUniqueColumnName(query, column), expression};
+}
+
+void AppendFieldRecord(TOrvoQuery& query, const QString& expression, const QString& columnName)
+{
+    const TOQFieldRec field = MakeFieldRec(expression, columnName);
+    query.OQFields().Add(&field);
+}
+
+QStringList AddAllTableFields(TOrvoQuery& query, const QString& alias, const QStringList& fieldNames)
+{
+    QStringList added;
+    for (const QString& name : fieldNames) {
+        const QString column = CutToRecord(RemoveChars(name, QStringLiteral(" ().")), TOQString50::Capacity);
+        if (query.OQFields().FindPt(column))
+            continue;
+        AppendFieldRecord(query, alias + QStringLiteral(".'") + name + u'\'', column);
+        added.append(column);
+    }
+    return added;
+}
+
+TOQColumnSource FindColumnSource(TOrvoQuery& query, const QString& columnName)
+{
+    TOQColumnSource source;
+    const auto* field = static_cast<const TOQFieldRec*>(query.OQFields().FindPt(columnName));
+    if (!field)
+        return source;
+    const QString expression = field->SelectExpr.Text();
+    const qsizetype dot = expression.indexOf(u'.');
+    source.TableName = dot < 0 ? QString() : expression.left(dot);
+    if (const auto* table = static_cast<const TOQTableRec*>(query.OQTables().FindPt(source.TableName))) {
+        source.Database = table->Database.Text();
+        source.TableName = table->TableName.Text();
+        source.Alias = table->Alias.Text();
+    }
+    return source;
 }
 
 void AppendLinkRecord(TOrvoQuery& query, uint8_t joinKind, const QString& fromAlias, const QString& fromField,

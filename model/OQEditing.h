@@ -37,6 +37,45 @@ QString SortLineText(const TOQSortRec& sort);
 // from the second line on (CustNo = 1221, AND ItemsTotal >= 100 AND <= 500).
 QString CriteriaText(int index, const TOQCriteriaRec& criteria);
 
+// An output field as the Fields page proposes it.
+struct TOQFieldChoice {
+    QString ColumnName;
+    QString Expression;
+};
+
+// The name itself when no output field has it as column name, otherwise
+// the name with the first free number appended (CustNo1, CustNo2; CustNo1
+// taken gives CustNo11). Names are cut to what a record holds first, and
+// the name is shortened to make room for the number, so that the stored
+// column names always stay distinct.
+QString MakeUniqueColumnName(TOrvoQuery& query, const QString& name);
+
+// The expression of a field of the table Alias wrapped in a function
+// (SUM, AVG, COUNT, MIN, MAX, UPPER, LOWER, TRIM, SUBSTRING; letter case
+// ignored; any other text wraps nothing), and its column name: the
+// function and the field name without blanks, parentheses and full stops,
+// made unique.
+TOQFieldChoice BuildFieldExpression(TOrvoQuery& query, const QString& alias, const QString& fieldName,
+                                    const QString& functionName);
+
+// Appends an output field; the texts are cut as the record holds them.
+void AppendFieldRecord(TOrvoQuery& query, const QString& expression, const QString& columnName);
+
+// Appends every field of FieldNames of the table Alias as an output field,
+// in their order, skipping those whose column name is taken already.
+// Returns the column names added.
+QStringList AddAllTableFields(TOrvoQuery& query, const QString& alias, const QStringList& fieldNames);
+
+// Where an output column comes from: the table whose alias starts its
+// expression (before the first full stop). Empty texts when there is no
+// such column; Database and Alias empty when there is no such table.
+struct TOQColumnSource {
+    QString Database;
+    QString TableName;
+    QString Alias;
+};
+TOQColumnSource FindColumnSource(TOrvoQuery& query, const QString& columnName);
+
 // Appends a link record; texts are cut as the record holds them.
 void AppendLinkRecord(TOrvoQuery& query, uint8_t joinKind, const QString& fromAlias, const QString& fromField,
                       const QString& toAlias, const QString& toField);

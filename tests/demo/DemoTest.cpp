@@ -13,12 +13,25 @@
 #include "PropertyText.h"
 #include "Query.h"
 #include "QueryEditor.h"
+#include "DragListBox.h"
+#include "FieldsPage.h"
+#include "GroupsPage.h"
+#include "OQSelectV.h"
+#include "SortsPage.h"
 #include "TablesPage.h"
+#include "WherePage.h"
+#include "editor/EditorTestSupport.h"
+#include "RadioGroup.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QTimer>
 #include <QDir>
 #include <QFile>
@@ -29,6 +42,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using namespace EditorTest;
 
 // The demo started as its README command starts it: in a folder holding
 // the three query files, over the generated sample data, with no alias file
@@ -194,18 +209,6 @@ TEST_F(DemoTest, SaveThenOpenGivesTheSameRows)
     EXPECT_EQ(Form->TypeIndex, 0);
 }
 
-// Runs Act in the query editor once Edit has shown it.
-void InEditor(const std::function<void(TFormQuery&)>& act)
-{
-    QTimer::singleShot(0, [act] {
-        auto* editor = dynamic_cast<TFormQuery*>(QApplication::activeModalWidget());
-        ASSERT_NE(editor, nullptr);
-        act(*editor);
-        if (editor->isVisible())
-            editor->reject();
-    });
-}
-
 TEST_F(DemoTest, EditThenCancelLeavesTheGridAsItWas)
 {
     ChooseType(1);
@@ -249,6 +252,105 @@ TEST_F(DemoTest, EditThenOkShowsTheEditedResult)
         expected.append(byHand.Fields(0)->AsString() + u'/' + byHand.Fields(1)->AsString());
     EXPECT_FALSE(expected.isEmpty());
     EXPECT_EQ(GridRows(), expected);
+}
+
+// Every row of the grid with all its columns, as "a/b/c".
+static QStringList AllColumns(TDataSetModel& model)
+{
+    while (model.canFetchMore({}))
+        model.fetchMore({});
+    QStringList rows;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        QStringList values;
+        for (int c = 0; c < model.columnCount(); ++c)
+            values.append(model.data(model.index(r, c)).toString());
+        rows.append(values.join(u'/'));
+    }
+    return rows;
+}
+
+// The query a user builds with clicks and keys only: companies and
+// countries with the sum of their orders, US customers only (the value
+// picked from the data), grouped by both, the largest sum first.
+static void BuildUsTotals(TFormQuery& editor)
+{
+    ClickTab(editor, TFormQuery::pgFields);
+    TFieldsPage& fields = *editor.FieldsPage;
+    QTest::mouseClick(fields.BBRemoveShowAll, Qt::LeftButton);
+    ClickField(editor, "CUSTOMER", "Company");
+    QTest::mouseClick(fields.BBFieldsAdd, Qt::LeftButton);
+    ClickField(editor, "CUSTOMER", "Country");
+    QTest::mouseClick(fields.BBFieldsAdd, Qt::LeftButton);
+    ChooseItem(fields.CBFunction, fields.CBFunction->findText("SUM"));
+    ClickField(editor, "ORDERS", "ItemsTotal");
+    QTest::mouseClick(fields.BBFieldsAdd, Qt::LeftButton);
+
+    ClickTab(editor, TFormQuery::pgWhere);
+    TWherePage& where = *editor.WherePage;
+    ChooseItem(where.CBField, where.CBField->findText("Country"));
+    ChooseItem(where.CBCommand, 0); // "= (Equal To)"
+    QTimer::singleShot(0, [] {
+        auto* picker = dynamic_cast<TFormOQSelectValue*>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        ClickLine(picker->LBValue, "US");
+        QTest::mouseClick(picker->BBOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(where.SBValue1, Qt::LeftButton);
+    EXPECT_EQ(where.CBValue1->text(), "'US'");
+    QTest::mouseClick(where.BBAdd, Qt::LeftButton);
+
+    ClickTab(editor, TFormQuery::pgGroups);
+    for (const char* column : {"Company", "Country"}) {
+        ClickLine(editor.GroupsPage->LBGroupsAll, column);
+        QTest::mouseClick(editor.GroupsPage->BBGroupAdd, Qt::LeftButton);
+    }
+    ClickTab(editor, TFormQuery::pgSorts);
+    TSortsPage& sorts = *editor.SortsPage;
+    // The demo's sorts name columns that are gone now: they go too.
+    for (const char* line : {"A - CustNo", "A - OrderNo"}) {
+        ClickLine(sorts.LBSort, line);
+        QTest::mouseClick(sorts.BBSortRemove, Qt::LeftButton);
+    }
+    ClickLine(sorts.LBSortAll, "SUMItemsTotal");
+    QTest::mouseClick(sorts.BBSortAdd, Qt::LeftButton);
+    ClickLine(sorts.LBSort, "A - SUMItemsTotal");
+    ChooseRadio(sorts.RGSort, 1);
+    QTest::mouseClick(editor.BBOK, Qt::LeftButton);
+}
+
+TEST_F(DemoTest, AQueryBuiltWithClicksOnlyShowsTheRightRowsAndSurvivesSaveAndOpen)
+{
+    InEditor(BuildUsTotals);
+    QTest::mouseClick(Form->SBEdit, Qt::LeftButton);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+    ASSERT_TRUE(Form->OrvoQuery->Active());
+    const QStringList rows = AllColumns(Form->DBGrid1->DataSource());
+
+    TQuery byHand;
+    byHand.SQL().Assign({"SELECT C.'Company', C.'Country', SUM(O.'ItemsTotal')",
+                         "FROM ':DBDEMOS:CUSTOMER' C, ':DBDEMOS:ORDERS' O",
+                         "WHERE C.'CustNo' = O.'CustNo' AND C.'Country' = 'US'",
+                         "GROUP BY C.'Company', C.'Country' ORDER BY 3 DESC"});
+    byHand.Open();
+    QStringList expected;
+    for (; !byHand.Eof(); byHand.Next())
+        expected.append(QStringList({byHand.Fields(0)->DisplayText(), byHand.Fields(1)->DisplayText(),
+                                     byHand.Fields(2)->DisplayText()})
+                            .join(u'/'));
+    ASSERT_GT(expected.size(), 1);
+    EXPECT_EQ(rows, expected);
+
+    const QString path = Dir.filePath("ustotals.oqf");
+    SetFileDialogHandler([&](TFileDialogRequest& request) {
+        request.FileName = path;
+        return true;
+    });
+    QTest::mouseClick(Form->SBSave, Qt::LeftButton);
+    ChooseType(1);
+    ASSERT_NE(AllColumns(Form->DBGrid1->DataSource()), rows);
+    QTest::mouseClick(Form->SBOpen, Qt::LeftButton);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+    EXPECT_EQ(AllColumns(Form->DBGrid1->DataSource()), rows);
 }
 
 // Pictures of the demo's windows for people to look at (and for the

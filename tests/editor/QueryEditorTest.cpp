@@ -1,6 +1,7 @@
 #include "QtPrinters.h"
 
 #include "Application.h"
+#include "DragListBox.h"
 #include "FieldsPage.h"
 #include "FileDialogs.h"
 #include "GroupsPage.h"
@@ -18,6 +19,7 @@
 #include "TablesPage.h"
 #include "WherePage.h"
 #include "diagram/DiagramTestSupport.h"
+#include "editor/EditorTestSupport.h"
 #include "model/DemoDefinition.h"
 
 #include <QApplication>
@@ -47,13 +49,7 @@
 
 namespace {
 
-QStringList Lines(const QListWidget* list)
-{
-    QStringList lines;
-    for (int i = 0; i < list->count(); ++i)
-        lines.append(list->item(i)->text());
-    return lines;
-}
+using namespace EditorTest;
 
 QStringList TopNodes(const QTreeWidget* tree)
 {
@@ -90,38 +86,6 @@ QStringList LinkTexts(const TOQList& links)
                          .arg(l.ToAlias.Text(), l.ToField.Text()));
     }
     return texts;
-}
-
-void Click(QWidget* widget)
-{
-    QTest::mouseClick(widget, Qt::LeftButton);
-}
-
-void ClickLine(QListWidget* list, int row)
-{
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      list->visualItemRect(list->item(row)).center());
-}
-
-// Goes to a page by clicking its tab, as the user does.
-void ClickTab(TFormQuery& editor, int index)
-{
-    QTabBar* bar = editor.TNotebook->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
-}
-
-// Runs Act in the next modal window that shows (a message box, a dialog,
-// a viewer) once the event loop turns. Act closes the window; should a
-// failed check leave it open, it is cancelled so the test cannot hang.
-void WhenShown(const std::function<void(QWidget*)>& act)
-{
-    QTimer::singleShot(0, [act] {
-        QPointer<QWidget> modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr);
-        act(modal);
-        if (auto* dialog = qobject_cast<QDialog*>(modal.data()); dialog && dialog->isVisible())
-            dialog->reject();
-    });
 }
 
 // Answers the next warning box with OK and records its text.

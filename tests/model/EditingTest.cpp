@@ -77,3 +77,99 @@ TEST(EditingTest, LinesShowEachOperatorWithItsValuesAndTheirConnective)
     for (const auto& c : cases)
         EXPECT_EQ(CriteriaText(c.index, c.criteria), c.line) << c.line.toStdString();
 }
+
+TEST(EditingTest, FieldExpressionsWrapTheirFunctionAndGetUniqueColumnNames)
+{
+    TOrvoQuery query;
+    const struct {
+        QString alias;
+        QString field;
+        QString function;
+        QStringList taken;
+        QString expression;
+        QString column;
+    } cases[] = {
+        {"CUSTOMER", "CustNo", "", {}, "CUSTOMER.'CustNo'", "CustNo"},
+        {"CUSTOMER", "CustNo", "", {"CustNo"}, "CUSTOMER.'CustNo'", "CustNo1"},
+        {"CUSTOMER", "CustNo", "", {"CustNo", "CustNo1"}, "CUSTOMER.'CustNo'", "CustNo2"},
+        {"ORDERS", "ItemsTotal", "SUM", {}, "SUM (ORDERS.'ItemsTotal')", "SUMItemsTotal"},
+        {"ORDERS", "ItemsTotal", "sum", {}, "SUM (ORDERS.'ItemsTotal')", "SUMItemsTotal"},
+        {"ORDERS", "ItemsTotal", "Avg", {}, "AVG (ORDERS.'ItemsTotal')", "AVGItemsTotal"},
+        {"ORDERS", "OrderNo", "COUNT", {}, "COUNT (ORDERS.'OrderNo')", "COUNTOrderNo"},
+        {"ORDERS", "OrderNo", "MIN", {}, "MIN (ORDERS.'OrderNo')", "MINOrderNo"},
+        {"ORDERS", "OrderNo", "MAX", {}, "MAX (ORDERS.'OrderNo')", "MAXOrderNo"},
+        {"CUSTOMER", "City", "UPPER", {}, "UPPER (CUSTOMER.'City')", "UPPERCity"},
+        {"CUSTOMER", "City", "LOWER", {}, "LOWER (CUSTOMER.'City')", "LOWERCity"},
+        {"CUSTOMER", "City", "TRIM", {}, "TRIM (CUSTOMER.'City')", "TRIMCity"},
+        {"CUSTOMER", "Company", "SUBSTRING", {}, "SUBSTRING (CUSTOMER.'Company', 1, 20)", "SUBSTRINGCompany"},
+        // A typed text that is no function wraps nothing but names the column.
+        {"CUSTOMER", "CustNo", "abs", {}, "CUSTOMER.'CustNo'", "ABSCustNo"},
+        {"ORDERS", "Unit Price", "", {}, "ORDERS.'Unit Price'", "UnitPrice"},
+        {"ORDERS", "Amount (Net).Value", "", {}, "ORDERS.'Amount (Net).Value'", "AmountNetValue"},
+    };
+    for (const auto& c : cases) {
+        query.OQFields().Clear();
+        for (const QString& column : c.taken)
+            AppendFieldRecord(query, "X.'Y'", column);
+        const TOQFieldChoice choice = BuildFieldExpression(query, c.alias, c.field, c.function);
+        EXPECT_EQ(choice.Expression, c.expression) << c.field.toStdString() << " " << c.function.toStdString();
+        EXPECT_EQ(choice.ColumnName, c.column) << c.field.toStdString() << " " << c.function.toStdString();
+    }
+}
+
+TEST(EditingTest, UniqueColumnNamesStayDistinctWithinWhatARecordHolds)
+{
+    TOrvoQuery query;
+    // A number goes after the whole name, digits included.
+    AppendFieldRecord(query, "A.'CustNo'", "CustNo1");
+    EXPECT_EQ(MakeUniqueColumnName(query, "CustNo1"), "CustNo11");
+
+    // Typed names longer than a record holds are cut first, and shortened
+    // further to make room for the number, so that stored names differ.
+    const QString typed = QString(60, u'N');
+    const QString first = MakeUniqueColumnName(query, typed);
+    EXPECT_EQ(first, QString(50, u'N'));
+    AppendFieldRecord(query, "A.'X'", first);
+    const QString second = MakeUniqueColumnName(query, typed);
+    EXPECT_EQ(second, QString(49, u'N') + "1");
+    AppendFieldRecord(query, "A.'X'", second);
+    for (int i = 0; i < query.OQFields().Count(); ++i)
+        EXPECT_EQ(query.OQFields().At<TOQFieldRec>(i)->ColumnName.Text().size(), i == 0 ? 7 : 50);
+}
+
+TEST(EditingTest, AddingAllFieldsOfATableSkipsColumnNamesAlreadyTaken)
+{
+    TOrvoQuery query;
+    AppendFieldRecord(query, "CUSTOMER.'CustNo'", "CustNo");
+    EXPECT_EQ(AddAllTableFields(query, "ORDERS", {"CustNo", "Items Total", "OrderNo"}),
+              QStringList({"ItemsTotal", "OrderNo"}));
+    EXPECT_EQ(ColumnNames(query), QStringList({"CustNo", "ItemsTotal", "OrderNo"}));
+    EXPECT_EQ(query.OQFields().At<TOQFieldRec>(1)->SelectExpr.Text(), "ORDERS.'Items Total'");
+    EXPECT_EQ(AddAllTableFields(query, "ORDERS", {"CustNo", "OrderNo"}), QStringList());
+}
+
+TEST(EditingTest, AColumnComesFromTheTableWhoseAliasStartsItsExpression)
+{
+    TOrvoQuery query;
+    const auto table = MakeTableRec("DBDEMOS", "CUSTOMER", "C");
+    query.OQTables().Add(&table);
+    AppendFieldRecord(query, "C.'Country'", "Country");
+    AppendFieldRecord(query, "SUM (C.'Total')", "SUMTotal");
+    AppendFieldRecord(query, "X.'Name'", "Name");
+    const struct {
+        QString column;
+        QString database, table, alias;
+    } cases[] = {
+        {"Country", "DBDEMOS", "CUSTOMER", "C"},
+        // A function's column starts with no alias: no table is found.
+        {"SUMTotal", "", "SUM (C", ""},
+        {"Name", "", "X", ""},
+        {"Missing", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        const TOQColumnSource source = FindColumnSource(query, c.column);
+        EXPECT_EQ(source.Database, c.database) << c.column.toStdString();
+        EXPECT_EQ(source.TableName, c.table) << c.column.toStdString();
+        EXPECT_EQ(source.Alias, c.alias) << c.column.toStdString();
+    }
+}

@@ -3,6 +3,7 @@
 #include "AliasInfo.h"
 #include "Driver.h"
 #include "Exception.h"
+#include "OutputLabels.h"
 #include "SQLiteCursor.h"
 
 #include <QDir>
@@ -387,9 +388,13 @@ std::unique_ptr<TCursor> TLocalSQL::ExecuteOnServer(const TDatabaseResolver& ses
     return nullptr;
 }
 
-std::unique_ptr<TCursor> TLocalSQL::Execute(const TDatabaseResolver& session, const QString& sql,
+std::unique_ptr<TCursor> TLocalSQL::Execute(const TDatabaseResolver& session, const QString& written,
                                             const QString& databaseName)
 {
+    // What runs, here or on a server, names output columns in WHERE by
+    // their expressions; the text the caller holds and shows stays as it
+    // was written.
+    const QString sql = ResolveOutputLabels(written);
     // A statement over the tables of one database server runs there.
     if (std::unique_ptr<TCursor> cursor = ExecuteOnServer(session, sql, databaseName))
         return cursor;

@@ -1,0 +1,148 @@
+#include "QtPrinters.h"
+
+#include "EngineFixture.h"
+#include "Exception.h"
+#include "Field.h"
+#include "OrvoQuery.h"
+#include "PostgresTestData.h"
+#include "PostgresTestServer.h"
+#include "Query.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+// One criterion on the output columns of the test query and the same
+// condition written by hand on the tables' own columns.
+struct TCriteriaCase {
+    const char* Name;
+    std::vector<TOQCriteriaRec> Criteria;
+    QString ByHand;
+    QStringList OrderNos;
+};
+
+void PrintTo(const TCriteriaCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+TOQCriteriaRec Or(TOQCriteriaRec rec)
+{
+    rec.CriteriaWith = cwOr;
+    return rec;
+}
+
+// Customers 1 (US), 2 (UK, no orders) and 3 (US); orders 10 and 12 of
+// customer 1, 11 and 13 of customer 3, totals 1200.5, 7000, 5000, 99.99.
+const TCriteriaCase kCases[] = {
+    {"EqualOnALabelThatIsAColumnOfBothTables", {MakeCriteriaRec("CustNo", cmEqual, "1")}, "C.'CustNo' = 1",
+     {"10", "12"}},
+    {"NotEqualOnANumberedColumn", {MakeCriteriaRec("CustNo1", cmNotEqual, "3")}, "O.'CustNo' <> 3",
+     {"10", "12"}},
+    {"LessOnARenamedColumn", {MakeCriteriaRec("Total", cmLess, "1000")}, "O.'ItemsTotal' < 1000", {"13"}},
+    {"LessOrEqual", {MakeCriteriaRec("Total", cmLessOrEqual, "1200.5")}, "O.'ItemsTotal' <= 1200.5",
+     {"10", "13"}},
+    {"Greater", {MakeCriteriaRec("OrderNo", cmGreater, "11")}, "O.'OrderNo' > 11", {"12", "13"}},
+    {"GreaterOrEqual", {MakeCriteriaRec("Total", cmGreaterOrEqual, "5000")}, "O.'ItemsTotal' >= 5000",
+     {"11", "12"}},
+    {"Between", {MakeCriteriaRec("Total", cmBetween, "100", "6000")},
+     "O.'ItemsTotal' > 100 AND O.'ItemsTotal' < 6000", {"10", "12"}},
+    {"BetweenOrEqual", {MakeCriteriaRec("OrderNo", cmBetweenOrEqual, "11", "12")},
+     "O.'OrderNo' >= 11 AND O.'OrderNo' <= 12", {"11", "12"}},
+    {"IsNotNull", {MakeCriteriaRec("Country", cmIsNotNull, "")}, "C.'Country' IS NOT NULL",
+     {"10", "11", "12", "13"}},
+    {"IsNull", {MakeCriteriaRec("Country", cmIsNull, "")}, "C.'Country' IS NULL", {}},
+    {"In", {MakeCriteriaRec("CustNo", cmIn, "1, 2")}, "C.'CustNo' IN (1, 2)", {"10", "12"}},
+    {"Like", {MakeCriteriaRec("Company", cmLike, "'C%'")}, "C.'Company' LIKE 'C%'", {"11", "13"}},
+    {"NotLike", {MakeCriteriaRec("Company", cmNotLike, "'C%'")}, "C.'Company' NOT LIKE 'C%'", {"10", "12"}},
+    {"AndOfTwoLabels",
+     {MakeCriteriaRec("Country", cmEqual, "'US'"), MakeCriteriaRec("Total", cmGreaterOrEqual, "5000")},
+     "C.'Country' = 'US' AND O.'ItemsTotal' >= 5000", {"11", "12"}},
+    {"OrAfterTheLinkCondition",
+     {MakeCriteriaRec("CustNo", cmEqual, "1"), Or(MakeCriteriaRec("Total", cmLess, "100"))},
+     "(C.'CustNo' = 1 OR O.'ItemsTotal' < 100)", {"10", "12", "13"}},
+    {"ALabelNamedInALiteralStaysALiteral", {MakeCriteriaRec("Company", cmEqual, "'Country'")},
+     "C.'Company' = 'Country'", {}},
+};
+
+// The test query, as the editor builds it: customers and their orders,
+// a column named like a column of both tables (CustNo), a numbered one
+// (CustNo1) and a renamed one (Total).
+void BuildOrders(TOrvoQuery& query, const QString& database, const std::vector<TOQCriteriaRec>& criteria)
+{
+    for (const auto& table : {MakeTableRec(database, "CUSTOMER", "C"), MakeTableRec(database, "ORDERS", "O")})
+        query.OQTables().Add(&table);
+    const auto link = MakeLinkRec(jkEqual, "C", "CustNo", "O", "CustNo");
+    query.OQTableLinks().Add(&link);
+    for (const auto& field : {MakeFieldRec("C.'CustNo'", "CustNo"), MakeFieldRec("C.'Company'", "Company"),
+                              MakeFieldRec("C.'Country'", "Country"), MakeFieldRec("O.'OrderNo'", "OrderNo"),
+                              MakeFieldRec("O.'ItemsTotal'", "Total"), MakeFieldRec("O.'CustNo'", "CustNo1")})
+        query.OQFields().Add(&field);
+    for (const auto& c : criteria)
+        query.OQCriterias().Add(&c);
+}
+
+QStringList OrderNos(TDataSet& data)
+{
+    QStringList numbers;
+    for (data.First(); !data.Eof(); data.Next())
+        numbers.append(data.FieldByName("OrderNo")->AsString());
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+// Each case on each engine: the local engine over a SQLite alias and a
+// PostgreSQL server (its mixed-case column names quoted by the driver).
+class CriteriaTest : public EngineFixture, public testing::WithParamInterface<std::tuple<const char*, TCriteriaCase>> {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        Database = std::get<0>(GetParam());
+        if (Database == QLatin1String("PG")) {
+            if (ServerParams().isEmpty())
+                GTEST_SKIP() << "no test server: OQ_TEST_PG_HOST, _PORT, _DATABASE and _USER are not set";
+            MakeTestData();
+            Session.AddAlias("PG", "POSTGRESQL", ServerParams());
+        }
+    }
+
+    QString Database;
+};
+
+} // namespace
+
+TEST_P(CriteriaTest, CriteriaOnOutputColumnsSelectWhatTheSameQueryByHandSelects)
+{
+    const TCriteriaCase& c = std::get<1>(GetParam());
+    TOrvoQuery query;
+    query.SetDBSession(&Session);
+    BuildOrders(query, Database, c.Criteria);
+    query.UpdateSQL();
+    // The text the component holds still names the columns by label.
+    EXPECT_TRUE(query.SQL().Text().contains(c.Criteria.front().FieldName.Text() + u' '))
+        << query.SQL().Text().toStdString();
+
+    TQuery byHand;
+    byHand.SetDBSession(&Session);
+    byHand.SQL().Assign({QStringLiteral("SELECT O.'OrderNo' AS OrderNo FROM ':%1:CUSTOMER' C, ':%1:ORDERS' O")
+                             .arg(Database),
+                         "WHERE C.'CustNo' = O.'CustNo' AND " + c.ByHand});
+    try {
+        query.Open();
+        byHand.Open();
+    } catch (const Exception& e) {
+        FAIL() << e.Message().toStdString() << "\n" << query.SQL().Text().toStdString();
+    }
+    const QStringList rows = OrderNos(query);
+    EXPECT_EQ(rows, OrderNos(byHand));
+    EXPECT_EQ(rows, c.OrderNos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CriteriaTest,
+                         testing::Combine(testing::Values("SALES", "PG"), testing::ValuesIn(kCases)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).Name;
+                         });

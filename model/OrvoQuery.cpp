@@ -1,6 +1,7 @@
 #include "OrvoQuery.h"
 
 #include "BuiltInDrivers.h"
+#include "Exception.h"
 #include "Filer.h"
 #include "OQText.h"
 
@@ -15,6 +16,13 @@ int FindByKey(const TOQList& list, const QString& st, KeyOf key)
             return i;
     }
     return -1;
+}
+
+[[noreturn]] void RaiseRecordSize(int have, int want)
+{
+    throw Exception(QStringLiteral("A list of %1-byte records cannot be set where %2-byte records belong")
+                        .arg(have)
+                        .arg(want));
 }
 
 } // namespace
@@ -50,11 +58,34 @@ TOrvoQuery::~TOrvoQuery()
     ClearDefinition();
 }
 
+void TOrvoQuery::AssignList(TOQList& target, const TOQList& source)
+{
+    // Every reader of the list takes its records as the definition's
+    // records: records of another size would be read past their end.
+    if (source.Size() != target.Size())
+        RaiseRecordSize(source.Size(), target.Size());
+    target.Assign(&source);
+}
+
+void TOrvoQuery::CheckRecordSizes() const
+{
+    const std::pair<const TOQList*, int> lists[] = {
+        {&FOQTables, int(sizeof(TOQTableRec))},      {&FOQTableLinks, int(sizeof(TOQLinkRec))},
+        {&FOQFields, int(sizeof(TOQFieldRec))},      {&FOQCriterias, int(sizeof(TOQCriteriaRec))},
+        {&FOQGroups, int(sizeof(TOQGroupRec))},      {&FOQSorts, int(sizeof(TOQSortRec))},
+    };
+    for (const auto& [list, size] : lists) {
+        if (list->Size() != size)
+            RaiseRecordSize(list->Size(), size);
+    }
+}
+
 void TOrvoQuery::Assign(const TPersistent* source)
 {
     const auto* query = dynamic_cast<const TOrvoQuery*>(source);
     if (!query || query == this)
         return;
+    query->CheckRecordSizes();
     FDuplicate = query->FDuplicate;
     FOQTables.Assign(&query->FOQTables);
     FOQTableLinks.Assign(&query->FOQTableLinks);

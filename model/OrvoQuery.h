@@ -30,13 +30,14 @@ public:
     const TOQList& OQGroups() const { return FOQGroups; }
     const TOQList& OQSorts() const { return FOQSorts; }
     // Setting a list copies the given list's records into the component's
-    // own list, which is never replaced.
-    void SetOQTables(const TOQList& list) { FOQTables.Assign(&list); }
-    void SetOQTableLinks(const TOQList& list) { FOQTableLinks.Assign(&list); }
-    void SetOQFields(const TOQList& list) { FOQFields.Assign(&list); }
-    void SetOQCriterias(const TOQList& list) { FOQCriterias.Assign(&list); }
-    void SetOQGroups(const TOQList& list) { FOQGroups.Assign(&list); }
-    void SetOQSorts(const TOQList& list) { FOQSorts.Assign(&list); }
+    // own list, which is never replaced. A list of records of another size
+    // is refused with an Exception and nothing changes.
+    void SetOQTables(const TOQList& list) { AssignList(FOQTables, list); }
+    void SetOQTableLinks(const TOQList& list) { AssignList(FOQTableLinks, list); }
+    void SetOQFields(const TOQList& list) { AssignList(FOQFields, list); }
+    void SetOQCriterias(const TOQList& list) { AssignList(FOQCriterias, list); }
+    void SetOQGroups(const TOQList& list) { AssignList(FOQGroups, list); }
+    void SetOQSorts(const TOQList& list) { AssignList(FOQSorts, list); }
 
     // The editor's per-table cache of field names; not stored, not copied.
     TOQList& TableFieldLists() { return FTableFieldLists; }
@@ -92,6 +93,12 @@ public:
     void DefineProperties(TFiler& filer) override;
 
 private:
+    static void AssignList(TOQList& target, const TOQList& source);
+    // Raises an Exception when a list holds records of another size than
+    // the definition's records (a list assigned directly from a foreign
+    // list): reading them as records would go past their end.
+    void CheckRecordSizes() const;
+
     int FVersion;
     TOQList FOQTables;
     TOQList FOQTableLinks;

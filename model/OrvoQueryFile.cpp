@@ -9,6 +9,7 @@
 #include "Stream.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -65,11 +66,25 @@ bool TOrvoQuery::SaveToFile(const QString& fileName)
 {
     // The new file replaces the old one only once it is complete: a failed
     // write leaves the old file as it was and no partial file behind.
+    // Something that is no regular file (a device, a pipe) would be
+    // replaced by a file of that name: it is refused instead.
+    const QFileInfo target(fileName);
+    if (target.exists() && !target.isFile())
+        throw Exception::CreateFmt("Can't save file %s: it is not a regular file", {fileName});
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw Exception::CreateFmt("Can't save file %s", {fileName});
-    TStream stream(file);
-    SaveToStream(stream);
+    try {
+        TStream stream(file);
+        SaveToStream(stream);
+        // Writes are buffered: a full disk or a file size limit shows only
+        // when the buffer goes out, and commit() may not report it.
+        if (!file.flush() || file.error() != QFileDevice::NoError)
+            throw EWriteError();
+    } catch (...) {
+        file.cancelWriting();
+        throw;
+    }
     if (!file.commit())
         throw Exception::CreateFmt("Can't save file %s", {fileName});
     return true;
@@ -77,6 +92,7 @@ bool TOrvoQuery::SaveToFile(const QString& fileName)
 
 void TOrvoQuery::SaveToStream(TStream& stream)
 {
+    CheckRecordSizes();
     stream.WriteBuffer(kVersionText, 4);
     stream.WriteByte(FDuplicate ? 1 : 0);
     WriteList<TOQTableRec>(stream, FOQTables, [&](const TOQTableRec& r) {

@@ -326,6 +326,7 @@ void TSQLWriter::Write()
 
 void TOrvoQuery::WriteSQL(TStringList& lines)
 {
+    CheckRecordSizes();
     lines.Clear();
     lines.BeginUpdate();
     TSQLWriter writer(*this, lines);

@@ -2,13 +2,23 @@
 #include "Exception.h"
 #include "OQDescription.h"
 #include "OrvoQuery.h"
+#include "StringList.h"
 #include "Stream.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
+
+#include <csignal>
+#include <functional>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "QtPrinters.h"
 
@@ -282,4 +292,83 @@ TEST_F(QueryFileTest, SavingWhereNoFileCanBeCreatedFails)
         EXPECT_EQ(e.Message(), "Can't save file " + path);
     }
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// A write that fails (a full disk; here a file size limit the child process
+// sets for itself) raises the stream's error and leaves the old file byte
+// for byte; the child reports the message it saw through its exit code.
+TEST_F(QueryFileTest, AFailedWriteKeepsTheOldFileWhole)
+{
+    BuildDemonstration(Query);
+    const QByteArray old(100, 'o');
+    const QString path = Write(old, "kept.oqf");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN); // EFBIG instead of the signal's end
+        const rlimit limit{16, 16};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        int code = 3;
+        try {
+            Query.SaveToFile(path);
+            code = 1;
+        } catch (const Exception& e) {
+            code = e.Message() == "Stream write error" ? 0 : 2;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported success, 2: another error, 3: no answer";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"kept.oqf"}) << "no temporary file is left";
+}
+
+TEST_F(QueryFileTest, SavingOntoSomethingThatIsNoRegularFileIsRefused)
+{
+    const QString fifo = Dir.filePath("pipe.oqf");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A pipe and a folder of the test's own: a device of the system is never
+    // put at risk by a test, should the refusal ever break.
+    for (const QString& path : {fifo, Dir.path()}) {
+        try {
+            Query.SaveToFile(path);
+            ADD_FAILURE() << "no error for " << path.toStdString();
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "Can't save file " + path + ": it is not a regular file");
+        }
+    }
+    EXPECT_FALSE(QFileInfo(fifo).isFile()) << "the pipe is still a pipe";
+}
+
+TEST_F(QueryFileTest, ListsOfAnotherRecordSizeAreRefusedAndChangeNothing)
+{
+    BuildDemonstration(Query);
+    const QByteArray before = SaveToBytes(Query);
+    TOQList foreign(10);
+    const char record[10] = {};
+    foreign.Add(record);
+    const std::function<void()> setters[] = {
+        [&] { Query.SetOQTables(foreign); },    [&] { Query.SetOQTableLinks(foreign); },
+        [&] { Query.SetOQFields(foreign); },    [&] { Query.SetOQCriterias(foreign); },
+        [&] { Query.SetOQGroups(foreign); },    [&] { Query.SetOQSorts(foreign); },
+    };
+    for (const auto& set : setters) {
+        EXPECT_THROW(set(), Exception);
+        EXPECT_EQ(SaveToBytes(Query), before);
+    }
+
+    // A list made foreign behind the component's back is caught before a
+    // record of it is read: no SQL, no file, no copy.
+    TOrvoQuery broken;
+    broken.OQFields().Assign(&foreign);
+    TStringList lines;
+    EXPECT_THROW(broken.WriteSQL(lines), Exception);
+    EXPECT_THROW(Query.Assign(&broken), Exception);
+    EXPECT_EQ(SaveToBytes(Query), before);
+    EXPECT_THROW(broken.SaveToFile(Dir.filePath("broken.oqf")), Exception);
+    EXPECT_FALSE(QFile::exists(Dir.filePath("broken.oqf")));
 }

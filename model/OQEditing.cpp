@@ -80,6 +80,22 @@ QString CriteriaText(int index, const TOQCriteriaRec& criteria)
     return text;
 }
 
+namespace {
+
+// Characters a column name made from a field's name leaves out: blanks,
+// parentheses and full stops, and apostrophes, which would end the SQL
+// text's label early (a field named it's gives the column its).
+const QString kNotInColumnNames = QStringLiteral(" ().'");
+
+// A field of the table Alias as SQL text names it: Alias.'Field', an
+// apostrophe in the field's name written twice.
+QString QualifiedField(const QString& alias, const QString& fieldName)
+{
+    return alias + QStringLiteral(".'") + QString(fieldName).replace(u'\'', QLatin1String("''")) + u'\'';
+}
+
+} // namespace
+
 QString MakeUniqueColumnName(TOrvoQuery& query, const QString& name)
 {
     constexpr int capacity = TOQString50::Capacity;
@@ -98,7 +114,7 @@ QString MakeUniqueColumnName(TOrvoQuery& query, const QString& name)
 TOQFieldChoice BuildFieldExpression(TOrvoQuery& query, const QString& alias, const QString& fieldName,
                                     const QString& functionName)
 {
-    const QString field = alias + QStringLiteral(".'") + fieldName + u'\'';
+    const QString field = QualifiedField(alias, fieldName);
     QString function = functionName;
     // Only a to z are raised, as the function names are plain ASCII.
     for (QChar& c : function) {
@@ -111,7 +127,7 @@ TOQFieldChoice BuildFieldExpression(TOrvoQuery& query, const QString& alias, con
         expression = function + QStringLiteral(" (") + field + u')';
     else if (function == QLatin1String("SUBSTRING"))
         expression = QStringLiteral("SUBSTRING (") + field + QStringLiteral(", 1, 20)");
-    const QString column = RemoveChars(function + fieldName, QStringLiteral(" ()."));
+    const QString column = RemoveChars(function + fieldName, kNotInColumnNames);
     return {MakeUniqueColumnName(query, column), expression};
 }
 
@@ -125,10 +141,10 @@ QStringList AddAllTableFields(TOrvoQuery& query, const QString& alias, const QSt
 {
     QStringList added;
     for (const QString& name : fieldNames) {
-        const QString column = CutToRecord(RemoveChars(name, QStringLiteral(" ().")), TOQString50::Capacity);
+        const QString column = CutToRecord(RemoveChars(name, kNotInColumnNames), TOQString50::Capacity);
         if (query.OQFields().FindPt(column))
             continue;
-        AppendFieldRecord(query, alias + QStringLiteral(".'") + name + u'\'', column);
+        AppendFieldRecord(query, QualifiedField(alias, name), column);
         added.append(column);
     }
     return added;

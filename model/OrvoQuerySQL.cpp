@@ -26,23 +26,53 @@ QString Comparison(uint8_t joinKind)
     }
 }
 
+// A name in brackets; a "]" inside is written twice so it cannot end the
+// name early.
+QString BracketedName(const QString& name)
+{
+    return u'[' + QString(name).replace(u']', QLatin1String("]]")) + u']';
+}
+
+// A name or path as an SQL text literal, an apostrophe inside written
+// twice.
+QString QuotedName(const QString& name)
+{
+    return u'\'' + QString(name).replace(u'\'', QLatin1String("''")) + u'\'';
+}
+
 bool IsOuterJoin(uint8_t joinKind)
 {
     return joinKind == jkLeftOuter || joinKind == jkRightOuter;
 }
 
-// The expression with its first pair of apostrophes turned into brackets:
-// CUSTOMER.'CustNo' gives CUSTOMER.[CustNo]. Further apostrophes stay.
+// The expression with its first quoted name turned into brackets:
+// CUSTOMER.'CustNo' gives CUSTOMER.[CustNo], 'Bob''s' gives [Bob's] and a
+// "]" in the name is written twice. Further apostrophes stay.
 QString Bracketed(QString expr)
 {
     const qsizetype open = expr.indexOf(u'\'');
     if (open < 0)
         return expr;
-    expr[open] = u'[';
-    const qsizetype close = expr.indexOf(u'\'', open + 1);
-    if (close >= 0)
-        expr[close] = u']';
-    return expr;
+    QString name;
+    qsizetype at = open + 1;
+    for (; at < expr.size(); ++at) {
+        if (expr.at(at) == u'\'') {
+            if (at + 1 < expr.size() && expr.at(at + 1) == u'\'') {
+                name += u'\'';
+                ++at;
+                continue;
+            }
+            break;
+        }
+        name += expr.at(at);
+    }
+    if (at >= expr.size()) {
+        // No closing apostrophe: the opening one alone becomes a bracket,
+        // as definitions have always been written.
+        expr[open] = u'[';
+        return expr;
+    }
+    return expr.left(open) + BracketedName(name) + expr.mid(at + 1);
 }
 
 class TSQLWriter {
@@ -63,7 +93,7 @@ private:
 
     QString Quoted(const QString& name) const
     {
-        return BracketMode ? u'[' + name + u']' : u'\'' + name + u'\'';
+        return BracketMode ? BracketedName(name) : QuotedName(name);
     }
 
     QString Expression(const QString& selectExpr) const
@@ -104,8 +134,8 @@ QString TSQLWriter::TableRef(const TOQTableRec& table) const
     if (table.IsDirectory()) {
         ref = TableFileLiteral(database, table.TableName.Text());
     } else if (!database.isEmpty()) {
-        ref = BracketMode ? u'[' + table.TableName.Text() + u']'
-                          : QLatin1String("':") + database + u':' + table.TableName.Text() + u'\'';
+        ref = BracketMode ? BracketedName(table.TableName.Text())
+                          : QuotedName(u':' + database + u':' + table.TableName.Text());
     }
     return ref + u' ' + table.Alias.Text();
 }

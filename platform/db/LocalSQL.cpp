@@ -56,7 +56,9 @@ QList<TSQLReference> ScanSQLReferences(const QString& sql, bool brackets)
             qsizetype j = i + 1;
             for (; j < sql.size(); ++j) {
                 if (sql.at(j) == close) {
-                    if (close != u']' && j + 1 < sql.size() && sql.at(j + 1) == close) {
+                    // Written twice, the closing character is part of the
+                    // name: 'Bob''s', [it]]s].
+                    if (j + 1 < sql.size() && sql.at(j + 1) == close) {
                         text += close;
                         ++j;
                         continue;
@@ -78,6 +80,25 @@ QList<TSQLReference> ScanSQLReferences(const QString& sql, bool brackets)
         }
     }
     return refs;
+}
+
+QString QuoteBracketedNames(const QString& sql, bool brackets)
+{
+    // SQLite reads [name] but knows no way to write a "]" inside it: such a
+    // name goes to it in double quotes instead. Other names stay as written.
+    if (!brackets)
+        return sql;
+    QString text;
+    qsizetype done = 0;
+    for (const TSQLReference& ref : ScanSQLReferences(sql, true)) {
+        if (!ref.Bracketed || !ref.Name.contains(u']'))
+            continue;
+        text += QStringView(sql).mid(done, ref.Start - done);
+        text += QuoteSQLName(ref.Name);
+        done = ref.End;
+    }
+    text += QStringView(sql).mid(done);
+    return text;
 }
 
 QString QuoteSQLName(const QString& name)
@@ -400,7 +421,7 @@ std::unique_ptr<TCursor> TLocalSQL::Execute(const TDatabaseResolver& session, co
         return cursor;
     PrepareTables(session, sql, databaseName);
     AddJoinIndexes(sql);
-    const QByteArray text = sql.toUtf8();
+    const QByteArray text = QuoteBracketedNames(sql, !databaseName.isEmpty()).toUtf8();
     sqlite3_stmt* statement = nullptr;
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(FDb, text.constData(), int(text.size()), &statement, &tail) != SQLITE_OK)

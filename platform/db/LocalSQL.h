@@ -75,6 +75,10 @@ private:
 // An SQL name in double quotes, inner quotes doubled.
 QString QuoteSQLName(const QString& name);
 
+// Sql with every bracketed name that holds a "]" ([it]]s]) written in double
+// quotes, as SQLite can read it; unchanged unless Brackets.
+QString QuoteBracketedNames(const QString& sql, bool brackets);
+
 // A quoted literal or bracketed name of SQL text: a table reference
 // (':ALIAS:TABLE', a file path, [TABLE]), a field (X.'Field', X.[Field]) or
 // a plain value ('US').

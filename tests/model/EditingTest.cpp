@@ -106,6 +106,9 @@ TEST(EditingTest, FieldExpressionsWrapTheirFunctionAndGetUniqueColumnNames)
         {"CUSTOMER", "CustNo", "abs", {}, "CUSTOMER.'CustNo'", "ABSCustNo"},
         {"ORDERS", "Unit Price", "", {}, "ORDERS.'Unit Price'", "UnitPrice"},
         {"ORDERS", "Amount (Net).Value", "", {}, "ORDERS.'Amount (Net).Value'", "AmountNetValue"},
+        // An apostrophe is doubled in the expression and left out of the
+        // column name, where it would end the label early.
+        {"B", "it's", "MAX", {}, "MAX (B.'it''s')", "MAXits"},
     };
     for (const auto& c : cases) {
         query.OQFields().Clear();

@@ -281,6 +281,29 @@ const TCase kCases[] = {
      },
      {"SELECT DISTINCT", "\tcustomer.'CustNo' AS CustNo", "FROM",
       "\t'C:\\DATA\\customer.db' customer,", "\t'/home/ann/o''brien/orders.dbf' orders"}},
+    // Any name a database can hold reaches the engine intact: an apostrophe
+    // is written twice in quotes, a "]" twice in brackets.
+    {"NamesWithApostrophesInNormalMode",
+     [](TOrvoQuery& q) {
+         q.DBSession()->AddAlias("O'Neil", "SQLITE");
+         Field(q, "B.'it''s'", "its");
+         Table(q, "O'Neil", "Bob's", "B");
+         Table(q, "O'Neil", "T", "T");
+         Link(q, jkEqual, "B.it's", "T.K");
+     },
+     {"SELECT DISTINCT", "\tB.'it''s' AS its", "FROM", "\t':O''Neil:Bob''s' B,", "\t':O''Neil:T' T", "WHERE",
+      "\t(B.'it''s' = T.'K')"}},
+    {"NamesWithApostrophesAndBracketsInBracketMode",
+     [](TOrvoQuery& q) {
+         Field(q, "B.'it''s'", "its");
+         Field(q, "B.'a]b'", "ab");
+         Table(q, "ACCESS", "Bob's]", "B");
+         Table(q, "ACCESS", "T", "T");
+         Link(q, jkEqual, "B.x]y", "T.K");
+     },
+     {"SELECT DISTINCT", "\tB.[it's] AS its,", "\tB.[a]]b] AS ab", "FROM", "\t[Bob's]]] B,", "\t[T] T", "WHERE",
+      "\t(B.[x]]y] = T.[K])"},
+     "ACCESS"},
     {"DirectoryTableInBracketMode",
      [](TOrvoQuery& q) {
          Field(q, "customer.'CustNo'", "CustNo");

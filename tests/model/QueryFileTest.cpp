@@ -372,3 +372,52 @@ TEST_F(QueryFileTest, ListsOfAnotherRecordSizeAreRefusedAndChangeNothing)
     EXPECT_THROW(broken.SaveToFile(Dir.filePath("broken.oqf")), Exception);
     EXPECT_FALSE(QFile::exists(Dir.filePath("broken.oqf")));
 }
+
+// A save killed at any moment leaves the old file or the new one, whole:
+// the new file replaces the old one only once it is complete.
+TEST_F(QueryFileTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole)
+{
+    const QString path = Dir.filePath("saved.oqf");
+    const QByteArray old = SaveToBytes(Query);
+    ASSERT_TRUE(Query.SaveToFile(path));
+    BuildDemonstration(Query);
+    const QByteArray saved = SaveToBytes(Query);
+    ASSERT_NE(saved, old);
+
+    std::srand(20261215);
+    int sawOld = 0;
+    int sawNew = 0;
+    for (int round = 0; round < 200; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Saves over and over until it is killed; never returns into
+            // the test runner.
+            try {
+                for (;;)
+                    Query.SaveToFile(path);
+            } catch (...) {
+            }
+            _exit(1);
+        }
+        usleep(useconds_t(std::rand() % 3000));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        ASSERT_TRUE(bytes == old || bytes == saved) << "round " << round << ": " << bytes.size() << " bytes";
+        (bytes == old ? sawOld : sawNew)++;
+        if (round % 2 == 1) {
+            // Put the old file back, so that later rounds can cut either.
+            QFile::remove(path);
+            QFile restore(path);
+            ASSERT_TRUE(restore.open(QIODevice::WriteOnly));
+            restore.write(old);
+        }
+    }
+    // The kills came both before and after a save was complete.
+    EXPECT_GT(sawNew, 0);
+    EXPECT_GT(sawOld, 0);
+}

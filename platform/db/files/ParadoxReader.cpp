@@ -168,6 +168,13 @@ bool DecodeDouble(const char* data, double& value)
 // 17 bytes: the first holds the sign (bit 7 set when positive) and the
 // number of decimals, then 32 digits as nibbles; negative numbers have all
 // digit nibbles inverted.
+//
+// A field declared with 32 decimals holds its significant digits first and
+// leaves the nibbles after them as they happened to be, values above 9
+// among them. The digits therefore end at the first nibble that is no
+// digit: the value keeps the decimals before it. Before the decimal point
+// such a nibble leaves the magnitude unknown, so the value is NULL, as it is
+// when not a single digit can be read.
 QVariant DecodeBcd(const unsigned char* data)
 {
     if (data[0] == 0)
@@ -183,8 +190,11 @@ QVariant DecodeBcd(const unsigned char* data)
         int nibble = (i % 2) ? (data[i / 2] & 0x0F) : (data[i / 2] >> 4);
         if (negative)
             nibble ^= 0x0F;
-        if (nibble > 9)
-            return QVariant();
+        if (nibble > 9) {
+            if (i < 34 - decimals || i == 2)
+                return QVariant();
+            break;
+        }
         const QChar digit(u'0' + nibble);
         nonZero = nonZero || nibble != 0;
         if (i < 34 - decimals) {

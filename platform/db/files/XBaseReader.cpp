@@ -25,6 +25,9 @@ namespace {
 
 constexpr int FileHeaderSize = 32;
 constexpr int FieldHeaderSize = 32;
+// Visual FoxPro field flags (byte 18 of a field descriptor).
+constexpr int NullableField = 0x02;
+constexpr int BinaryField = 0x04;
 constexpr qint64 JulianDayOfUnixEpoch = 2440588;
 
 DBFHandle Handle(void* handle) { return static_cast<DBFHandle>(handle); }
@@ -248,6 +251,7 @@ void TXBaseReader::ReadHeader()
     // FoxPro puts 263 more bytes after it, which the header size covers.
     // The offsets are computed from the widths, as shapelib does.
     int offset = 1;
+    int nullFlagBits = 0;
     bool terminated = false;
     for (int pos = FileHeaderSize; pos < headerLength; pos += FieldHeaderSize) {
         const char* field = head.constData() + pos;
@@ -261,6 +265,9 @@ void TXBaseReader::ReadHeader()
         column.Type = field[11];
         column.Width = quint8(field[16]);
         column.Decimals = quint8(field[17]);
+        // Only Visual FoxPro gives byte 18 a meaning; other writers leave
+        // it as they please.
+        const int flags = IsVisualFoxPro(FVersion) ? quint8(field[18]) : 0;
         // Clipper and shapelib store text widths over 255 with the decimals
         // byte as the high byte.
         if (column.Type == 'C') {
@@ -273,15 +280,39 @@ void TXBaseReader::ReadHeader()
         offset += column.Width;
         if (offset > FRecordLength)
             Corrupt(QStringLiteral("fields take more than the %1 byte record").arg(FRecordLength));
-        // The null flags of Visual FoxPro are bookkeeping, not data.
-        if (column.Type == '0')
+        // The null flags of Visual FoxPro are bookkeeping, not data: they
+        // are read with the fields they describe.
+        if (column.Type == '0') {
+            if (FNullFlagsWidth == 0) {
+                FNullFlagsOffset = column.Offset;
+                FNullFlagsWidth = column.Width;
+            }
             continue;
+        }
         const void* nameEnd = std::memchr(field, 0, 11);
         const int nameLength = nameEnd ? int(static_cast<const char*>(nameEnd) - field) : 11;
         column.Def.Name = QString::fromLatin1(field, nameLength).trimmed();
         if (column.Def.Name.isEmpty())
             column.Def.Name = QStringLiteral("Field%1").arg(FColumns.size() + 1);
         column.Def.DataType = KindOf(column.Type, column.Width, column.Decimals, FVersion);
+        if (IsVisualFoxPro(FVersion)) {
+            // Bits of _NullFlags go to the fields in their order: one to each
+            // V and Q field for "shorter than the field", one to each
+            // nullable field for NULL; a nullable V or Q field has its
+            // length bit first.
+            if (column.Type == 'V' || column.Type == 'Q')
+                column.LengthBit = nullFlagBits++;
+            if (flags & NullableField)
+                column.NullBit = nullFlagBits++;
+            // V is text unless marked binary; binary C, M and V fields and
+            // all Q fields hold bytes that no code page may change.
+            if (column.Type == 'V')
+                column.Def.DataType = (flags & BinaryField) ? TFieldType::ftBytes : TFieldType::ftString;
+            else if ((flags & BinaryField) && (column.Type == 'C' || column.Type == 'M'))
+                column.Def.DataType = TFieldType::ftBytes;
+            if (column.Def.DataType == TFieldType::ftBytes && !IsMemo(column.Def, column.Type))
+                column.Def.Size = column.Width;
+        }
         if (column.Def.DataType == TFieldType::ftString)
             column.Def.Size = column.Width;
         FColumns.append(column);
@@ -370,16 +401,45 @@ bool TXBaseReader::Next(QVariantList& row)
         row.clear();
         row.reserve(FColumns.size());
         for (const TColumn& column : std::as_const(FColumns))
-            row.append(Value(column, record + column.Offset));
+            row.append(Value(column, record));
         return true;
     }
     return false;
 }
 
-QVariant TXBaseReader::Value(const TColumn& column, const char* data)
+bool TXBaseReader::FlagSet(const char* record, int bit) const
 {
+    // The lowest bit of the first byte comes first. A bit the _NullFlags
+    // field has no room for, or a table without one, counts as clear.
+    if (bit < 0 || bit >= FNullFlagsWidth * 8)
+        return false;
+    return (quint8(record[FNullFlagsOffset + bit / 8]) >> (bit % 8)) & 1;
+}
+
+QVariant TXBaseReader::Value(const TColumn& column, const char* record)
+{
+    // A NULL field keeps whatever bytes it had; only its bit tells.
+    if (FlagSet(record, column.NullBit))
+        return QVariant();
+    const char* data = record + column.Offset;
     if (IsMemo(column.Def, column.Type))
         return MemoValue(column, data);
+    if (IsVisualFoxPro(FVersion) && (column.Type == 'V' || column.Type == 'Q')) {
+        // The value fills the field unless its length bit is set; then the
+        // field's last byte holds its length and what lies between is
+        // padding. Blanks inside the length are part of the value.
+        int length = column.Width;
+        if (FlagSet(record, column.LengthBit)) {
+            length = quint8(data[column.Width - 1]);
+            if (length >= column.Width)
+                return QVariant();
+        }
+        if (column.Def.DataType == TFieldType::ftString)
+            return DecodeField(FDecoder, QByteArrayView(data, length));
+        return QByteArray(data, length);
+    }
+    if (column.Type == 'C' && column.Def.DataType == TFieldType::ftBytes)
+        return QByteArray(data, column.Width);
     switch (column.Type) {
     case 'I':
     case '+': {

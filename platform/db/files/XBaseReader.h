@@ -28,12 +28,18 @@ private:
         int Offset = 0;
         int Width = 0;
         int Decimals = 0;
+        // Visual FoxPro: the bits of the _NullFlags field that say the
+        // value is NULL, and that a V or Q value is shorter than the field
+        // and keeps its length in the field's last byte; -1 for none.
+        int NullBit = -1;
+        int LengthBit = -1;
     };
     enum class TMemoKind { None, DBaseIII, DBaseIV, FoxPro };
 
     void ReadHeader();
     void OpenMemoFile();
-    QVariant Value(const TColumn& column, const char* data);
+    bool FlagSet(const char* record, int bit) const;
+    QVariant Value(const TColumn& column, const char* record);
     QVariant MemoValue(const TColumn& column, const char* data);
     QByteArray ReadMemo(qint64 block);
     [[noreturn]] void Corrupt(const QString& reason) const;
@@ -44,6 +50,8 @@ private:
     QList<TColumn> FColumns;
     int FVersion = 0;
     int FRecordLength = 0;
+    int FNullFlagsOffset = 0;
+    int FNullFlagsWidth = 0;
     qint64 FRecordCount = 0;
     qint64 FCurrent = 0;
     QFile FMemoFile;

@@ -12,10 +12,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTime>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -219,6 +222,193 @@ TEST(XBaseFileTest, RealFilesSkipDeletedRecordsAndReadMemos)
         for (const QVariantList& row : table.Rows)
             rows << DescribeRow(row);
         EXPECT_EQ(rows, c.Rows) << c.File;
+    }
+}
+
+namespace {
+
+struct TFoxField {
+    const char* Name;
+    char Type;
+    int Width;
+    int Flags; // 0x01 system, 0x02 nullable, 0x04 binary
+};
+
+// A Visual FoxPro table (file type 0x30, code page 1252) built byte by byte:
+// header, field descriptors with their flags, the terminator, the 263-byte
+// backlink area, then one record per entry, each given as the fields' bytes
+// after the deletion flag.
+QByteArray VisualFoxProTable(const QList<TFoxField>& fields, const QList<QByteArray>& records)
+{
+    int recordLength = 1;
+    for (const TFoxField& field : fields)
+        recordLength += field.Width;
+    const int headerLength = 32 + 32 * int(fields.size()) + 1 + 263;
+    QByteArray bytes(32, '\0');
+    bytes[0] = 0x30;
+    bytes[1] = char(124); // last update 2024-05-17
+    bytes[2] = 5;
+    bytes[3] = 17;
+    qToLittleEndian<quint32>(quint32(records.size()), bytes.data() + 4);
+    qToLittleEndian<quint16>(quint16(headerLength), bytes.data() + 8);
+    qToLittleEndian<quint16>(quint16(recordLength), bytes.data() + 10);
+    bytes[29] = 0x03; // Windows-1252
+    int offset = 1;
+    for (const TFoxField& field : fields) {
+        QByteArray descriptor(32, '\0');
+        descriptor.replace(0, qsizetype(std::strlen(field.Name)), field.Name);
+        descriptor[11] = field.Type;
+        qToLittleEndian<quint32>(quint32(offset), descriptor.data() + 12);
+        descriptor[16] = char(field.Width);
+        descriptor[18] = char(field.Flags);
+        bytes += descriptor;
+        offset += field.Width;
+    }
+    bytes += '\x0D';
+    bytes += QByteArray(263, '\0'); // no database container
+    for (const QByteArray& record : records) {
+        EXPECT_EQ(record.size(), recordLength - 1) << "record " << record.toHex().constData();
+        bytes += ' ' + record;
+    }
+    bytes += '\x1A';
+    return bytes;
+}
+
+// A Paradox 7 table of one BCD field, "Amount", declared with the decimals
+// given; one record per 17-byte value, all in one 2 KB block.
+QByteArray ParadoxBcdTable(int decimals, const QList<QByteArray>& values)
+{
+    constexpr int headerSize = 0x800;
+    constexpr int blockSize = 0x800;
+    constexpr int recordSize = 17;
+    QByteArray header(headerSize, '\0');
+    const auto put16 = [&header](int at, int value) { qToLittleEndian<quint16>(quint16(value), header.data() + at); };
+    put16(0x00, recordSize);
+    put16(0x02, headerSize);
+    header[0x04] = 2; // table without a primary key
+    header[0x05] = blockSize / 1024;
+    qToLittleEndian<quint32>(quint32(values.size()), header.data() + 0x06);
+    put16(0x0C, 1); // blocks in use
+    put16(0x0E, 1); // first block
+    put16(0x10, 1); // last block
+    put16(0x21, 1); // fields
+    header[0x39] = 12; // Paradox 7
+    put16(0x6A, 1252);
+    header[0x78] = 0x17; // BCD, then its decimals
+    header[0x79] = char(decimals);
+    // The field types are followed by the table name pointer, one field name
+    // pointer and the 261-byte table name; then the field names.
+    header.replace(0x78 + 2 + 4 + 4 + 261, 7, QByteArray("Amount", 7));
+    QByteArray block(blockSize, '\0');
+    qToLittleEndian<quint16>(quint16((values.size() - 1) * recordSize), block.data() + 4);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(values.at(i).size(), recordSize) << values.at(i).toHex().constData();
+        block.replace(6 + i * recordSize, recordSize, values.at(i));
+    }
+    return header + block;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST(XBaseFileTest, VisualFoxProVarLengthBinaryAndNullFields)
+{
+    // _NullFlags bits in field order, lowest bit of the first byte first: a
+    // V or Q field takes one for "shorter than its width", a nullable field
+    // one for NULL, after the length bit when it has both. Here: NAME length
+    // 0, DATA length 1, NOTE null 2, NICK length 3 and null 4, COUNT null 5,
+    // BIN length 6. BLOB is a binary memo in vfp.fpt.
+    const QList<TFoxField> fields = {
+        {"NAME", 'V', 8, 0},      {"DATA", 'Q', 6, 0x04}, {"NOTE", 'C', 5, 0x02},
+        {"NICK", 'V', 6, 0x02},   {"COUNT", 'I', 4, 0x02}, {"RAW", 'C', 3, 0x04},
+        {"BLOB", 'M', 4, 0x04},   {"BIN", 'V', 4, 0x04},  {"_NullFlags", '0', 1, 0x05},
+    };
+    const auto hex = [](const char* digits) { return QByteArray::fromHex(digits); };
+    const QByteArray umlaut(1, '\xFC'); // "ü" in Windows-1252
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        const char* Row;
+    } cases[] = {
+        {"V at full width, Q and V shorter with their length in the last byte",
+         "Gr" + umlaut + "nwald" + hex("8899aa000003") + "note " + "Jo   \x02" + hex("07000000") + hex("4100ff")
+             + hex("08000000") + hex("c3a90002") + "\x4A",
+         "QString Grünwald | QByteArray 8899aa | QString note | QString Jo | int 7 | QByteArray 4100ff | "
+         "QByteArray 8899aa | QByteArray c3a9"},
+        {"null bits set over bytes that hold something; V keeps its own blanks",
+         "Ann    \x04" + hex("0001022020ff") + "xxxxx" + "ghost" + hex("00") + hex("05000000") + "   "
+             + hex("00000000") + hex("80818283") + "\x3D",
+         "QString Ann  | QByteArray 0001022020ff | NULL | NULL | NULL | QByteArray 202020 | NULL | "
+         "QByteArray 80818283"},
+        {"length 0 is an empty value, not NULL; a nullable V at full width",
+         "       " + hex("00") + hex("000000000000") + "ab   " + "abcdef" + hex("feffffff") + hex("000000")
+             + hex("00000000") + hex("00000000") + "\x43",
+         "QString  | QByteArray  | QString ab | QString abcdef | int -2 | QByteArray 000000 | NULL | QByteArray "},
+        {"a length byte beyond the field costs the value",
+         "abcdefg\xC8" + hex("010203040509") + "     " + "x    \x01" + hex("00000000") + "abc" + hex("00000000")
+             + "abc\x07" + "\x4F",
+         "NULL | NULL | NULL | QString x | int 0 | QByteArray 616263 | NULL | NULL"},
+    };
+    QList<QByteArray> records;
+    for (const auto& c : cases)
+        records << c.Bytes;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("vfp.dbf");
+    WriteFile(path, VisualFoxProTable(fields, records));
+    // The memo file: 64-byte blocks (big-endian size at byte 6), block 8
+    // holding a binary memo (type 0) of three bytes.
+    QByteArray memo(512, '\0');
+    memo[3] = 9; // next free block
+    memo[7] = 64;
+    memo += hex("00000000" "00000003" "8899aa") + QByteArray(64 - 11, '\0');
+    WriteFile(dir.filePath("vfp.fpt"), memo);
+    const TTableContents table = ReadTable(path);
+    EXPECT_EQ(DescribeFields(table.Fields), "NAME String(8), DATA Bytes(6), NOTE String(5), NICK String(6), "
+                                            "COUNT Integer, RAW Bytes(3), BLOB Bytes, BIN Bytes(4)");
+    ASSERT_EQ(table.Rows.size(), qsizetype(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(DescribeRow(table.Rows.at(qsizetype(i))), QString::fromUtf8(cases[i].Row)) << cases[i].Name;
+}
+
+TEST(ParadoxFileTest, BcdDigitsEndAtTheFirstNibbleThatIsNoDigit)
+{
+    // The first byte holds the sign (bit 7 set when positive) and the
+    // decimals; negative values have their digit nibbles inverted. Fields
+    // declared with 32 decimals keep their significant digits first and
+    // leave the rest of the nibbles as they were.
+    const struct {
+        const char* Name;
+        int Decimals;
+        const char* Bytes;
+        const char* Value;
+    } cases[] = {
+        {"positive, tail after three digits", 32, "a0 12 3f c7 45 e0 9b 31 d8 06 ff a2 54 13 88 7e 2c", "QString 0.123"},
+        {"positive, tail after four digits", 32, "a0 99 99 b2 05 7d e3 41 0c 96 fa 28 d1 5e 07 b3 64", "QString 0.9999"},
+        {"negative, tail after three digits", 32, "20 ed c2 58 a1 3f 90 c4 17 6b e2 0d 75 39 a8 f6 11", "QString -0.123"},
+        {"positive, first digit invalid", 32, "a0 c1 23 45 67 89 01 23 45 67 89 01 23 45 67 89 01", "NULL"},
+        {"negative, first digit invalid", 32, "20 3e dc ba 98 76 54 32 10 fe dc ba 98 76 54 32 10", "NULL"},
+        {"all 32 digits valid", 32, "a0 12 30 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
+         "QString 0.12300000000000000000000000000000"},
+        {"invalid second decimal", 2, "82 00 00 00 00 00 00 00 00 00 00 00 00 00 00 12 3f", "QString 12.3"},
+        // Digits cut short before the point would change the magnitude.
+        {"invalid integral digit", 2, "82 00 00 00 00 00 00 00 00 00 00 00 00 00 00 1f 30", "NULL"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& c : cases) {
+        const QString path = dir.filePath("bcd.db");
+        WriteFile(path, ParadoxBcdTable(c.Decimals, {QByteArray::fromHex(c.Bytes)}));
+        const TTableContents table = ReadTable(path);
+        EXPECT_EQ(DescribeFields(table.Fields), "Amount BCD") << c.Name;
+        ASSERT_EQ(table.Rows.size(), 1) << c.Name;
+        EXPECT_EQ(DescribeRow(table.Rows.at(0)), QString::fromLatin1(c.Value)) << c.Name;
     }
 }
 

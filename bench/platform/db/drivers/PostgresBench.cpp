@@ -98,7 +98,7 @@ void BM_Postgres_TQuery(benchmark::State& state)
     for (auto _ : state)
         RunDemonstrationQuery(session, ":PG:oq_bench.", state.range(0) != 0, state);
 }
-BENCHMARK(BM_Postgres_TQuery)->ArgName("allRows")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Postgres_TQuery)->ArgName("allRows")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // libpq alone, the same way: a read-only transaction, a cursor, a first
 // FETCH of 1000 rows and then 10000 at a time; values left as the text
@@ -133,7 +133,7 @@ void BM_Postgres_Libpq(benchmark::State& state)
         benchmark::DoNotOptimize(sum);
     }
 }
-BENCHMARK(BM_Postgres_Libpq)->ArgName("allRows")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Postgres_Libpq)->ArgName("allRows")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // psql running the native SQL, output to /dev/null (unaligned, no headers):
 // psql reads the whole result at once, then prints it. Process start and
@@ -154,6 +154,6 @@ void BM_Postgres_Psql(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_Postgres_Psql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Postgres_Psql)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,7 +5,16 @@ target_compile_options(oq_settings INTERFACE -Wall -Wextra)
 if(OQ_WERROR)
   target_compile_options(oq_settings INTERFACE -Werror)
 endif()
-if(OQ_SANITIZE)
+# A fuzzing build instruments every library for libFuzzer's coverage
+# feedback and always carries the sanitizers, which turn a quiet memory
+# fault into a reported crash.
+if(OQ_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "OQ_FUZZ needs clang (configure with CXX=clang++)")
+  endif()
+  target_compile_options(oq_settings INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+if(OQ_SANITIZE OR OQ_FUZZ)
   target_compile_options(oq_settings INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(oq_settings INTERFACE -fsanitize=address,undefined)

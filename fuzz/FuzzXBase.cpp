@@ -1,0 +1,29 @@
+// xBase tables (".dbf") with their memo (".fpt", ".dbt") and code page
+// (".cpg") files, read as a program opens them: by path, every row through
+// the cursor. The input is written to a folder of its own first (see
+// SplitFuzzBundle for the companion files).
+
+#include "XBaseReader.h"
+
+#include "Exception.h"
+#include "FuzzSupport.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    InitFuzzTarget();
+    FuzzFolder();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QStringList companions = {QStringLiteral(".fpt"), QStringLiteral(".dbt"), QStringLiteral(".cpg")};
+    const QString path = FuzzFolder().Write(QStringLiteral(".dbf"), SplitFuzzBundle(data, size, companions));
+    try {
+        TXBaseReader reader(path);
+        ReadAllRows(reader);
+    } catch (const Exception& error) {
+        Rejected(error);
+    }
+    return 0;
+}

@@ -298,9 +298,12 @@ std::unique_ptr<TAccessCursor> OpenTableAt(THandle mdb, const QString& name, uns
     MdbTableDef* table = mdb_read_table(entry.get());
     if (!table)
         RaiseDamaged(path);
+    // mdbtools finds the table's data pages through its usage map, which it
+    // reads without a check: a map whose row cannot be found comes back
+    // null, and its first 5 bytes (kind and first page) are read unchecked.
     // Access allows 255 columns; a larger count is a damaged definition.
-    if (table->num_cols == 0 || table->num_cols > MDB_MAX_COLS || !mdb_read_columns(table) ||
-        table->columns->len != table->num_cols) {
+    if (!table->usage_map || table->map_sz < 5 || table->num_cols == 0 || table->num_cols > MDB_MAX_COLS ||
+        !mdb_read_columns(table) || table->columns->len != table->num_cols) {
         mdb_free_tabledef(table);
         RaiseDamaged(path);
     }

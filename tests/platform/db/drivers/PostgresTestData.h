@@ -12,11 +12,17 @@
 
 #include <libpq-fe.h>
 
-// A read-write connection of the test itself, for building the test data.
+// A read-write connection of the test itself to the test server (or to
+// another server, such as a shard), for building the test data.
 class TAdminConnection {
 public:
-    TAdminConnection() { FConnection = PQconnectdb(ConnectionInfo().constData()); }
+    explicit TAdminConnection(const QByteArray& connectionInfo = ConnectionInfo())
+    {
+        FConnection = PQconnectdb(connectionInfo.constData());
+    }
     ~TAdminConnection() { PQfinish(FConnection); }
+    TAdminConnection(const TAdminConnection&) = delete;
+    TAdminConnection& operator=(const TAdminConnection&) = delete;
     bool Ok() const { return PQstatus(FConnection) == CONNECTION_OK; }
     QString Error() const { return QString::fromUtf8(PQerrorMessage(FConnection)); }
 

@@ -10,6 +10,7 @@
 #include "DataSetRows.h"
 #include "Exception.h"
 #include "OrvoQuery.h"
+#include "PostgresTestData.h"
 #include "PostgresTestServer.h"
 #include "Session.h"
 #include "Table.h"
@@ -77,41 +78,13 @@ QString OrderRowsSQL()
         .arg(kOrders);
 }
 
-// A read-write connection of the test itself to the server or a shard, for
-// building the test data.
-class TDirectConnection {
-public:
-    explicit TDirectConnection(const QByteArray& connectionInfo) { FConnection = PQconnectdb(connectionInfo.constData()); }
-    ~TDirectConnection() { PQfinish(FConnection); }
-    TDirectConnection(const TDirectConnection&) = delete;
-    TDirectConnection& operator=(const TDirectConnection&) = delete;
-    bool Ok() const { return PQstatus(FConnection) == CONNECTION_OK; }
-    QString Error() const { return QString::fromUtf8(PQerrorMessage(FConnection)); }
-
-    // The first value of the first row, as text.
-    QString Exec(const QString& sql)
-    {
-        PGresult* result = PQexec(FConnection, sql.toUtf8().constData());
-        const ExecStatusType status = PQresultStatus(result);
-        EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) << PQresultErrorMessage(result);
-        QString value;
-        if (status == PGRES_TUPLES_OK && PQntuples(result) > 0)
-            value = QString::fromUtf8(PQgetvalue(result, 0, 0));
-        PQclear(result);
-        return value;
-    }
-
-private:
-    PGconn* FConnection = nullptr;
-};
-
 // Test processes run side by side: the data is made once per database,
 // under a lock, and never changed by a test. In the schema oq_sharded:
 // CUSTOMER; ORDERS, hashed on its order number over one foreign table per
 // shard; ORDERS_LOCAL, the same rows in one ordinary table.
 void MakeShardedData()
 {
-    TDirectConnection admin(ConnectionInfo());
+    TAdminConnection admin(ConnectionInfo());
     ASSERT_TRUE(admin.Ok()) << admin.Error().toStdString();
     admin.Exec("SELECT pg_advisory_lock(4243)");
     if (admin.Exec("SELECT to_regclass('oq_sharded.ready_v1') IS NULL") == "t") {
@@ -120,7 +93,7 @@ void MakeShardedData()
         QString partitions;
         int remainder = 0;
         for (const QString& server : shards.keys()) {
-            TDirectConnection shard(ShardConnectionInfo(shards[server]));
+            TAdminConnection shard(ShardConnectionInfo(shards[server]));
             ASSERT_TRUE(shard.Ok()) << server.toStdString() << ": " << shard.Error().toStdString();
             shard.Exec(QStringLiteral(R"(
                 SET client_min_messages = warning;
@@ -250,7 +223,7 @@ TEST_F(ShardedPostgresTest, ThePartitionedTableIsOneTableOfTheAliasWithRowsOnEve
     // the parts add up to all of them.
     int total = 0;
     for (const QString& port : ShardPorts()) {
-        TDirectConnection shard(ShardConnectionInfo(port));
+        TAdminConnection shard(ShardConnectionInfo(port));
         ASSERT_TRUE(shard.Ok()) << shard.Error().toStdString();
         const int rows = shard.Exec(R"(SELECT count(*) FROM oq_sharded."ORDERS")").toInt();
         EXPECT_GT(rows, kOrders / 4) << "shard on port " << port.toStdString();

@@ -2,16 +2,48 @@
 
 #include "FieldType.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QVariant>
+
+// One value as a cursor holds it before it is made a Qt value: the storage
+// kinds of SQLite. Bytes (text in UTF-8, or a blob) belong to whoever gave
+// the value and are valid until that one moves on.
+struct TRawValue {
+    enum TKind : quint8 { rvNull, rvInteger, rvReal, rvText, rvBlob };
+    TKind Kind = rvNull;
+    qint64 Integer = 0;
+    double Real = 0;
+    QByteArrayView Bytes;
+};
 
 // A forward-only source of rows: an open table of a driver, or a running
 // statement of the local SQL engine. Values are null QVariants for NULL,
 // otherwise of the type the field's kind names (QDate for ftDate, ...).
+//
+// A cursor is read either a whole row at a time (Next) or a step at a time
+// (Step, then Value or RawValue of the columns wanted): the second way
+// converts only the values that are read, which matters for large results.
+// The two ways are not mixed on one cursor.
 class TCursor {
 public:
     virtual ~TCursor() = default;
     virtual QList<TFieldDef> FieldDefs() const = 0;
     // Fills Row with the next row's values; false at the end of the data.
     virtual bool Next(QVariantList& row) = 0;
+
+    // Moves to the next row; false at the end of the data.
+    virtual bool Step();
+    // Column of the row Step moved to, converted.
+    virtual QVariant Value(int column) const;
+    // Whether RawValue and ValueOf are supported; when not, a row is kept
+    // as the values Value gives.
+    virtual bool HasRawValues() const { return false; }
+    // Column of the row Step moved to, unconverted.
+    virtual TRawValue RawValue(int column) const;
+    // What Value gives for Raw, a value of Column read earlier.
+    virtual QVariant ValueOf(const TRawValue& raw, int column) const;
+
+private:
+    QVariantList FRow; // the current row of a cursor read through Next
 };

@@ -44,7 +44,8 @@ void TDataSet::SetActive(bool active)
         FActive = false;
         FCursor.reset();
         FFields.clear();
-        FRows.clear();
+        FRows.Clear();
+        FFetched = 0;
         FCurrent = -1;
         FEof = true;
         FAllFetched = false;
@@ -66,21 +67,20 @@ bool TDataSet::FetchRow()
 {
     if (FAllFetched || !FCursor)
         return false;
-    // Read once, front to back, the one row is refilled in place.
-    if (UniDirectional && !FRows.empty()) {
-        if (!FCursor->Next(FRows.front())) {
-            FAllFetched = true;
-            return false;
-        }
-        return true;
-    }
-    QVariantList row;
-    if (!FCursor->Next(row)) {
+    if (!FCursor->Step()) {
         FAllFetched = true;
         return false;
     }
-    FRows.push_back(std::move(row));
+    ++FFetched;
+    // Read once, front to back, the current row is the cursor's own.
+    if (!UniDirectional)
+        FRows.Append(*FCursor, FieldCount());
     return true;
+}
+
+int TDataSet::FetchedCount() const
+{
+    return UniDirectional ? int(qMin<qint64>(FFetched, 1)) : int(FRows.Count());
 }
 
 int TDataSet::FetchMore(int count)
@@ -97,18 +97,18 @@ void TDataSet::First()
         return;
     if (UniDirectional && FCurrent > 0)
         throw EDatabaseError(QStringLiteral("Operation not applicable to a unidirectional data set"));
-    if (FRows.empty())
+    if (FFetched == 0)
         FetchRow();
     FCurrent = 0;
-    FEof = FRows.empty();
+    FEof = FFetched == 0;
 }
 
 void TDataSet::Next()
 {
     if (!FActive || FEof)
         return;
-    const size_t held = UniDirectional ? 1 : size_t(FCurrent) + 1;
-    if (held >= FRows.size() && !FetchRow()) {
+    const bool needRow = UniDirectional || FCurrent + 1 >= FRows.Count();
+    if (needRow && !FetchRow()) {
         FEof = true;
         return;
     }
@@ -119,9 +119,9 @@ bool TDataSet::IsEmpty()
 {
     if (!FActive)
         return true;
-    if (FRows.empty())
+    if (FFetched == 0)
         FetchRow();
-    return FRows.empty();
+    return FFetched == 0;
 }
 
 TField* TDataSet::Fields(int index) const
@@ -149,10 +149,18 @@ TField* TDataSet::FieldByName(const QString& name) const
 
 QVariant TDataSet::CurrentValue(int index) const
 {
-    if (FEof || FCurrent < 0 || FRows.empty())
+    if (FEof || FCurrent < 0 || FFetched == 0)
         return QVariant();
-    const QVariantList& row = UniDirectional ? FRows.back() : FRows[size_t(FCurrent)];
-    return row.value(index);
+    return RowValue(FCurrent, index);
+}
+
+QVariant TDataSet::RowValue(int row, int column) const
+{
+    if (!FCursor || column < 0 || column >= FieldCount())
+        return QVariant();
+    if (UniDirectional)
+        return FFetched > 0 && !FAllFetched ? FCursor->Value(column) : QVariant();
+    return FRows.Value(*FCursor, row, column);
 }
 
 void TDataSet::AddStateObserver(void* owner, TStateHandler handler)

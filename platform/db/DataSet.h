@@ -3,6 +3,7 @@
 #include "Component.h"
 #include "Cursor.h"
 #include "Field.h"
+#include "RowStore.h"
 
 #include <memory>
 #include <vector>
@@ -52,12 +53,15 @@ public:
     // Keep no rows behind the current one: for reading a result once.
     bool UniDirectional = false;
 
-    // Random access for grids. Rows are read from the cursor as asked.
-    int FetchedCount() const { return int(FRows.size()); }
+    // Random access for grids. Rows are read from the cursor as asked;
+    // a value is converted when it is asked for, not when its row is read.
+    int FetchedCount() const;
     bool AllFetched() const { return FAllFetched; }
     // Reads up to Count more rows; returns how many came.
     int FetchMore(int count);
-    const QVariantList& Row(int index) const { return FRows.at(size_t(index)); }
+    // The value of field Column in fetched row Row (the current row when
+    // UniDirectional).
+    QVariant RowValue(int row, int column) const;
 
     // The value of field Index in the current row.
     QVariant CurrentValue(int index) const override;
@@ -85,7 +89,8 @@ private:
     bool FStreamedActive = false;
     std::unique_ptr<TCursor> FCursor;
     std::vector<std::unique_ptr<TField>> FFields;
-    std::vector<QVariantList> FRows;
+    TRowStore FRows;       // the rows read, unless UniDirectional
+    qint64 FFetched = 0;   // how many rows were read
     int FCurrent = -1;
     bool FEof = true;
     bool FAllFetched = false;

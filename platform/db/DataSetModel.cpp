@@ -51,7 +51,7 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= FRows || index.column() >= FColumns.size())
         return QVariant();
     const TField* field = FColumns.at(index.column());
-    const QVariant value = FDataSet->Row(index.row()).value(field->Index());
+    const QVariant value = FDataSet->RowValue(index.row(), field->Index());
     switch (role) {
     case Qt::DisplayRole:
         return field->DisplayTextOf(value);

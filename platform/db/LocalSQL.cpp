@@ -15,6 +15,9 @@
 
 namespace {
 
+// Each database's page cache may grow to 256 MB (a negative size is KiB).
+const int kPageCacheKiB = -262144;
+
 // The identifier right after position At (skipping blanks), or empty.
 QString IdentifierAfter(const QString& sql, qsizetype at)
 {
@@ -108,7 +111,11 @@ QString QuoteSQLName(const QString& name)
 
 TLocalSQL::TLocalSQL()
 {
-    if (sqlite3_open_v2(":memory:", &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) !=
+    // The connection is used from one thread only: no locking on every
+    // call that reads a value.
+    if (sqlite3_open_v2(":memory:", &FDb,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                        nullptr) !=
         SQLITE_OK)
         RaiseSQLiteError(FDb, QStringLiteral("Cannot start the local SQL engine"));
     // Nothing the engine holds must outlive the program: keep temporary
@@ -117,7 +124,7 @@ TLocalSQL::TLocalSQL()
     // Large sorts (ORDER BY, DISTINCT over a million rows) use a second
     // core, and the page cache is big enough to hold loaded tables.
     Exec(QStringLiteral("PRAGMA threads = 2"));
-    Exec(QStringLiteral("PRAGMA cache_size = -262144"));
+    Exec(QStringLiteral("PRAGMA cache_size = %1").arg(kPageCacheKiB));
 }
 
 TLocalSQL::~TLocalSQL()
@@ -156,6 +163,11 @@ QString TLocalSQL::AttachDatabase(const QString& fileName)
     sqlite3_finalize(statement);
     if (rc != SQLITE_DONE)
         RaiseSQLiteError(FDb, FormatMessage("Cannot open database %s", {path}));
+    // The same page cache as the engine's own tables: with SQLite's default
+    // of 2 MB a join that looks rows up by key through an index reads the
+    // same pages from the file again and again (a third of the time of
+    // the demonstration query over a million orders).
+    Exec(QStringLiteral("PRAGMA %1.cache_size = %2").arg(schema).arg(kPageCacheKiB));
     FAttached.insert(path, schema);
     return schema;
 }

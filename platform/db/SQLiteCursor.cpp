@@ -11,10 +11,9 @@
 
 namespace {
 
-QString ColumnText(sqlite3_stmt* statement, int column)
+QString Utf8Text(const TRawValue& raw)
 {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+    return QString::fromUtf8(raw.Bytes);
 }
 
 QDateTime ParseDateTime(QString text)
@@ -23,70 +22,96 @@ QDateTime ParseDateTime(QString text)
     return QDateTime::fromString(text, Qt::ISODateWithMs);
 }
 
-QVariant ColumnValue(sqlite3_stmt* statement, int column, TFieldType type)
+} // namespace
+
+TRawValue SQLiteColumnValue(sqlite3_stmt* statement, int column, TFieldType type)
 {
-    const int storage = sqlite3_column_type(statement, column);
+    // One call into the statement; the value's own accessors need no lock.
+    sqlite3_value* value = sqlite3_column_value(statement, column);
+    TRawValue raw;
+    int storage = sqlite3_value_type(value);
     if (storage == SQLITE_NULL)
+        return raw;
+    // Decimals come as SQLite writes them as text and bytes as they are
+    // stored, whatever the storage kind of the value.
+    if (type == TFieldType::ftBCD)
+        storage = SQLITE_TEXT;
+    else if (type == TFieldType::ftBytes)
+        storage = SQLITE_BLOB;
+    switch (storage) {
+    case SQLITE_INTEGER:
+        raw.Kind = TRawValue::rvInteger;
+        raw.Integer = sqlite3_value_int64(value);
+        break;
+    case SQLITE_FLOAT:
+        raw.Kind = TRawValue::rvReal;
+        raw.Real = sqlite3_value_double(value);
+        break;
+    case SQLITE_TEXT: {
+        raw.Kind = TRawValue::rvText;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        raw.Bytes = QByteArrayView(text, sqlite3_value_bytes(value));
+        break;
+    }
+    default: {
+        raw.Kind = TRawValue::rvBlob;
+        const auto* blob = static_cast<const char*>(sqlite3_value_blob(value));
+        raw.Bytes = QByteArrayView(blob, sqlite3_value_bytes(value));
+        break;
+    }
+    }
+    return raw;
+}
+
+QVariant ConvertSQLiteValue(const TRawValue& raw, TFieldType type)
+{
+    switch (raw.Kind) {
+    case TRawValue::rvNull:
         return QVariant();
-    switch (type) {
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-        if (storage == SQLITE_INTEGER)
-            return int(sqlite3_column_int64(statement, column));
-        break;
-    case TFieldType::ftLargeint:
-        if (storage == SQLITE_INTEGER)
-            return qlonglong(sqlite3_column_int64(statement, column));
-        break;
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-            return sqlite3_column_double(statement, column);
-        break;
-    case TFieldType::ftBCD:
-        return ColumnText(statement, column);
-    case TFieldType::ftBoolean:
-        if (storage == SQLITE_INTEGER)
-            return sqlite3_column_int64(statement, column) != 0;
-        break;
-    case TFieldType::ftDate:
-        if (storage == SQLITE_TEXT) {
-            const QDate date = QDate::fromString(ColumnText(statement, column).left(10), Qt::ISODate);
+    case TRawValue::rvInteger:
+        switch (type) {
+        case TFieldType::ftSmallint:
+        case TFieldType::ftInteger: return int(raw.Integer);
+        case TFieldType::ftFloat:
+        case TFieldType::ftCurrency: return double(raw.Integer);
+        case TFieldType::ftBoolean: return raw.Integer != 0;
+        default: return qlonglong(raw.Integer);
+        }
+    case TRawValue::rvReal:
+        return raw.Real;
+    case TRawValue::rvText:
+        switch (type) {
+        case TFieldType::ftDate: {
+            const QDate date = QDate::fromString(Utf8Text(raw).left(10), Qt::ISODate);
             if (date.isValid())
                 return date;
+            break;
         }
-        break;
-    case TFieldType::ftTime:
-        if (storage == SQLITE_TEXT) {
-            const QTime time = QTime::fromString(ColumnText(statement, column), Qt::ISODateWithMs);
+        case TFieldType::ftTime: {
+            const QTime time = QTime::fromString(Utf8Text(raw), Qt::ISODateWithMs);
             if (time.isValid())
                 return time;
+            break;
         }
-        break;
-    case TFieldType::ftDateTime:
-        if (storage == SQLITE_TEXT) {
-            const QDateTime stamp = ParseDateTime(ColumnText(statement, column));
+        case TFieldType::ftDateTime: {
+            const QDateTime stamp = ParseDateTime(Utf8Text(raw));
             if (stamp.isValid())
                 return stamp;
+            break;
         }
-        break;
-    case TFieldType::ftBytes:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
-                          sqlite3_column_bytes(statement, column));
-    default:
-        break;
+        default:
+            break;
+        }
+        // A value that does not fit its column's declared kind (SQLite does
+        // not enforce types) is shown as it is stored rather than lost.
+        return Utf8Text(raw);
+    case TRawValue::rvBlob:
+        return raw.Bytes.toByteArray();
     }
-    // A value that does not fit its column's declared kind (SQLite does not
-    // enforce types) is shown as it is stored rather than lost.
-    switch (storage) {
-    case SQLITE_INTEGER: return qlonglong(sqlite3_column_int64(statement, column));
-    case SQLITE_FLOAT: return sqlite3_column_double(statement, column);
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
-                          sqlite3_column_bytes(statement, column));
-    default: return ColumnText(statement, column);
-    }
+    return QVariant();
 }
+
+namespace {
 
 TFieldType KindOfStorage(int storage)
 {
@@ -243,7 +268,7 @@ TSQLiteCursor::TSQLiteCursor(sqlite3* db, sqlite3_stmt* statement, bool ownConne
         return;
     // A computed column has no declared type: its first value decides.
     try {
-        FPending = Step();
+        FPending = StepStatement();
     } catch (...) {
         sqlite3_finalize(FStatement);
         if (FOwnConnection)
@@ -265,7 +290,7 @@ TSQLiteCursor::~TSQLiteCursor()
         sqlite3_close(FDb);
 }
 
-bool TSQLiteCursor::Step()
+bool TSQLiteCursor::StepStatement()
 {
     if (FDone)
         return false;
@@ -280,11 +305,36 @@ bool TSQLiteCursor::Step()
 
 bool TSQLiteCursor::Next(QVariantList& row)
 {
-    if (!FPending && !Step())
+    if (!Step())
         return false;
-    FPending = false;
     row.resize(FDefs.size());
     for (int i = 0; i < FDefs.size(); ++i)
-        row[i] = ColumnValue(FStatement, i, FDefs.at(i).DataType);
+        row[i] = Value(i);
     return true;
+}
+
+bool TSQLiteCursor::Step()
+{
+    if (FPending) {
+        FPending = false;
+        return true;
+    }
+    return StepStatement();
+}
+
+QVariant TSQLiteCursor::Value(int column) const
+{
+    return ValueOf(RawValue(column), column);
+}
+
+TRawValue TSQLiteCursor::RawValue(int column) const
+{
+    if (column < 0 || column >= FDefs.size())
+        return {};
+    return SQLiteColumnValue(FStatement, column, FDefs.at(column).DataType);
+}
+
+QVariant TSQLiteCursor::ValueOf(const TRawValue& raw, int column) const
+{
+    return ConvertSQLiteValue(raw, FDefs.value(column).DataType);
 }

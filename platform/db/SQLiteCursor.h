@@ -16,10 +16,15 @@ public:
 
     QList<TFieldDef> FieldDefs() const override { return FDefs; }
     bool Next(QVariantList& row) override;
+    bool Step() override;
+    QVariant Value(int column) const override;
+    bool HasRawValues() const override { return true; }
+    TRawValue RawValue(int column) const override;
+    QVariant ValueOf(const TRawValue& raw, int column) const override;
 
 private:
     // Steps the statement; true with a row, false at the end.
-    bool Step();
+    bool StepStatement();
 
     sqlite3* FDb;
     sqlite3_stmt* FStatement;
@@ -35,6 +40,13 @@ TFieldDef FieldDefOfDeclType(const QString& name, const QString& declType);
 
 // The declared type that holds values of Def, for tables the engine makes.
 QString DeclTypeOfFieldDef(const TFieldDef& def);
+
+// Column of the row Statement stands on, as a cursor of fields of kind
+// Type hands it out: decimals as text, bytes as a blob.
+TRawValue SQLiteColumnValue(sqlite3_stmt* statement, int column, TFieldType type);
+// The Qt value of Raw for a field of kind Type; a value that does not fit
+// the kind comes as it is stored.
+QVariant ConvertSQLiteValue(const TRawValue& raw, TFieldType type);
 
 // Binds Value, of kind Type, to parameter Index (1-based).
 void BindSQLiteValue(sqlite3_stmt* statement, int index, TFieldType type, const QVariant& value);

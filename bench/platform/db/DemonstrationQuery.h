@@ -28,9 +28,15 @@ inline QStringList DemonstrationSQL(const QString& prefix)
             "\tOrderNo ASC"};
 }
 
-// Opens the query read once front to back; with AllRows reads every row,
-// every value converted to its field's kind as a grid or an export needs.
-inline void RunDemonstrationQuery(TSession& session, const QString& prefix, bool allRows,
+// How much of the result a run reads.
+enum class TReading {
+    FirstRow,  // open and stand on the first row, as a grid's first look
+    OneField,  // every row, one field's value of each
+    AllFields, // every row, every field as a Qt value, as an export needs
+};
+
+// Opens the query read once front to back and reads what Reading says.
+inline void RunDemonstrationQuery(TSession& session, const QString& prefix, TReading reading,
                                   benchmark::State& state)
 {
     TQuery query;
@@ -44,9 +50,20 @@ inline void RunDemonstrationQuery(TSession& session, const QString& prefix, bool
         return;
     }
     qint64 sum = 0;
-    if (allRows) {
+    switch (reading) {
+    case TReading::FirstRow:
+        break;
+    case TReading::OneField:
         for (; !query.Eof(); query.Next())
             sum += query.Fields(1)->Value().toLongLong();
+        break;
+    case TReading::AllFields:
+        for (; !query.Eof(); query.Next()) {
+            for (int i = 0; i < query.FieldCount(); ++i)
+                benchmark::DoNotOptimize(query.Fields(i)->Value());
+            ++sum;
+        }
+        break;
     }
     benchmark::DoNotOptimize(sum);
 }

@@ -114,32 +114,44 @@ void UseAliases(TSession& session)
     session.AddAlias("FILES", "STANDARD", {{"path", Data().XBaseFolder}});
 }
 
+// The argument is a TReading: 0 the first row, 1 one field of every row,
+// 2 every field of every row.
 void BM_SQLite_TQuery(benchmark::State& state)
 {
     TSession session;
     UseAliases(session);
     for (auto _ : state)
-        RunDemonstrationQuery(session, ":SALES:", state.range(0) != 0, state);
+        RunDemonstrationQuery(session, ":SALES:", TReading(state.range(0)), state);
 }
-BENCHMARK(BM_SQLite_TQuery)->ArgName("allRows")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SQLite_TQuery)->ArgName("reading")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-void BM_SQLite_Direct(benchmark::State& state)
+// The same reading with the sqlite3 C API; every field means every column
+// read and each text made a QString, as a program would need it.
+void RunDirect(benchmark::State& state, bool engineCache)
 {
+    const auto reading = TReading(state.range(0));
     sqlite3* db = nullptr;
     sqlite3_open_v2(Data().SQLiteFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    // The page cache the engine gives every database, so that the two
+    // differ only in what lies between the rows and the program.
+    if (engineCache)
+        sqlite3_exec(db, "PRAGMA cache_size = -262144", nullptr, nullptr, nullptr);
     for (auto _ : state) {
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db, kNativeSQL, -1, &statement, nullptr);
         qint64 sum = 0;
         int rc = sqlite3_step(statement);
-        // Every value is read, as the data set reads them.
         while (rc == SQLITE_ROW) {
-            sum += sqlite3_column_int64(statement, 1);
-            benchmark::DoNotOptimize(sqlite3_column_int64(statement, 0));
-            benchmark::DoNotOptimize(sqlite3_column_text(statement, 2));
-            benchmark::DoNotOptimize(sqlite3_column_double(statement, 3));
-            if (state.range(0) == 0)
+            if (reading == TReading::FirstRow)
                 break;
+            sum += sqlite3_column_int64(statement, 1);
+            if (reading == TReading::AllFields) {
+                benchmark::DoNotOptimize(sqlite3_column_int64(statement, 0));
+                benchmark::DoNotOptimize(QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(statement, 2)),
+                    sqlite3_column_bytes(statement, 2)));
+                benchmark::DoNotOptimize(sqlite3_column_double(statement, 3));
+            }
             rc = sqlite3_step(statement);
         }
         sqlite3_finalize(statement);
@@ -147,7 +159,19 @@ void BM_SQLite_Direct(benchmark::State& state)
     }
     sqlite3_close(db);
 }
-BENCHMARK(BM_SQLite_Direct)->ArgName("allRows")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_SQLite_Direct(benchmark::State& state)
+{
+    RunDirect(state, true);
+}
+BENCHMARK(BM_SQLite_Direct)->ArgName("reading")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// With SQLite's default page cache, as a program that sets none has it.
+void BM_SQLite_DirectDefaultCache(benchmark::State& state)
+{
+    RunDirect(state, false);
+}
+BENCHMARK(BM_SQLite_DirectDefaultCache)->ArgName("reading")->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The first query over desktop files loads them: a new session each time.
 void BM_XBase_FirstQuery(benchmark::State& state)
@@ -156,7 +180,7 @@ void BM_XBase_FirstQuery(benchmark::State& state)
     for (auto _ : state) {
         TSession session;
         UseAliases(session);
-        RunDemonstrationQuery(session, ":FILES:", false, state);
+        RunDemonstrationQuery(session, ":FILES:", TReading::FirstRow, state);
     }
 }
 BENCHMARK(BM_XBase_FirstQuery)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -205,11 +229,11 @@ void BM_XBase_RepeatedQuery(benchmark::State& state)
 {
     TSession session;
     UseAliases(session);
-    RunDemonstrationQuery(session, ":FILES:", false, state);
+    RunDemonstrationQuery(session, ":FILES:", TReading::FirstRow, state);
     for (auto _ : state)
-        RunDemonstrationQuery(session, ":FILES:", state.range(0) != 0, state);
+        RunDemonstrationQuery(session, ":FILES:", TReading(state.range(0)), state);
 }
-BENCHMARK(BM_XBase_RepeatedQuery)->ArgName("allRows")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XBase_RepeatedQuery)->ArgName("reading")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // The grid's first 100 rows of results of 100,000 to 10,000,000 rows.
 void BM_Grid_First100Rows(benchmark::State& state)

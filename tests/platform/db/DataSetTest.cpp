@@ -220,3 +220,58 @@ TEST_F(DataSetTest, ChangingTheSQLTextClosesTheQuery)
     EXPECT_FALSE(Query.Active());
     EXPECT_EQ(Query.FieldCount(), 0);
 }
+
+TEST_F(DataSetTest, KeptRowsGiveTheValuesReadAtOnce)
+{
+    // Every kind of field, values that fit their kind and values that do
+    // not (SQLite keeps what it is given), and enough long texts that the
+    // kept rows' storage grows many times while it is filled.
+    ExecOnSales(R"(CREATE TABLE KINDS (I INTEGER, B BIGINT, S SMALLINT, F DOUBLE, M CURRENCY,
+                   D DECIMAL(10,2), L BOOLEAN, T VARCHAR(20), C CHAR(3), DA DATE, TI TIME,
+                   DT DATETIME, BY BLOB, ME MEMO TEXT);
+                   INSERT INTO KINDS VALUES (1, 9007199254740993, 2, 1.5, 2.25, 1.0, 1, 'Bob''s', 'abc',
+                     '2024-02-29', '12:34:56.789', '2024-02-29 12:34:56', X'00FF10', 'line 1
+line 2');
+                   INSERT INTO KINDS VALUES ('x', 2.5, 'y', 'z', 3, 7, 0, 42, 4.5, 'no date', 'noon',
+                     20240229, 17, X'41');
+                   INSERT INTO KINDS VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
+                     NULL, NULL, NULL, NULL, NULL);
+                   WITH RECURSIVE N(K) AS (SELECT 1 UNION ALL SELECT K + 1 FROM N WHERE K < 3000)
+                   INSERT INTO KINDS SELECT K, K * 1000003, K % 100, K / 7.0, K, K / 4.0, K % 2,
+                     printf('row %d', K), 'r', date('2000-01-01', '+' || K || ' days'), time(K, 'unixepoch'),
+                     datetime(K * 3600, 'unixepoch'), randomblob(K % 5), printf('%.*c', K % 500, 'm') FROM N;)");
+    const QStringList sql{"SELECT * FROM ':SALES:KINDS'"};
+
+    // Read at once, front to back, as the cursor gives them.
+    Query.UniDirectional = true;
+    Run(sql);
+    QList<QVariantList> atOnce;
+    for (; !Query.Eof(); Query.Next()) {
+        QVariantList row;
+        for (int i = 0; i < Query.FieldCount(); ++i)
+            row.append(Query.Fields(i)->Value());
+        atOnce.append(row);
+    }
+    ASSERT_EQ(atOnce.size(), 3003);
+    EXPECT_EQ(atOnce[0][1].toLongLong(), 9007199254740993LL) << "64-bit integers stay exact";
+    EXPECT_EQ(atOnce[0][9].toDate(), QDate(2024, 2, 29));
+    EXPECT_EQ(atOnce[0][12].toByteArray(), QByteArray("\x00\xFF\x10", 3));
+    EXPECT_EQ(atOnce[1][0].toString(), "x") << "a value that does not fit its kind comes as stored";
+    EXPECT_EQ(atOnce[1][5].toString(), "7") << "decimals come as SQLite writes them";
+    EXPECT_TRUE(atOnce[2][7].isNull());
+
+    // Kept, then read after the data set has gone to the end and back.
+    Query.Close();
+    Query.UniDirectional = false;
+    Run(sql);
+    for (; !Query.Eof(); Query.Next()) {
+    }
+    Query.First();
+    for (int r = 0; !Query.Eof(); Query.Next(), ++r) {
+        for (int i = 0; i < Query.FieldCount(); ++i) {
+            const QVariant value = Query.Fields(i)->Value();
+            ASSERT_EQ(value.metaType(), atOnce[r][i].metaType()) << "row " << r << " field " << i;
+            ASSERT_EQ(value, atOnce[r][i]) << "row " << r << " field " << i;
+        }
+    }
+}

@@ -96,7 +96,7 @@ void BM_Postgres_TQuery(benchmark::State& state)
     TSession session;
     session.AddAlias("PG", "POSTGRESQL", ServerParams());
     for (auto _ : state)
-        RunDemonstrationQuery(session, ":PG:oq_bench.", state.range(0) != 0, state);
+        RunDemonstrationQuery(session, ":PG:oq_bench.", state.range(0) != 0 ? TReading::OneField : TReading::FirstRow, state);
 }
 BENCHMARK(BM_Postgres_TQuery)->ArgName("allRows")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

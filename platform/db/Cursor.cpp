@@ -1,16 +1,18 @@
 #include "Cursor.h"
 
+#include "Exception.h"
+
 bool TCursor::Step()
 {
     return Next(FRow);
 }
 
-QVariant TCursor::Value(int column) const
+QVariant TCursor::Value(int column)
 {
     return FRow.value(column);
 }
 
-TRawValue TCursor::RawValue(int) const
+TRawValue TCursor::RawValue(int)
 {
     return {};
 }
@@ -18,4 +20,14 @@ TRawValue TCursor::RawValue(int) const
 QVariant TCursor::ValueOf(const TRawValue&, int) const
 {
     return {};
+}
+
+void TCursor::Rewind()
+{
+    throw EDatabaseError(QStringLiteral("This cursor cannot go back"));
+}
+
+void TCursor::SeekRow(qint64)
+{
+    Rewind();
 }

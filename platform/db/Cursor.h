@@ -34,15 +34,29 @@ public:
 
     // Moves to the next row; false at the end of the data.
     virtual bool Step();
-    // Column of the row Step moved to, converted.
-    virtual QVariant Value(int column) const;
+    // Column of the row Step (or SeekRow) moved to, converted.
+    virtual QVariant Value(int column);
     // Whether RawValue and ValueOf are supported; when not, a row is kept
     // as the values Value gives.
     virtual bool HasRawValues() const { return false; }
     // Column of the row Step moved to, unconverted.
-    virtual TRawValue RawValue(int column) const;
+    virtual TRawValue RawValue(int column);
     // What Value gives for Raw, a value of Column read earlier.
     virtual QVariant ValueOf(const TRawValue& raw, int column) const;
+
+    // Going back: a cursor over a table file can start again and return to
+    // a row it passed, which lets the engine read a large file where it
+    // lies instead of copying it. The others say no.
+    virtual bool CanSeek() const { return false; }
+    // How many rows there are, as far as known before reading them; -1 when
+    // unknown.
+    virtual qint64 RowCountEstimate() const { return -1; }
+    // Back to before the first row.
+    virtual void Rewind();
+    // Where the row Step moved to lies, for SeekRow.
+    virtual qint64 RowPosition() const { return -1; }
+    // Makes the row at Position (from RowPosition) the current one.
+    virtual void SeekRow(qint64 position);
 
 private:
     QVariantList FRow; // the current row of a cursor read through Next

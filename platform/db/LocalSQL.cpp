@@ -3,10 +3,12 @@
 #include "AliasInfo.h"
 #include "Driver.h"
 #include "Exception.h"
+#include "FileTable.h"
 #include "OutputLabels.h"
 #include "SQLiteCursor.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
@@ -118,6 +120,7 @@ TLocalSQL::TLocalSQL()
                         nullptr) !=
         SQLITE_OK)
         RaiseSQLiteError(FDb, QStringLiteral("Cannot start the local SQL engine"));
+    FFileTables = std::make_unique<TFileTables>(FDb);
     // Nothing the engine holds must outlive the program: keep temporary
     // data in memory too.
     Exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
@@ -238,8 +241,17 @@ QString TLocalSQL::LoadTable(const QString& key, const QDateTime& stamp, qint64 
                              const TOpenProc& open)
 {
     auto it = FLoaded.find(key);
-    if (it != FLoaded.end() && it->Stamp == stamp && it->Size == size)
-        return QStringLiteral("main.") + QuoteSQLName(it->Name);
+    if (it != FLoaded.end() && it->Stamp == stamp && it->Size == size) {
+        // Read where it lies by an earlier statement: this one reads it
+        // again, and so will others, at the speed of a table of the
+        // connection. Copying costs about what one more scan costs.
+        if (it->FileTableId && !it->CopyFailed && it->LastStatement != FStatement) {
+            const std::shared_ptr<TFileTableSource> source = FFileTables->Source(it->FileTableId);
+            CopyFileTable(*it, source->FieldDefs());
+        }
+        it->LastStatement = FStatement;
+        return QualifiedName(*it);
+    }
 
     std::unique_ptr<TCursor> cursor = open();
     const QList<TFieldDef> defs = cursor->FieldDefs();
@@ -247,27 +259,187 @@ QString TLocalSQL::LoadTable(const QString& key, const QDateTime& stamp, qint64 
         throw EDatabaseError(FormatMessage("Table %s has no fields", {key}));
     // A new name per load: a statement still reading the old rows keeps
     // them, and the views are pointed at the new table.
+    const QString name = NewTableName(key);
+    TLoaded loaded;
+    loaded.Name = name;
+    loaded.Stamp = stamp;
+    loaded.Size = size;
+    loaded.LastStatement = FStatement;
+    if (cursor->CanSeek() && cursor->RowCountEstimate() > DirectReadRows) {
+        // A large file: its first query reads it where it lies, with no
+        // wait for a copy and no second copy of its rows in memory.
+        auto source = std::make_shared<TFileTableSource>(key, open, std::move(cursor));
+        loaded.FileTableId = FFileTables->Create(QStringLiteral("main.") + QuoteSQLName(name), std::move(source));
+    } else {
+        // Desktop tables usually start with their key (CustNo, OrderNo).
+        // Held as SQLite's row key it orders a scan and joins like an index
+        // would, so sorting by it costs nothing. When it is not unique
+        // after all, the table is read again as it is.
+        bool keyed = IsIntegerKind(defs.first().DataType);
+        if (!keyed || !FillTable(name, key, defs, *cursor, true)) {
+            if (keyed)
+                cursor = open();
+            keyed = false;
+            FillTable(name, key, defs, *cursor, false);
+        }
+        loaded.Key = keyed ? defs.first().Name : QString();
+        // Without statistics SQLite takes every table for a million rows;
+        // told that this one is small, it starts a join with it and looks
+        // the rows of a large table up, instead of sorting them all.
+        Exec(QStringLiteral("ANALYZE main.%1").arg(QuoteSQLName(name)));
+    }
+    if (it != FLoaded.end())
+        DropTable(*it);
+    FLoaded.insert(key, loaded);
+    return QualifiedName(loaded);
+}
+
+void TLocalSQL::CopyFileTable(TLoaded& loaded, const QList<TFieldDef>& defs)
+{
+    // The copy goes to a database file of its own in a private folder,
+    // which is then opened again: its pages come into memory in the order
+    // the queries read them, which makes lookups through an index about a
+    // tenth faster than over a copy built in memory. The file is removed
+    // when it is no longer used, and with the folder at the end.
+    if (!FCopyFolder) {
+        FCopyFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orvoquery-XXXXXX"));
+        if (!FCopyFolder->isValid()) {
+            FCopyFolder.reset();
+            loaded.CopyFailed = true;
+            return;
+        }
+    }
+    const QString schema = QStringLiteral("copy%1").arg(++FCopies);
+    const QString file = FCopyFolder->filePath(schema + QStringLiteral(".sqlite"));
+    const QString name = NewTableName(loaded.Name.mid(loaded.Name.indexOf(u':') + 1));
+    const std::shared_ptr<TFileTableSource> source = FFileTables->Source(loaded.FileTableId);
+    bool keyed = false;
+    try {
+        AttachCopy(file, schema);
+        WriteCopy(schema, name, QualifiedName(loaded), defs, source->IndexedColumns(), keyed);
+        Exec(QStringLiteral("DETACH DATABASE %1").arg(schema));
+        AttachCopy(file, schema);
+    } catch (const EDatabaseError&) {
+        // A full disk, or a file that cannot be read to its end: the table
+        // is still read where it lies, and the statement reports what the
+        // file holds when it gets there.
+        sqlite3_exec(FDb, QStringLiteral("DETACH DATABASE %1").arg(schema).toUtf8().constData(), nullptr, nullptr,
+                     nullptr);
+        QFile::remove(file);
+        loaded.CopyFailed = true;
+        return;
+    }
+    DropTable(loaded);
+    loaded.Schema = schema;
+    loaded.Name = name;
+    loaded.Key = keyed ? defs.first().Name : QString();
+    loaded.Indexed.clear();
+    for (int column : source->IndexedColumns())
+        loaded.Indexed.insert(defs.at(column).Name);
+    loaded.FileTableId = 0;
+}
+
+void TLocalSQL::AttachCopy(const QString& file, const QString& schema)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(FDb, "ATTACH DATABASE ? AS ?", -1, &statement, nullptr) != SQLITE_OK)
+        RaiseSQLiteError(FDb);
+    const QByteArray fileBytes = file.toUtf8();
+    const QByteArray schemaBytes = schema.toUtf8();
+    sqlite3_bind_text(statement, 1, fileBytes.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(statement, 2, schemaBytes.constData(), -1, SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE)
+        RaiseSQLiteError(FDb);
+    // Nothing of a copy needs to survive a crash: no journal, no waiting
+    // for the disk.
+    Exec(QStringLiteral("PRAGMA %1.journal_mode = OFF").arg(schema));
+    Exec(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(schema));
+    Exec(QStringLiteral("PRAGMA %1.cache_size = %2").arg(schema).arg(kPageCacheKiB));
+}
+
+void TLocalSQL::WriteCopy(const QString& schema, const QString& name, const QString& from,
+                          const QList<TFieldDef>& defs, const QList<int>& indexed, bool& keyed)
+{
+    const QString table = schema + u'.' + QuoteSQLName(name);
+    QStringList columns;
+    QStringList values;
+    for (const TFieldDef& def : defs) {
+        columns.append(QuoteSQLName(def.Name) + u' ' + DeclTypeOfFieldDef(def));
+        values.append(QuoteSQLName(def.Name));
+    }
+    // As for a table copied at once, an integer first column becomes the
+    // row key when it is one. A NULL would be given a number by SQLite:
+    // it is made a text, which no key takes.
+    keyed = IsIntegerKind(defs.first().DataType);
+    if (keyed) {
+        QStringList keyColumns = columns;
+        QStringList keyValues = values;
+        keyColumns.first() = QuoteSQLName(defs.first().Name) + QStringLiteral(" INTEGER PRIMARY KEY");
+        keyValues.first() = QStringLiteral("CASE WHEN %1 IS NULL THEN 'no key' ELSE %1 END").arg(values.first());
+        Exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, keyColumns.join(u',')));
+        const QByteArray copy =
+            QStringLiteral("INSERT INTO %1 SELECT %2 FROM %3").arg(table, keyValues.join(u','), from).toUtf8();
+        if (sqlite3_exec(FDb, copy.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            // Only a value that is no key may fail here; a file that cannot
+            // be read fails the copy below again, with its own message.
+            Exec(QStringLiteral("DROP TABLE %1").arg(table));
+            keyed = false;
+        }
+    }
+    if (!keyed) {
+        Exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(u',')));
+        Exec(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(table, from));
+    }
+    // The columns earlier statements looked rows up by get their index now,
+    // while the copy is written.
+    for (int column : indexed) {
+        if (keyed && column == 0)
+            continue;
+        Exec(QStringLiteral("CREATE INDEX %1.%2 ON %3 (%4)")
+                 .arg(schema, QuoteSQLName(name + u':' + defs.at(column).Name), QuoteSQLName(name),
+                      QuoteSQLName(defs.at(column).Name)));
+    }
+}
+
+QString TLocalSQL::QualifiedName(const TLoaded& loaded)
+{
+    return loaded.Schema + u'.' + QuoteSQLName(loaded.Name);
+}
+
+QString TLocalSQL::NewTableName(const QString& key)
+{
     static int generation = 0;
-    const QString name = QStringLiteral("t%1:%2").arg(++generation).arg(QFileInfo(key).fileName());
-    // Desktop tables usually start with their key (CustNo, OrderNo). Held
-    // as SQLite's row key it orders a scan and joins like an index would,
-    // so sorting by it costs nothing. When it is not unique after all, the
-    // table is read again as it is.
-    bool keyed = IsIntegerKind(defs.first().DataType);
-    if (!keyed || !FillTable(name, key, defs, *cursor, true)) {
-        if (keyed)
-            cursor = open();
-        keyed = false;
-        FillTable(name, key, defs, *cursor, false);
+    return QStringLiteral("t%1:%2").arg(++generation).arg(QFileInfo(key).fileName());
+}
+
+void TLocalSQL::DropTable(const TLoaded& loaded)
+{
+    FUnused.append({loaded.Schema, loaded.Name, loaded.FileTableId});
+    DropUnusedTables();
+}
+
+void TLocalSQL::DropUnusedTables()
+{
+    // A table a statement still reads cannot be dropped yet ("database
+    // table is locked"); it stays until a later try. A copy goes with its
+    // database file.
+    for (qsizetype i = 0; i < FUnused.size();) {
+        const TUnused& unused = FUnused.at(i);
+        const QString drop = unused.Schema == QLatin1String("main")
+                                 ? QStringLiteral("DROP TABLE IF EXISTS main.%1").arg(QuoteSQLName(unused.Name))
+                                 : QStringLiteral("DETACH DATABASE %1").arg(unused.Schema);
+        if (sqlite3_exec(FDb, drop.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            ++i;
+            continue;
+        }
+        if (unused.Schema != QLatin1String("main") && FCopyFolder)
+            QFile::remove(FCopyFolder->filePath(unused.Schema + QStringLiteral(".sqlite")));
+        if (unused.FileTableId)
+            FFileTables->Forget(unused.FileTableId);
+        FUnused.removeAt(i);
     }
-    if (it != FLoaded.end()) {
-        // The old copy goes once nothing reads it; a failed drop (a cursor
-        // still open on it) only leaves it in memory a while longer.
-        sqlite3_exec(FDb, QStringLiteral("DROP TABLE IF EXISTS main.%1").arg(QuoteSQLName(it->Name)).toUtf8().constData(),
-                     nullptr, nullptr, nullptr);
-    }
-    FLoaded.insert(key, {name, stamp, size, keyed ? defs.first().Name : QString(), {}});
-    return QStringLiteral("main.") + QuoteSQLName(name);
 }
 
 void TLocalSQL::EnsureView(const QString& viewName, const QString& source)
@@ -338,8 +510,9 @@ void TLocalSQL::AddJoinIndexes(const QString& sql)
         QStringLiteral("^SEARCH (.+) USING AUTOMATIC (?:PARTIAL )?(?:COVERING )?INDEX \\(([^=<>]+)[=<>]"));
     // Only tables the engine loaded can be given indexes: a statement over
     // databases alone goes straight to running.
-    const bool readsLoaded = std::any_of(FAliasTables.cbegin(), FAliasTables.cend(), [](const QString& source) {
-        return source.startsWith(QLatin1String("main."));
+    const bool readsLoaded = std::any_of(FAliasTables.cbegin(), FAliasTables.cend(), [this](const QString& source) {
+        return std::any_of(FLoaded.cbegin(), FLoaded.cend(),
+                           [&source](const TLoaded& loaded) { return QualifiedName(loaded) == source; });
     });
     if (!readsLoaded)
         return;
@@ -367,13 +540,13 @@ void TLocalSQL::AddJoinIndexes(const QString& sql)
     for (const auto& [table, column] : wanted) {
         const QString source = FAliasTables.value(table);
         for (TLoaded& loaded : FLoaded) {
-            const bool named = table == QStringLiteral("main.") + loaded.Name ||
-                               source == QStringLiteral("main.") + QuoteSQLName(loaded.Name);
-            if (!named || loaded.Indexed.contains(column) ||
+            const bool named = table == loaded.Schema + u'.' + loaded.Name || source == QualifiedName(loaded);
+            // A table read where it lies builds its own indexes.
+            if (!named || loaded.FileTableId || loaded.Indexed.contains(column) ||
                 column.compare(loaded.Key, Qt::CaseInsensitive) == 0)
                 continue;
-            Exec(QStringLiteral("CREATE INDEX main.%1 ON %2 (%3)")
-                     .arg(QuoteSQLName(loaded.Name + u':' + column), QuoteSQLName(loaded.Name),
+            Exec(QStringLiteral("CREATE INDEX %1.%2 ON %3 (%4)")
+                     .arg(loaded.Schema, QuoteSQLName(loaded.Name + u':' + column), QuoteSQLName(loaded.Name),
                           QuoteSQLName(column)));
             loaded.Indexed.insert(column);
         }
@@ -428,6 +601,8 @@ std::unique_ptr<TCursor> TLocalSQL::Execute(const TDatabaseResolver& session, co
     // their expressions; the text the caller holds and shows stays as it
     // was written.
     const QString sql = ResolveOutputLabels(written);
+    ++FStatement;
+    DropUnusedTables();
     // A statement over the tables of one database server runs there.
     if (std::unique_ptr<TCursor> cursor = ExecuteOnServer(session, sql, databaseName))
         return cursor;

@@ -6,17 +6,21 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
 
 struct sqlite3;
 class TDatabaseResolver;
+class TFileTables;
 
 // The engine's local SQL: one embedded, in-memory SQLite connection that
 // runs the generated SQL text. Tables come to it through their drivers:
-// SQLite databases are attached read-only, desktop table files are loaded
-// into tables of the connection once and reused while the file is
+// SQLite databases are attached read-only; a large desktop table file is
+// read where it lies, through a virtual table, the first time, and copied
+// into a table of the connection when a later statement reads it again;
+// smaller tables are copied at once. A copy is reused while the file is
 // unchanged. Each table reference of a statement (':ALIAS:TABLE', a quoted
 // file path, or [TABLE] of the query's database) becomes a view of that
 // very name, so the text runs as it stands.
@@ -35,11 +39,16 @@ public:
     // Attaches a SQLite database file read-only, once; returns its schema.
     QString AttachDatabase(const QString& fileName);
 
-    // Loads the rows of Open() into a table of the connection, unless the
-    // table was loaded for the same Stamp before; returns the table's SQL
-    // name. Key names the source (a file's absolute path).
+    // Makes the rows of Open() a table of the connection, unless that was
+    // done for the same Stamp before; returns the table's SQL name. Key
+    // names the source (a file's absolute path). Open is kept and called
+    // again while the table is read where it lies.
     using TOpenProc = std::function<std::unique_ptr<TCursor>()>;
     QString LoadTable(const QString& key, const QDateTime& stamp, qint64 size, const TOpenProc& open);
+
+    // Tables of more rows than this whose cursors can go back are read
+    // where they lie by the first statement that reads them.
+    qint64 DirectReadRows = 50000;
 
     // Runs SQL that returns no rows; raises the engine's error.
     void Exec(const QString& sql);
@@ -51,12 +60,34 @@ private:
         qint64 Size = 0;
         QString Key; // the column held as the row key, if any
         QSet<QString> Indexed;
+        int FileTableId = 0;   // of the virtual table, when read where it lies
+        int LastStatement = 0; // the last statement that read the table
+        QString Schema = QStringLiteral("main"); // a copy's own database, or main
+        bool CopyFailed = false; // a copy could not be made: read where it lies
+    };
+    // A table no longer used, dropped as soon as nothing reads it.
+    struct TUnused {
+        QString Schema;
+        QString Name;
+        int FileTableId = 0;
     };
 
     // Creates table Name and fills it from Cursor; with Keyed the first
     // column is the row key. False when Keyed and the column is no key.
     bool FillTable(const QString& name, const QString& key, const QList<TFieldDef>& defs,
                    TCursor& cursor, bool keyed);
+    // Copies a table read where it lies into a database of its own.
+    void CopyFileTable(TLoaded& loaded, const QList<TFieldDef>& defs);
+    void WriteCopy(const QString& schema, const QString& name, const QString& from, const QList<TFieldDef>& defs,
+                   const QList<int>& indexed, bool& keyed);
+    // Drops a table no longer used, or keeps it for later when a statement
+    // still reads it.
+    void DropTable(const TLoaded& loaded);
+    void DropUnusedTables();
+    static QString QualifiedName(const TLoaded& loaded);
+    void AttachCopy(const QString& file, const QString& schema);
+    // A table name of the connection for a new copy of Key's rows.
+    static QString NewTableName(const QString& key);
     // Runs Sql on a database server when its tables all come from one
     // server alias (null when they do not); raises when it mixes them with
     // other databases.
@@ -66,6 +97,11 @@ private:
     void AddJoinIndexes(const QString& sql);
 
     sqlite3* FDb = nullptr;
+    std::unique_ptr<TFileTables> FFileTables;
+    int FStatement = 0;                       // counts the statements run
+    QList<TUnused> FUnused;
+    std::unique_ptr<QTemporaryDir> FCopyFolder; // the copies' database files
+    int FCopies = 0;
     QHash<QString, QString> FAttached;  // file -> schema
     QHash<QString, TLoaded> FLoaded;    // key -> table
     QHash<QString, QString> FViews;     // view name -> source

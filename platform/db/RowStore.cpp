@@ -9,7 +9,7 @@ void TRowStore::Clear()
     FValues = {};
 }
 
-void TRowStore::Append(const TCursor& cursor, int columns)
+void TRowStore::Append(TCursor& cursor, int columns)
 {
     FColumns = columns;
     ++FCount;

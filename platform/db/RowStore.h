@@ -15,7 +15,7 @@ public:
     qsizetype Count() const { return FCount; }
 
     // Appends the row Cursor stands on, Columns values.
-    void Append(const TCursor& cursor, int columns);
+    void Append(TCursor& cursor, int columns);
     // Column of kept row Row, as Cursor converts it.
     QVariant Value(const TCursor& cursor, qsizetype row, int column) const;
 

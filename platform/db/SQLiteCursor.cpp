@@ -196,54 +196,180 @@ QString DeclTypeOfFieldDef(const TFieldDef& def)
     return QString();
 }
 
-void BindSQLiteValue(sqlite3_stmt* statement, int index, TFieldType type, const QVariant& value)
+TStoredValue BoundValue(TFieldType type, const QVariant& value)
 {
-    if (value.isNull()) {
-        sqlite3_bind_null(statement, index);
-        return;
-    }
+    TStoredValue stored;
+    if (value.isNull())
+        return stored;
+    const auto text = [&stored](const QString& value) {
+        stored.Kind = TRawValue::rvText;
+        stored.Bytes = value.toUtf8();
+    };
     switch (type) {
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger:
     case TFieldType::ftLargeint:
-        sqlite3_bind_int64(statement, index, value.toLongLong());
-        return;
+        stored.Kind = TRawValue::rvInteger;
+        stored.Integer = value.toLongLong();
+        break;
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
-        sqlite3_bind_double(statement, index, value.toDouble());
-        return;
+        stored.Kind = TRawValue::rvReal;
+        stored.Real = value.toDouble();
+        break;
     case TFieldType::ftBoolean:
-        sqlite3_bind_int(statement, index, value.toBool() ? 1 : 0);
-        return;
-    case TFieldType::ftDate: {
-        const QByteArray text = value.toDate().toString(Qt::ISODate).toUtf8();
-        sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        return;
-    }
+        stored.Kind = TRawValue::rvInteger;
+        stored.Integer = value.toBool() ? 1 : 0;
+        break;
+    case TFieldType::ftDate:
+        text(value.toDate().toString(Qt::ISODate));
+        break;
     case TFieldType::ftTime: {
         const QTime time = value.toTime();
-        const QByteArray text = time.toString(time.msec() ? QStringLiteral("HH:mm:ss.zzz")
-                                                          : QStringLiteral("HH:mm:ss")).toUtf8();
-        sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        return;
+        text(time.toString(time.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss")));
+        break;
     }
     case TFieldType::ftDateTime: {
         const QDateTime stamp = value.toDateTime();
-        const QByteArray text =
-            stamp.toString(stamp.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
-                                               : QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-        sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        return;
+        text(stamp.toString(stamp.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                                : QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        break;
     }
-    case TFieldType::ftBytes: {
-        const QByteArray bytes = value.toByteArray();
-        sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-        return;
+    case TFieldType::ftBytes:
+        stored.Kind = TRawValue::rvBlob;
+        stored.Bytes = value.toByteArray();
+        break;
+    default:
+        text(value.toString());
+        break;
     }
-    default: {
-        const QByteArray text = value.toString().toUtf8();
-        sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    return stored;
+}
+
+namespace {
+
+enum class TAffinity { Text, Numeric, Integer, Real, Blob };
+
+// SQLite's rules for the declared types DeclTypeOfFieldDef writes.
+TAffinity AffinityOf(TFieldType type)
+{
+    switch (type) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftLargeint: return TAffinity::Integer;
+    case TFieldType::ftFloat: return TAffinity::Real;
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
+    case TFieldType::ftBoolean:
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime: return TAffinity::Numeric;
+    case TFieldType::ftString:
+    case TFieldType::ftFixedChar:
+    case TFieldType::ftMemo: return TAffinity::Text;
+    default: return TAffinity::Blob;
     }
+}
+
+} // namespace
+
+bool ParseSQLiteNumber(const QByteArray& text, TStoredValue& number)
+{
+    const QByteArray trimmed = text.trimmed();
+    qsizetype i = 0;
+    const qsizetype n = trimmed.size();
+    if (i < n && (trimmed[i] == '+' || trimmed[i] == '-'))
+        ++i;
+    int digits = 0;
+    bool real = false;
+    for (; i < n && trimmed[i] >= '0' && trimmed[i] <= '9'; ++i)
+        ++digits;
+    if (i < n && trimmed[i] == '.') {
+        real = true;
+        for (++i; i < n && trimmed[i] >= '0' && trimmed[i] <= '9'; ++i)
+            ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (trimmed[i] == 'e' || trimmed[i] == 'E')) {
+        real = true;
+        ++i;
+        if (i < n && (trimmed[i] == '+' || trimmed[i] == '-'))
+            ++i;
+        if (i == n || trimmed[i] < '0' || trimmed[i] > '9')
+            return false;
+        while (i < n && trimmed[i] >= '0' && trimmed[i] <= '9')
+            ++i;
+    }
+    if (i != n)
+        return false;
+    bool ok = false;
+    if (!real) {
+        const qint64 integer = trimmed.toLongLong(&ok);
+        if (ok) {
+            number.Kind = TRawValue::rvInteger;
+            number.Integer = integer;
+            return true;
+        }
+    }
+    const double value = trimmed.toDouble(&ok);
+    if (!ok)
+        return false;
+    number.Kind = TRawValue::rvReal;
+    number.Real = value;
+    return true;
+}
+
+namespace {
+
+// A real that an integer holds exactly, as SQLite keeps it in a column of
+// numeric or integer affinity.
+bool FitsInteger(double value, qint64& integer)
+{
+    if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0))
+        return false;
+    integer = qint64(value);
+    return double(integer) == value;
+}
+
+} // namespace
+
+TStoredValue StoredValue(TFieldType type, const QVariant& value)
+{
+    TStoredValue stored = BoundValue(type, value);
+    const TAffinity affinity = AffinityOf(type);
+    if (affinity == TAffinity::Text || affinity == TAffinity::Blob)
+        return stored;
+    if (stored.Kind == TRawValue::rvText) {
+        TStoredValue number;
+        if (!ParseSQLiteNumber(stored.Bytes, number))
+            return stored;
+        stored = number;
+    }
+    qint64 integer = 0;
+    if (affinity == TAffinity::Real && stored.Kind == TRawValue::rvInteger) {
+        stored.Kind = TRawValue::rvReal;
+        stored.Real = double(stored.Integer);
+    } else if (affinity != TAffinity::Real && stored.Kind == TRawValue::rvReal && FitsInteger(stored.Real, integer)) {
+        stored.Kind = TRawValue::rvInteger;
+        stored.Integer = integer;
+    }
+    return stored;
+}
+
+void BindSQLiteValue(sqlite3_stmt* statement, int index, TFieldType type, const QVariant& value)
+{
+    const TStoredValue stored = BoundValue(type, value);
+    switch (stored.Kind) {
+    case TRawValue::rvNull: sqlite3_bind_null(statement, index); break;
+    case TRawValue::rvInteger: sqlite3_bind_int64(statement, index, stored.Integer); break;
+    case TRawValue::rvReal: sqlite3_bind_double(statement, index, stored.Real); break;
+    case TRawValue::rvText:
+        sqlite3_bind_text(statement, index, stored.Bytes.constData(), int(stored.Bytes.size()), SQLITE_TRANSIENT);
+        break;
+    case TRawValue::rvBlob:
+        sqlite3_bind_blob(statement, index, stored.Bytes.constData(), int(stored.Bytes.size()), SQLITE_TRANSIENT);
+        break;
     }
 }
 
@@ -322,12 +448,12 @@ bool TSQLiteCursor::Step()
     return StepStatement();
 }
 
-QVariant TSQLiteCursor::Value(int column) const
+QVariant TSQLiteCursor::Value(int column)
 {
     return ValueOf(RawValue(column), column);
 }
 
-TRawValue TSQLiteCursor::RawValue(int column) const
+TRawValue TSQLiteCursor::RawValue(int column)
 {
     if (column < 0 || column >= FDefs.size())
         return {};

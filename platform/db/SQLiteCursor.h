@@ -17,9 +17,9 @@ public:
     QList<TFieldDef> FieldDefs() const override { return FDefs; }
     bool Next(QVariantList& row) override;
     bool Step() override;
-    QVariant Value(int column) const override;
+    QVariant Value(int column) override;
     bool HasRawValues() const override { return true; }
-    TRawValue RawValue(int column) const override;
+    TRawValue RawValue(int column) override;
     QVariant ValueOf(const TRawValue& raw, int column) const override;
 
 private:
@@ -47,6 +47,26 @@ TRawValue SQLiteColumnValue(sqlite3_stmt* statement, int column, TFieldType type
 // The Qt value of Raw for a field of kind Type; a value that does not fit
 // the kind comes as it is stored.
 QVariant ConvertSQLiteValue(const TRawValue& raw, TFieldType type);
+
+// A value as a table of the engine holds it: what BindSQLiteValue stores
+// for a Qt value of a field kind, before the column's affinity is applied.
+struct TStoredValue {
+    TRawValue::TKind Kind = TRawValue::rvNull;
+    qint64 Integer = 0;
+    double Real = 0;
+    QByteArray Bytes; // text in UTF-8, or a blob
+};
+
+// Value of a field of kind Type as it is bound into the engine's tables.
+TStoredValue BoundValue(TFieldType type, const QVariant& value);
+// Value as a column declared for Type holds it once SQLite's type affinity
+// has been applied ("12.50" in a DECIMAL column is the number 12.5).
+TStoredValue StoredValue(TFieldType type, const QVariant& value);
+
+// Text that SQLite takes for a number in a column of numeric affinity
+// (blanks around, a sign, digits with at most one point, an exponent), as
+// an integer when it is written as one and fits.
+bool ParseSQLiteNumber(const QByteArray& text, TStoredValue& number);
 
 // Binds Value, of kind Type, to parameter Index (1-based).
 void BindSQLiteValue(sqlite3_stmt* statement, int index, TFieldType type, const QVariant& value);

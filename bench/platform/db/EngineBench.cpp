@@ -224,11 +224,13 @@ void BM_XBase_ReaderOnly(benchmark::State& state)
 }
 BENCHMARK(BM_XBase_ReaderOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Once loaded, a repeated query costs what it costs on a database.
+// The first query reads the large file where it lies, the second copies it
+// into the engine; from then on a query costs what it costs on a database.
 void BM_XBase_RepeatedQuery(benchmark::State& state)
 {
     TSession session;
     UseAliases(session);
+    RunDemonstrationQuery(session, ":FILES:", TReading::FirstRow, state);
     RunDemonstrationQuery(session, ":FILES:", TReading::FirstRow, state);
     for (auto _ : state)
         RunDemonstrationQuery(session, ":FILES:", TReading(state.range(0)), state);

@@ -74,7 +74,7 @@ QString TStandardDriver::PrepareForSQL(TLocalSQL& engine, const TAliasInfo& data
 {
     const QString path = TableFilePath(database, tableName);
     const QFileInfo file(path);
-    return engine.LoadTable(path, file.lastModified(), file.size(), [&] { return OpenTableFile(path); });
+    return engine.LoadTable(path, file.lastModified(), file.size(), [path] { return OpenTableFile(path); });
 }
 
 bool TStandardDriver::IsTableFileName(const QString& fileName) const

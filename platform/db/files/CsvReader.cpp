@@ -193,7 +193,7 @@ TCsvReader::TCsvReader(const QString& path) : FPath(path), FFile(path)
         RaiseUnreadableTableFile(FPath, FFile.errorString());
     if (FFile.peek(3) == QByteArray("\xEF\xBB\xBF", 3))
         FDataStart = 3;
-    Rewind();
+    SeekTo(FDataStart);
 
     QList<QByteArray> header;
     if (!ReadRecord(header))
@@ -202,6 +202,7 @@ TCsvReader::TCsvReader(const QString& path) : FPath(path), FFile(path)
     bool utf8 = IsAscii(header.join());
     QList<QByteArray> cells;
     while (ReadRecord(cells)) {
+        ++FRecordCount;
         const qsizetype count = qMin(cells.size(), guesses.size());
         for (qsizetype i = 0; i < count; ++i) {
             guesses[i].Observe(cells.at(i));
@@ -239,7 +240,6 @@ TCsvReader::TCsvReader(const QString& path) : FPath(path), FFile(path)
     }
 
     Rewind();
-    ReadRecord(header);
 }
 
 void TCsvReader::Corrupt(const QString& reason) const
@@ -247,16 +247,37 @@ void TCsvReader::Corrupt(const QString& reason) const
     RaiseCorruptTableFile(FPath, reason);
 }
 
-void TCsvReader::Rewind()
+void TCsvReader::SeekTo(qint64 offset)
 {
-    if (!FFile.seek(FDataStart))
+    if (!FFile.seek(offset))
         RaiseUnreadableTableFile(FPath, FFile.errorString());
     FBuffer.clear();
     FPos = 0;
+    FBufferStart = offset;
+}
+
+void TCsvReader::Rewind()
+{
+    SeekTo(FDataStart);
+    QList<QByteArray> header;
+    ReadRecord(header);
+    FRecordStart = -1;
+}
+
+void TCsvReader::SeekRow(qint64 position)
+{
+    // Within what was read last, no need to read the file again.
+    if (position >= FBufferStart && position < FBufferStart + FBuffer.size())
+        FPos = qsizetype(position - FBufferStart);
+    else
+        SeekTo(position);
+    if (!Step())
+        Corrupt(QStringLiteral("no record at offset %1").arg(position));
 }
 
 bool TCsvReader::Fill()
 {
+    FBufferStart += FBuffer.size();
     FBuffer = FFile.read(ChunkSize);
     FPos = 0;
     return !FBuffer.isEmpty();
@@ -331,13 +352,29 @@ QList<TFieldDef> TCsvReader::FieldDefs() const
 
 bool TCsvReader::Next(QVariantList& row)
 {
-    if (!ReadRecord(FCells))
+    if (!Step())
         return false;
     row.clear();
     row.reserve(FFields.size());
     for (qsizetype i = 0; i < FFields.size(); ++i)
-        row.append(i < FCells.size() ? Value(FFields.at(i).DataType, FCells.at(i)) : QVariant());
+        row.append(Value(int(i)));
     return true;
+}
+
+bool TCsvReader::Step()
+{
+    FRecordStart = FBufferStart + FPos;
+    if (ReadRecord(FCells))
+        return true;
+    FRecordStart = -1;
+    return false;
+}
+
+QVariant TCsvReader::Value(int column)
+{
+    if (FRecordStart < 0 || column < 0 || column >= FFields.size() || column >= FCells.size())
+        return QVariant();
+    return Value(FFields.at(column).DataType, FCells.at(column));
 }
 
 // The cells were classified at open; one that no longer fits (the file

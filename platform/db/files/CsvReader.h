@@ -18,12 +18,20 @@ public:
 
     QList<TFieldDef> FieldDefs() const override;
     bool Next(QVariantList& row) override;
+    bool Step() override;
+    QVariant Value(int column) override;
+    bool CanSeek() const override { return true; }
+    qint64 RowCountEstimate() const override { return FRecordCount; }
+    void Rewind() override;
+    // The offset in the file where the record starts.
+    qint64 RowPosition() const override { return FRecordStart; }
+    void SeekRow(qint64 position) override;
 
 private:
     bool ReadRecord(QList<QByteArray>& cells);
     bool Fill();
     int Peek();
-    void Rewind();
+    void SeekTo(qint64 offset);
     QVariant Value(TFieldType type, const QByteArray& cell);
     [[noreturn]] void Corrupt(const QString& reason) const;
 
@@ -31,6 +39,9 @@ private:
     QFile FFile;
     QByteArray FBuffer;
     qsizetype FPos = 0;
+    qint64 FBufferStart = 0;  // the file offset of FBuffer's first byte
+    qint64 FRecordStart = -1; // of the current record
+    qint64 FRecordCount = 0;
     qint64 FDataStart = 0;
     QStringDecoder FDecoder;
     QList<TFieldDef> FFields;

@@ -347,6 +347,7 @@ void TParadoxReader::ReadHeader()
     if (numRecords > 0 && (firstBlock < 1 || firstBlock > FBlocksInFile))
         Corrupt(QStringLiteral("first block %1 outside the file").arg(firstBlock));
     FRecordCount = numRecords;
+    FFirstBlock = firstBlock;
     FNextBlock = firstBlock;
     FVisited.resize(FBlocksInFile + 1);
 }
@@ -368,6 +369,15 @@ void TParadoxReader::LoadBlock(int number)
     if (FVisited.testBit(number))
         Corrupt(QStringLiteral("block %1 linked twice").arg(number));
     FVisited.setBit(number);
+    ReadBlock(number);
+}
+
+void TParadoxReader::ReadBlock(int number)
+{
+    if (number < 1 || number > FBlocksInFile)
+        Corrupt(QStringLiteral("block %1 outside the file").arg(number));
+    FRecord = nullptr;
+    FBlockNumber = number;
     if (!FFile.seek(FHeaderSize + qint64(number - 1) * FBlockSize))
         Corrupt(QStringLiteral("cannot reach block %1").arg(number));
     FBlock = FFile.read(FBlockSize);
@@ -389,15 +399,23 @@ void TParadoxReader::LoadBlock(int number)
 
 bool TParadoxReader::Next(QVariantList& row)
 {
+    if (!Step())
+        return false;
+    row.clear();
+    row.reserve(FColumns.size());
+    for (const TColumn& column : std::as_const(FColumns))
+        row.append(Value(column, FRecord + column.Offset));
+    return true;
+}
+
+bool TParadoxReader::Step()
+{
+    FRecord = nullptr;
     while (FDelivered < FRecordCount) {
         if (FBlockIndex < FBlockRecords) {
-            const char* record = FBlock.constData() + BlockHeaderSize + FBlockIndex * FRecordSize;
+            FRecord = FBlock.constData() + BlockHeaderSize + FBlockIndex * FRecordSize;
             ++FBlockIndex;
             ++FDelivered;
-            row.clear();
-            row.reserve(FColumns.size());
-            for (const TColumn& column : std::as_const(FColumns))
-                row.append(Value(column, record + column.Offset));
             return true;
         }
         if (FNextBlock == 0)
@@ -405,6 +423,40 @@ bool TParadoxReader::Next(QVariantList& row)
         LoadBlock(FNextBlock);
     }
     return false;
+}
+
+QVariant TParadoxReader::Value(int column)
+{
+    if (!FRecord || column < 0 || column >= FColumns.size())
+        return QVariant();
+    const TColumn& field = FColumns.at(column);
+    return Value(field, FRecord + field.Offset);
+}
+
+void TParadoxReader::Rewind()
+{
+    FVisited.fill(false);
+    FDelivered = 0;
+    FNextBlock = FFirstBlock;
+    FBlock.clear();
+    FBlockNumber = 0;
+    FBlockRecords = 0;
+    FBlockIndex = 0;
+    FRecord = nullptr;
+}
+
+void TParadoxReader::SeekRow(qint64 position)
+{
+    const int number = int(position >> 16);
+    const int index = int(position & 0xFFFF);
+    // Reading again a block already read along the chain: it was sound
+    // then, and a scan after this starts again with Rewind.
+    if (number != FBlockNumber || FBlock.isEmpty())
+        ReadBlock(number);
+    if (index >= FBlockRecords)
+        Corrupt(QStringLiteral("no record %1 in block %2").arg(index + 1).arg(number));
+    FBlockIndex = index + 1;
+    FRecord = FBlock.constData() + BlockHeaderSize + index * FRecordSize;
 }
 
 QVariant TParadoxReader::Value(const TColumn& column, const char* data)

@@ -16,6 +16,14 @@ public:
 
     QList<TFieldDef> FieldDefs() const override;
     bool Next(QVariantList& row) override;
+    bool Step() override;
+    QVariant Value(int column) override;
+    bool CanSeek() const override { return true; }
+    qint64 RowCountEstimate() const override { return FRecordCount; }
+    void Rewind() override;
+    // The block's number above, the record's index in it below.
+    qint64 RowPosition() const override { return FRecord ? (qint64(FBlockNumber) << 16) | (FBlockIndex - 1) : -1; }
+    void SeekRow(qint64 position) override;
 
     // The number of records the header announces.
     qint64 RecordCount() const { return FRecordCount; }
@@ -31,6 +39,7 @@ private:
 
     void ReadHeader();
     void LoadBlock(int number);
+    void ReadBlock(int number);
     QVariant Value(const TColumn& column, const char* data);
     QVariant BlobValue(const TColumn& column, const char* data);
     QByteArray ReadBlob(quint32 pointer, quint32 length);
@@ -47,7 +56,10 @@ private:
     int FBlocksInFile = 0;
     qint64 FRecordCount = 0;
     qint64 FDelivered = 0;
+    int FFirstBlock = 0;
     int FNextBlock = 0;
+    int FBlockNumber = 0;           // of the block in FBlock
+    const char* FRecord = nullptr;  // the current record, in FBlock
     QByteArray FBlock;
     int FBlockRecords = 0;
     int FBlockIndex = 0;

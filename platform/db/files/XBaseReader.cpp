@@ -207,6 +207,12 @@ TXBaseReader::TXBaseReader(const QString& path) : FPath(path)
     if (!FHandle)
         RaiseUnreadableTableFile(FPath, QStringLiteral("shapelib cannot open it"));
     OpenMemoFile();
+    // The header said the records are all in the file, so the mapping
+    // holds them all; a file that cannot be mapped is read through shapelib.
+    const qint64 size = FHeaderLength + FRecordCount * FRecordLength;
+    FMapped.setFileName(FPath);
+    if (FRecordCount > 0 && FMapped.open(QIODevice::ReadOnly) && FMapped.size() >= size)
+        FMap = FMapped.map(0, size);
 }
 
 TXBaseReader::~TXBaseReader()
@@ -235,6 +241,7 @@ void TXBaseReader::ReadHeader()
         Corrupt(QStringLiteral("unknown xBase version byte 0x%1").arg(FVersion, 2, 16, QLatin1Char('0')));
     const quint32 records = qFromLittleEndian<quint32>(head.constData() + 4);
     const int headerLength = qFromLittleEndian<quint16>(head.constData() + 8);
+    FHeaderLength = headerLength;
     FRecordLength = qFromLittleEndian<quint16>(head.constData() + 10);
     if (FRecordLength < 2)
         Corrupt(QStringLiteral("record size %1").arg(FRecordLength));
@@ -391,20 +398,46 @@ QList<TFieldDef> TXBaseReader::FieldDefs() const
 
 bool TXBaseReader::Next(QVariantList& row)
 {
+    if (!Step())
+        return false;
+    row.clear();
+    row.reserve(FColumns.size());
+    for (const TColumn& column : std::as_const(FColumns))
+        row.append(Value(column, FRecord));
+    return true;
+}
+
+bool TXBaseReader::Step()
+{
     while (FCurrent < FRecordCount) {
         const int index = int(FCurrent++);
-        const char* record = DBFReadTuple(Handle(FHandle), index);
+        const char* record = FMap ? reinterpret_cast<const char*>(FMap + FHeaderLength + qint64(index) * FRecordLength)
+                                  : DBFReadTuple(Handle(FHandle), index);
         if (!record)
             Corrupt(QStringLiteral("cannot read record %1").arg(index + 1));
         if (record[0] == '*')
             continue;
-        row.clear();
-        row.reserve(FColumns.size());
-        for (const TColumn& column : std::as_const(FColumns))
-            row.append(Value(column, record));
+        FRecord = record;
         return true;
     }
+    FRecord = nullptr;
     return false;
+}
+
+QVariant TXBaseReader::Value(int column)
+{
+    if (!FRecord || column < 0 || column >= FColumns.size())
+        return QVariant();
+    return Value(FColumns.at(column), FRecord);
+}
+
+void TXBaseReader::SeekRow(qint64 position)
+{
+    if (position < 0 || position >= FRecordCount)
+        Corrupt(QStringLiteral("no record %1").arg(position + 1));
+    FCurrent = position;
+    if (!Step() || FCurrent != position + 1)
+        Corrupt(QStringLiteral("record %1 is gone").arg(position + 1));
 }
 
 bool TXBaseReader::FlagSet(const char* record, int bit) const

@@ -6,7 +6,9 @@
 #include <QStringDecoder>
 
 // An xBase table (".dbf": dBase III to 7, FoxPro, Visual FoxPro), read one
-// record at a time through shapelib; records marked deleted are skipped.
+// record at a time; records marked deleted are skipped. The records are
+// read from the file mapped into memory, so that going back to one costs
+// no read; shapelib reads them where the file cannot be mapped.
 // Memo fields come from the ".dbt" or ".fpt" file beside the table when
 // there is one. Raises EDatabaseError naming the file when it cannot be
 // opened or its header does not describe the file.
@@ -17,6 +19,13 @@ public:
 
     QList<TFieldDef> FieldDefs() const override;
     bool Next(QVariantList& row) override;
+    bool Step() override;
+    QVariant Value(int column) override;
+    bool CanSeek() const override { return true; }
+    qint64 RowCountEstimate() const override { return FRecordCount; }
+    void Rewind() override { FCurrent = 0; FRecord = nullptr; }
+    qint64 RowPosition() const override { return FCurrent - 1; }
+    void SeekRow(qint64 position) override;
 
     // The number of records the header announces, deleted ones included.
     qint64 RecordCount() const { return FRecordCount; }
@@ -53,7 +62,11 @@ private:
     int FNullFlagsOffset = 0;
     int FNullFlagsWidth = 0;
     qint64 FRecordCount = 0;
-    qint64 FCurrent = 0;
+    int FHeaderLength = 0;
+    QFile FMapped;                  // the table, mapped for reading
+    const uchar* FMap = nullptr;    // its records, when the mapping worked
+    qint64 FCurrent = 0;            // the record after the current one
+    const char* FRecord = nullptr;  // the current record, shapelib's buffer
     QFile FMemoFile;
     TMemoKind FMemoKind = TMemoKind::None;
     qint64 FMemoBlockSize = 512;

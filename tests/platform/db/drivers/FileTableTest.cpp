@@ -1,0 +1,146 @@
+#include "QtPrinters.h"
+
+#include "Exception.h"
+#include "LocalSQL.h"
+#include "Query.h"
+#include "Session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+// A large desktop table is read where it lies by the first statement that
+// reads it, and copied into the engine by the next. Both must give what a
+// copy made at once gives: the same rows, values of the same kinds. The
+// demo's tables (Paradox, xBase, CSV) are small; the sessions here treat
+// every table as large.
+
+namespace {
+
+// Every value with its Qt type, so that 5 and 5.0 and "5" differ.
+QStringList TypedRows(TSession& session, const QStringList& sql)
+{
+    TQuery query;
+    query.SetDBSession(&session);
+    query.SQL().Assign(sql);
+    query.Open();
+    QStringList rows;
+    for (; !query.Eof(); query.Next()) {
+        QStringList values;
+        for (int i = 0; i < query.FieldCount(); ++i) {
+            const QVariant value = query.Fields(i)->Value();
+            values.append(QString::fromLatin1(value.typeName()) + u':' + query.Fields(i)->AsString());
+        }
+        rows.append(values.join(u'|'));
+    }
+    return rows;
+}
+
+int CountTables(TSession& session, const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(session.LocalSQL().Connection(), sql, -1, &statement, nullptr);
+    int count = -1;
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        count = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    return count;
+}
+
+int VirtualTables(TSession& session)
+{
+    return CountTables(session, "SELECT count(*) FROM main.sqlite_master WHERE sql LIKE 'CREATE VIRTUAL TABLE%'");
+}
+
+// The database files of the copies made of tables read where they lie.
+QStringList CopyFiles(TSession& session)
+{
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(session.LocalSQL().Connection(),
+                       "SELECT file FROM pragma_database_list WHERE name LIKE 'copy%'", -1, &statement, nullptr);
+    QStringList files;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        files.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
+    sqlite3_finalize(statement);
+    return files;
+}
+
+struct TFileTableCase {
+    const char* Name;
+    QStringList Sql;
+};
+
+class FileTableTest : public testing::TestWithParam<TFileTableCase> {};
+
+} // namespace
+
+TEST_P(FileTableTest, ReadWhereItLiesGivesWhatACopyGives)
+{
+    const QStringList& sql = GetParam().Sql;
+    TSession copied;
+    copied.LocalSQL().DirectReadRows = std::numeric_limits<qint64>::max();
+    const QStringList expected = TypedRows(copied, sql);
+    ASSERT_FALSE(expected.isEmpty());
+    ASSERT_EQ(VirtualTables(copied), 0);
+
+    QStringList copies;
+    {
+        TSession direct;
+        direct.LocalSQL().DirectReadRows = 0;
+        EXPECT_EQ(TypedRows(direct, sql), expected) << "read where the file lies";
+        EXPECT_GT(VirtualTables(direct), 0);
+        EXPECT_TRUE(CopyFiles(direct).isEmpty());
+        EXPECT_EQ(TypedRows(direct, sql), expected) << "copied from the file by the second statement";
+        EXPECT_EQ(VirtualTables(direct), 0) << "the copy replaces the file table";
+        copies = CopyFiles(direct);
+        EXPECT_FALSE(copies.isEmpty());
+        EXPECT_EQ(TypedRows(direct, sql), expected) << "read from the copy";
+    }
+    for (const QString& file : copies)
+        EXPECT_FALSE(QFile::exists(file)) << "a copy does not outlive its session";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, FileTableTest,
+    testing::Values(
+        TFileTableCase{"ParadoxEveryKind", {"SELECT * FROM ':DBDEMOS:PARTS' ORDER BY PartNo"}},
+        TFileTableCase{"ParadoxCustomers", {"SELECT * FROM ':DBDEMOS:CUSTOMER'"}},
+        TFileTableCase{"XBase", {"SELECT * FROM ':DBDEMOS:EMPLOYEE'"}},
+        TFileTableCase{"Csv", {"SELECT * FROM ':DBDEMOS:ITEMS' ORDER BY OrderNo, ItemNo"}},
+        TFileTableCase{"LinkedTables",
+                       {"SELECT C.Company, O.OrderNo, O.SaleDate, O.ItemsTotal",
+                        "FROM ':DBDEMOS:CUSTOMER' C, ':DBDEMOS:ORDERS' O",
+                        "WHERE C.CustNo = O.CustNo ORDER BY C.CustNo, O.OrderNo"}},
+        TFileTableCase{"ThreeFormatsLinked",
+                       {"SELECT O.OrderNo, E.LastName, I.PartNo, P.Description, I.Qty",
+                        "FROM ':DBDEMOS:ORDERS' O, ':DBDEMOS:EMPLOYEE' E, ':DBDEMOS:ITEMS' I, ':DBDEMOS:PARTS' P",
+                        "WHERE O.EmpNo = E.EmpNo AND I.OrderNo = O.OrderNo AND P.PartNo = I.PartNo",
+                        "ORDER BY O.OrderNo, I.ItemNo"}},
+        TFileTableCase{"OuterLink",
+                       {"SELECT C.CustNo, O.OrderNo FROM ':DBDEMOS:CUSTOMER' C",
+                        "LEFT OUTER JOIN ':DBDEMOS:ORDERS' O ON O.CustNo = C.CustNo AND O.ItemsTotal > 9000",
+                        "ORDER BY 1, 2"}},
+        TFileTableCase{"TextCriterion", {"SELECT CustNo, Company FROM ':DBDEMOS:CUSTOMER' WHERE Country = 'US'"}},
+        TFileTableCase{"NumberWrittenAsText", {"SELECT OrderNo FROM ':DBDEMOS:ORDERS' WHERE CustNo = '1003'"}},
+        TFileTableCase{"NumberWrittenAsReal", {"SELECT OrderNo FROM ':DBDEMOS:ORDERS' WHERE CustNo = 1003.0"}},
+        TFileTableCase{"TextAgainstNumberColumn",
+                       {"SELECT OrderNo FROM ':DBDEMOS:ORDERS' WHERE CustNo = 'none' OR OrderNo = 1001"}},
+        TFileTableCase{"NumberAgainstTextColumn", {"SELECT EmpNo FROM ':DBDEMOS:EMPLOYEE' WHERE PhoneExt = 250 OR EmpNo = 2"}},
+        TFileTableCase{"DateRange",
+                       {"SELECT OrderNo, SaleDate FROM ':DBDEMOS:ORDERS'",
+                        "WHERE SaleDate BETWEEN '2021-01-01' AND '2021-03-31' ORDER BY OrderNo"}},
+        TFileTableCase{"DecimalsBooleansTimes",
+                       {"SELECT PartNo, Weight, Weight * 2, Discontinued, PickTime FROM ':DBDEMOS:PARTS'",
+                        "WHERE Weight > 1.5 OR Discontinued = 1 OR PickTime < '00:05:00' ORDER BY PartNo"}},
+        TFileTableCase{"GroupsAndSums",
+                       {"SELECT CustNo, COUNT(*), SUM(ItemsTotal), MAX(SaleDate) FROM ':DBDEMOS:ORDERS'",
+                        "GROUP BY CustNo ORDER BY CustNo"}},
+        TFileTableCase{"TableLinkedWithItself",
+                       {"SELECT A.OrderNo, B.OrderNo FROM ':DBDEMOS:ORDERS' A, ':DBDEMOS:ORDERS' B",
+                        "WHERE B.CustNo = A.CustNo AND B.OrderNo = A.OrderNo + 1 ORDER BY 1"}},
+        TFileTableCase{"Distinct", {"SELECT DISTINCT ShipVia, Terms FROM ':DBDEMOS:ORDERS' ORDER BY 1, 2"}}),
+    [](const testing::TestParamInfo<TFileTableCase>& info) { return std::string(info.param.Name); });

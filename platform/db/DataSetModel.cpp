@@ -25,6 +25,7 @@ void TDataSetModel::Reset()
     beginResetModel();
     FColumns.clear();
     FRows = 0;
+    FFailed = false;
     if (FDataSet && FDataSet->Active()) {
         for (int i = 0; i < FDataSet->FieldCount(); ++i) {
             if (FDataSet->Fields(i)->Visible)
@@ -87,19 +88,30 @@ bool TDataSetModel::canFetchMore(const QModelIndex& parent) const
 {
     if (parent.isValid() || !FDataSet || !FDataSet->Active())
         return false;
-    return FRows < FDataSet->FetchedCount() || !FDataSet->AllFetched();
+    return FRows < FDataSet->FetchedCount() || (!FDataSet->AllFetched() && !FFailed);
 }
 
 void TDataSetModel::fetchMore(const QModelIndex& parent)
 {
     if (!canFetchMore(parent))
         return;
-    if (FDataSet->FetchedCount() - FRows < BatchSize)
-        FDataSet->FetchMore(BatchSize - (FDataSet->FetchedCount() - FRows));
+    // The view asks from inside its own event handling, which an exception
+    // must not unwind.
+    QString error;
+    if (FDataSet->FetchedCount() - FRows < BatchSize && !FFailed) {
+        try {
+            FDataSet->FetchMore(BatchSize - (FDataSet->FetchedCount() - FRows));
+        } catch (const std::exception& e) {
+            FFailed = true;
+            error = QString::fromUtf8(e.what());
+        }
+    }
     const int available = FDataSet->FetchedCount();
-    if (available == FRows)
-        return;
-    beginInsertRows(QModelIndex(), FRows, available - 1);
-    FRows = available;
-    endInsertRows();
+    if (available != FRows) {
+        beginInsertRows(QModelIndex(), FRows, available - 1);
+        FRows = available;
+        endInsertRows();
+    }
+    if (!error.isEmpty() && OnFetchError)
+        OnFetchError(error);
 }

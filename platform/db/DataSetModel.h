@@ -2,6 +2,8 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
+
 class TDataSet;
 class TField;
 
@@ -21,6 +23,11 @@ public:
     // Rows read per fetch.
     int BatchSize = 256;
 
+    // Called when reading more rows fails (a table file damaged past the
+    // rows shown, a server gone): the rows read stay, no more are asked
+    // for. Without a handler the error is dropped.
+    std::function<void(const QString& message)> OnFetchError;
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -34,4 +41,5 @@ private:
     TDataSet* FDataSet = nullptr;
     QList<TField*> FColumns;
     int FRows = 0;
+    bool FFailed = false;
 };

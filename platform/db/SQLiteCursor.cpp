@@ -2,6 +2,9 @@
 
 #include "Exception.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
@@ -14,6 +17,20 @@ namespace {
 QString Utf8Text(const TRawValue& raw)
 {
     return QString::fromUtf8(raw.Bytes);
+}
+
+// yyyy-MM-dd at the start of Text (a time may follow), as dates are
+// stored; Qt's parser for anything else.
+QDate ParseIsoDate(QByteArrayView text)
+{
+    const auto digit = [&text](int at) { return text[at] >= '0' && text[at] <= '9' ? text[at] - '0' : -1; };
+    if (text.size() >= 10 && text[4] == '-' && text[7] == '-') {
+        const int values[8] = {digit(0), digit(1), digit(2), digit(3), digit(5), digit(6), digit(8), digit(9)};
+        if (std::none_of(std::begin(values), std::end(values), [](int v) { return v < 0; }))
+            return QDate(values[0] * 1000 + values[1] * 100 + values[2] * 10 + values[3], values[4] * 10 + values[5],
+                         values[6] * 10 + values[7]);
+    }
+    return QDate::fromString(QString::fromUtf8(text).left(10), Qt::ISODate);
 }
 
 QDateTime ParseDateTime(QString text)
@@ -82,7 +99,7 @@ QVariant ConvertSQLiteValue(const TRawValue& raw, TFieldType type)
     case TRawValue::rvText:
         switch (type) {
         case TFieldType::ftDate: {
-            const QDate date = QDate::fromString(Utf8Text(raw).left(10), Qt::ISODate);
+            const QDate date = ParseIsoDate(raw.Bytes);
             if (date.isValid())
                 return date;
             break;
@@ -221,9 +238,21 @@ TStoredValue BoundValue(TFieldType type, const QVariant& value)
         stored.Kind = TRawValue::rvInteger;
         stored.Integer = value.toBool() ? 1 : 0;
         break;
-    case TFieldType::ftDate:
-        text(value.toDate().toString(Qt::ISODate));
+    case TFieldType::ftDate: {
+        // yyyy-MM-dd, written by hand: Qt's formatting is slow for millions.
+        const QDate date = value.toDate();
+        const int year = date.year();
+        if (!date.isValid() || year < 1 || year > 9999) {
+            text(date.toString(Qt::ISODate));
+            break;
+        }
+        char digits[10] = {char('0' + year / 1000), char('0' + year / 100 % 10), char('0' + year / 10 % 10),
+                           char('0' + year % 10), '-', char('0' + date.month() / 10), char('0' + date.month() % 10),
+                           '-', char('0' + date.day() / 10), char('0' + date.day() % 10)};
+        stored.Kind = TRawValue::rvText;
+        stored.Bytes = QByteArray(digits, 10);
         break;
+    }
     case TFieldType::ftTime: {
         const QTime time = value.toTime();
         text(time.toString(time.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss")));

@@ -1,5 +1,6 @@
 #include "DBGrid.h"
 
+#include "Application.h"
 #include "DataSetModel.h"
 
 #include <QHeaderView>
@@ -14,6 +15,13 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), FModel(new TDataSetModel
     setShowGrid(true);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // Shown once the view is done with the fetch that failed.
+    FModel->OnFetchError = [this](const QString& message) {
+        QTimer::singleShot(0, this, [message] {
+            if (TApplication* application = TApplication::Instance())
+                application->ShowException(message);
+        });
+    };
     // Columns fit the rows of the first screen once a new result is shown;
     // later the user's widths stay.
     connect(FModel, &QAbstractItemModel::modelReset, this, [this] {

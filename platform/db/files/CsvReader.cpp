@@ -258,6 +258,7 @@ void TCsvReader::SeekTo(qint64 offset)
 
 void TCsvReader::Rewind()
 {
+    FChunkSize = ChunkSize;
     SeekTo(FDataStart);
     QList<QByteArray> header;
     ReadRecord(header);
@@ -267,6 +268,10 @@ void TCsvReader::Rewind()
 void TCsvReader::SeekRow(qint64 position)
 {
     // Within what was read last, no need to read the file again.
+    // Within what was read last, no need to read the file again; else a
+    // page is read rather than a whole chunk, since the rows looked up are
+    // seldom next to each other.
+    FChunkSize = 4096;
     if (position >= FBufferStart && position < FBufferStart + FBuffer.size())
         FPos = qsizetype(position - FBufferStart);
     else
@@ -278,7 +283,7 @@ void TCsvReader::SeekRow(qint64 position)
 bool TCsvReader::Fill()
 {
     FBufferStart += FBuffer.size();
-    FBuffer = FFile.read(ChunkSize);
+    FBuffer = FFile.read(FChunkSize);
     FPos = 0;
     return !FBuffer.isEmpty();
 }

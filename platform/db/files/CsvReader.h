@@ -42,6 +42,7 @@ private:
     qint64 FBufferStart = 0;  // the file offset of FBuffer's first byte
     qint64 FRecordStart = -1; // of the current record
     qint64 FRecordCount = 0;
+    qsizetype FChunkSize = 64 * 1024; // read at a time
     qint64 FDataStart = 0;
     QStringDecoder FDecoder;
     QList<TFieldDef> FFields;

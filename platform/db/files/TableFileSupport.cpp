@@ -1,5 +1,7 @@
 #include "TableFileSupport.h"
 
+#include <algorithm>
+
 #include "Exception.h"
 
 #include <QDir>
@@ -32,6 +34,12 @@ QStringDecoder LegacyTextDecoder(const char* codecName)
 
 QString DecodeField(QStringDecoder& decoder, QByteArrayView bytes)
 {
+    // Most fields are printable ASCII, which every code page read here
+    // writes alike (control bytes differ in IBM's): no need to go through
+    // the converter.
+    const auto plain = [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\r'; };
+    if (std::all_of(bytes.begin(), bytes.end(), plain))
+        return QString::fromLatin1(bytes);
     decoder.resetState();
     return decoder.decode(bytes);
 }

@@ -582,7 +582,19 @@ QVariant TXBaseReader::Value(const TColumn& column, const char* record)
         default: return QVariant();
         }
     case TFieldType::ftDate: {
-        const QDate date = QDate::fromString(QString::fromLatin1(text), QStringLiteral("yyyyMMdd"));
+        // Eight digits, yyyyMMdd; anything else is no date.
+        if (text.size() != 8)
+            return QVariant();
+        int parts[3] = {0, 0, 0};
+        const int widths[3] = {4, 2, 2};
+        for (int part = 0, at = 0; part < 3; ++part) {
+            for (int i = 0; i < widths[part]; ++i, ++at) {
+                if (text[at] < '0' || text[at] > '9')
+                    return QVariant();
+                parts[part] = parts[part] * 10 + (text[at] - '0');
+            }
+        }
+        const QDate date(parts[0], parts[1], parts[2]);
         return date.isValid() ? QVariant(date) : QVariant();
     }
     default:

@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "LocalSQL.h"
 #include "Query.h"
+#include "DataSetModel.h"
 #include "Session.h"
 
 #include <QDir>
@@ -144,3 +145,55 @@ INSTANTIATE_TEST_SUITE_P(
                         "WHERE B.CustNo = A.CustNo AND B.OrderNo = A.OrderNo + 1 ORDER BY 1"}},
         TFileTableCase{"Distinct", {"SELECT DISTINCT ShipVia, Terms FROM ':DBDEMOS:ORDERS' ORDER BY 1, 2"}}),
     [](const testing::TestParamInfo<TFileTableCase>& info) { return std::string(info.param.Name); });
+
+TEST(FileTableDamageTest, ADamagedFileFailsWhereTheDamageIsReadAndTheGridKeepsItsRows)
+{
+    // ORDERS.db whose first data block says it is the last: the header
+    // still counts every order, so the table is damaged past that block.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ORDERS.db");
+    TSession session;
+    ASSERT_TRUE(QFile::copy(SampleDataPath() + "/ORDERS.db", path));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray head = file.read(0x10);
+        const int headerSize = quint8(head[2]) | quint8(head[3]) << 8;
+        const int blockSize = quint8(head[5]) * 1024;
+        const int firstBlock = quint8(head[0x0E]) | quint8(head[0x0F]) << 8;
+        ASSERT_TRUE(file.seek(headerSize + qint64(firstBlock - 1) * blockSize));
+        ASSERT_EQ(file.write(QByteArray(2, '\0')), 2);
+    }
+    session.AddAlias("FILES", "STANDARD", {{"path", dir.path() + "/"}});
+    session.LocalSQL().DirectReadRows = 0;
+
+    TQuery query;
+    query.SetDBSession(&session);
+    query.SQL().Assign({"SELECT OrderNo FROM ':FILES:ORDERS'"});
+    query.Open();
+    EXPECT_FALSE(query.Eof()) << "the rows before the damage are there at once";
+
+    TDataSetModel model;
+    QStringList errors;
+    model.OnFetchError = [&errors](const QString& message) { errors.append(message); };
+    model.SetDataSet(&query);
+    while (model.canFetchMore({}))
+        model.fetchMore({});
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains("ORDERS.db")) << errors.first().toStdString();
+    EXPECT_TRUE(errors.first().contains("data blocks end")) << errors.first().toStdString();
+    EXPECT_GT(model.rowCount(), 0);
+    EXPECT_LT(model.rowCount(), 1200);
+
+    // The next statement cannot copy the file either: it reads it where it
+    // lies again and fails at the same place, with the same message.
+    query.Close();
+    query.Open();
+    try {
+        while (!query.Eof())
+            query.Next();
+        ADD_FAILURE() << "the damage was not reported";
+    } catch (const EDatabaseError& error) {
+        EXPECT_EQ(error.Message(), errors.first());
+    }
+}

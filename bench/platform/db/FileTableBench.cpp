@@ -5,6 +5,7 @@
 
 #include "DemonstrationQuery.h"
 #include "Field.h"
+#include "LocalSQL.h"
 #include "Query.h"
 #include "SampleData.h"
 #include "Session.h"
@@ -157,7 +158,7 @@ void BM_FirstQuery_Library(benchmark::State& state)
 // A first query in a new session: the plain read of ORDERS (time to its
 // first row with reading 0, every field of every row with 2), or the
 // demonstration query's first row (reading 3).
-void BM_FirstQuery_Engine(benchmark::State& state)
+void RunFirstQuery(benchmark::State& state, bool copyAtOnce)
 {
     const auto format = TFormat(state.range(0));
     const int reading = int(state.range(1));
@@ -165,6 +166,8 @@ void BM_FirstQuery_Engine(benchmark::State& state)
     for (auto _ : state) {
         TSession session;
         session.AddAlias("FILES", "STANDARD", {{"path", files.Folder}});
+        if (copyAtOnce)
+            session.LocalSQL().DirectReadRows = std::numeric_limits<qint64>::max();
         if (reading == 3) {
             RunDemonstrationQuery(session, ":FILES:", TReading::FirstRow, state);
             continue;
@@ -184,12 +187,29 @@ void BM_FirstQuery_Engine(benchmark::State& state)
         benchmark::DoNotOptimize(rows);
     }
 }
+void BM_FirstQuery_Engine(benchmark::State& state)
+{
+    RunFirstQuery(state, false);
+}
+
+// The same with every table copied into the engine before the query runs,
+// as the engine did for all tables before it could read them where they lie.
+void BM_FirstQuery_CopyAtOnce(benchmark::State& state)
+{
+    RunFirstQuery(state, true);
+}
+
 BENCHMARK(BM_FirstQuery_Library)->ArgName("format")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FirstQuery_Engine)
     ->ArgNames({"format", "reading"})
     ->ArgsProduct({{0, 1, 2}, {0, 2, 3}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK(BM_FirstQuery_CopyAtOnce)
+    ->ArgNames({"format", "reading"})
+    ->ArgsProduct({{0, 1, 2}, {0, 2, 3}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The plain query's first row over xBase files of growing size: a query
 // with no sort and no DISTINCT starts at once, however large the file.

@@ -8,7 +8,9 @@
 #include <QSet>
 #include <QTime>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 
 // The kinds are inferred from every cell, not from a sample: a column of
 // whole numbers with one "n/a" in its last row must read as text, or that
@@ -191,6 +193,11 @@ TCsvReader::TCsvReader(const QString& path) : FPath(path), FFile(path)
 {
     if (!FFile.open(QIODevice::ReadOnly))
         RaiseUnreadableTableFile(FPath, FFile.errorString());
+    // Mapped, the file is parsed where it lies and a row looked up costs no
+    // read; a file that cannot be mapped is read a chunk at a time.
+    FFileSize = FFile.size();
+    if (FFileSize > 0)
+        FMap = FFile.map(0, FFileSize);
     if (FFile.peek(3) == QByteArray("\xEF\xBB\xBF", 3))
         FDataStart = 3;
     SeekTo(FDataStart);
@@ -249,7 +256,7 @@ void TCsvReader::Corrupt(const QString& reason) const
 
 void TCsvReader::SeekTo(qint64 offset)
 {
-    if (!FFile.seek(offset))
+    if (!FMap && !FFile.seek(offset))
         RaiseUnreadableTableFile(FPath, FFile.errorString());
     FBuffer.clear();
     FPos = 0;
@@ -271,19 +278,32 @@ void TCsvReader::SeekRow(qint64 position)
     // Within what was read last, no need to read the file again; else a
     // page is read rather than a whole chunk, since the rows looked up are
     // seldom next to each other.
-    FChunkSize = 4096;
+    FChunkSize = FMap ? ChunkSize : 4096;
+    FSeeking = true;
     if (position >= FBufferStart && position < FBufferStart + FBuffer.size())
         FPos = qsizetype(position - FBufferStart);
     else
         SeekTo(position);
-    if (!Step())
+    const bool found = Step();
+    FSeeking = false;
+    if (!found)
         Corrupt(QStringLiteral("no record at offset %1").arg(position));
 }
 
 bool TCsvReader::Fill()
 {
     FBufferStart += FBuffer.size();
-    FBuffer = FFile.read(FChunkSize);
+    if (FMap) {
+        // A scan does not come back to what it passed: those pages leave
+        // the program's memory (they stay in the system's file cache).
+        if (!FSeeking && FBufferStart >= 4 * ChunkSize)
+            ReleaseMappedPages(FMap, FBufferStart - ChunkSize);
+        const qint64 length = qMin<qint64>(FChunkSize, FFileSize - FBufferStart);
+        FBuffer = length > 0 ? QByteArray::fromRawData(reinterpret_cast<const char*>(FMap + FBufferStart), length)
+                             : QByteArray();
+    } else {
+        FBuffer = FFile.read(FChunkSize);
+    }
     FPos = 0;
     return !FBuffer.isEmpty();
 }
@@ -300,28 +320,51 @@ int TCsvReader::Peek()
 // Windows-1252 alike, so splitting before decoding is safe.
 bool TCsvReader::ReadRecord(QList<QByteArray>& cells)
 {
+    // The bytes between separators, quotes and line ends are taken a run
+    // at a time: a large file is mostly such runs.
+    static const auto special = [] {
+        std::array<bool, 256> table{};
+        for (const char c : {',', '\r', '\n', '"'})
+            table[quint8(c)] = true;
+        return table;
+    }();
     cells.clear();
     QByteArray cell;
     bool inQuotes = false;
     bool started = false;
     for (;;) {
-        const int c = Peek();
-        if (c < 0)
+        if (FPos >= FBuffer.size() && !Fill())
             break;
-        ++FPos;
+        const char* data = FBuffer.constData();
+        const qsizetype size = FBuffer.size();
         if (inQuotes) {
-            if (c == '"') {
-                if (Peek() == '"') {
-                    ++FPos;
-                    cell += '"';
-                } else {
-                    inQuotes = false;
-                }
+            const auto* quote = static_cast<const char*>(std::memchr(data + FPos, '"', size_t(size - FPos)));
+            if (!quote) {
+                cell.append(data + FPos, size - FPos);
+                FPos = size;
+                continue;
+            }
+            cell.append(data + FPos, quote - (data + FPos));
+            FPos = quote - data + 1;
+            if (Peek() == '"') {
+                ++FPos;
+                cell += '"';
             } else {
-                cell += char(c);
+                inQuotes = false;
             }
             continue;
         }
+        qsizetype end = FPos;
+        while (end < size && !special[quint8(data[end])])
+            ++end;
+        if (end > FPos) {
+            cell.append(data + FPos, end - FPos);
+            started = true;
+            FPos = end;
+        }
+        if (end == size)
+            continue;
+        const char c = data[FPos++];
         if (c == '\r' || c == '\n') {
             if (c == '\r' && Peek() == '\n')
                 ++FPos;
@@ -339,7 +382,7 @@ bool TCsvReader::ReadRecord(QList<QByteArray>& cells)
         } else {
             // A quote inside an unquoted cell is taken as it is, as most
             // spreadsheet programs do.
-            cell += char(c);
+            cell += c;
         }
     }
     if (inQuotes)

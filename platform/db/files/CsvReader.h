@@ -43,6 +43,9 @@ private:
     qint64 FRecordStart = -1; // of the current record
     qint64 FRecordCount = 0;
     qsizetype FChunkSize = 64 * 1024; // read at a time
+    qint64 FFileSize = 0;
+    const uchar* FMap = nullptr;       // the file, when it could be mapped
+    bool FSeeking = false;             // reading a row looked up, not scanning
     qint64 FDataStart = 0;
     QStringDecoder FDecoder;
     QList<TFieldDef> FFields;

@@ -1,11 +1,14 @@
 #include "TableFileSupport.h"
 
-#include <algorithm>
-
 #include "Exception.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 void RaiseCorruptTableFile(const QString& path, const QString& reason)
 {
@@ -62,4 +65,12 @@ QString FindCompanionFile(const QString& path, const QStringList& suffixes)
         }
     }
     return QString();
+}
+
+void ReleaseMappedPages(const uchar* map, qint64 offset)
+{
+    const qint64 page = sysconf(_SC_PAGESIZE);
+    const qint64 length = offset / page * page;
+    if (length > 0)
+        madvise(const_cast<uchar*>(map), size_t(length), MADV_DONTNEED);
 }

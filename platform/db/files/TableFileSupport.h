@@ -21,3 +21,8 @@ QString DecodeField(QStringDecoder& decoder, QByteArrayView bytes);
 // The file beside Path with the same base name and one of the suffixes
 // (".mb", ".fpt", ...), letter case ignored; empty when there is none.
 QString FindCompanionFile(const QString& path, const QStringList& suffixes);
+
+// Lets the system take back the pages of a mapped file from Map up to
+// Offset (rounded down to a page): they leave the program's memory and
+// stay in the system's file cache, read again if touched.
+void ReleaseMappedPages(const uchar* map, qint64 offset);

@@ -15,11 +15,13 @@
 #include <cmath>
 #include <cstring>
 
-// shapelib reads the records; the header is checked here first, because
-// shapelib takes the record count, header and record sizes on trust. With
-// those checked against the file, every read it does stays inside its own
-// record buffer. Values are decoded here from the raw record, which keeps
-// the code page, NULL and memo handling in our hands.
+// The records are read from the mapped file, or by shapelib where the file
+// cannot be mapped; the header is checked here first, because shapelib
+// takes the record count, header and record sizes on trust. With those
+// checked against the file, every record lies inside the file (and the
+// mapping), and every read shapelib does stays inside its own record
+// buffer. Values are decoded here from the raw record, which keeps the code
+// page, NULL and memo handling in our hands.
 
 namespace {
 
@@ -413,6 +415,11 @@ bool TXBaseReader::Step()
         const int index = int(FCurrent++);
         const char* record = FMap ? reinterpret_cast<const char*>(FMap + FHeaderLength + qint64(index) * FRecordLength)
                                   : DBFReadTuple(Handle(FHandle), index);
+        // A scan does not come back to the records it passed: their pages
+        // leave the program's memory as it goes (they stay in the system's
+        // file cache), so reading a large file costs no memory of its size.
+        if (FMap && !FSeeking && index % 8192 == 8191)
+            ReleaseMappedPages(FMap, FHeaderLength + qint64(index) * FRecordLength);
         if (!record)
             Corrupt(QStringLiteral("cannot read record %1").arg(index + 1));
         if (record[0] == '*')
@@ -433,10 +440,13 @@ QVariant TXBaseReader::Value(int column)
 
 void TXBaseReader::SeekRow(qint64 position)
 {
+    FSeeking = true;
     if (position < 0 || position >= FRecordCount)
         Corrupt(QStringLiteral("no record %1").arg(position + 1));
     FCurrent = position;
-    if (!Step() || FCurrent != position + 1)
+    const bool found = Step();
+    FSeeking = false;
+    if (!found || FCurrent != position + 1)
         Corrupt(QStringLiteral("record %1 is gone").arg(position + 1));
 }
 

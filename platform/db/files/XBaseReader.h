@@ -65,6 +65,7 @@ private:
     int FHeaderLength = 0;
     QFile FMapped;                  // the table, mapped for reading
     const uchar* FMap = nullptr;    // its records, when the mapping worked
+    bool FSeeking = false;          // reading a record looked up, not scanning
     qint64 FCurrent = 0;            // the record after the current one
     const char* FRecord = nullptr;  // the current record, shapelib's buffer
     QFile FMemoFile;

@@ -450,6 +450,11 @@ TEST(CsvFileTest, ColumnKindsAndValuesFollowTheData)
         {"header names made distinct", "a,,A\n1,2,3\n", "a Integer, Field2 Integer, A_2 Integer",
          {"int 1 | int 2 | int 3"}},
         {"header only", "a,b\n", "a String, b String", {}},
+        {"quotes inside unquoted text", "s,t\nx\"y,\"ab\"cd\n", "s String(3), t String(4)", {"QString x\"y | QString abcd"}},
+        {"cells across the reads of the file",
+         "s,n\n\"" + QByteArray(65530, 'x') + "\"\"y\",1\r\n" + QByteArray(70000, 'z') + ",2\r\n",
+         "s String(70000), n Integer",
+         {"QString " + QString(65530, u'x') + "\"y | int 1", "QString " + QString(70000, u'z') + " | int 2"}},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

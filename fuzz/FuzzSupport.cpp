@@ -119,6 +119,9 @@ void ReadAllRows(TCursor& cursor, qint64 maxRows)
 {
     const QList<TFieldDef> defs = cursor.FieldDefs();
     QVariantList row;
+    // Rows to go back to: a cursor that can seek must give them again as
+    // it gave them the first time.
+    QList<QPair<qint64, QVariantList>> seen;
     for (qint64 n = 0; maxRows < 0 || n < maxRows; ++n) {
         if (!cursor.Next(row)) {
             Note(QStringLiteral("%1 rows of %2 fields").arg(n).arg(defs.size()));
@@ -129,6 +132,29 @@ void ReadAllRows(TCursor& cursor, qint64 maxRows)
         // Every value is turned into text, as the grid shows it.
         for (const QVariant& value : std::as_const(row))
             (void)value.toString();
+        if (cursor.CanSeek() && (n < 8 || n % 7 == 0) && seen.size() < 32)
+            seen.append({cursor.RowPosition(), row});
+    }
+    if (seen.isEmpty())
+        return;
+    try {
+        cursor.Rewind();
+        if (!cursor.Step())
+            __builtin_trap();
+        for (int i = 0; i < defs.size(); ++i) {
+            if (cursor.Value(i) != seen.first().second.at(i))
+                __builtin_trap();
+        }
+        for (auto it = seen.crbegin(); it != seen.crend(); ++it) {
+            cursor.SeekRow(it->first);
+            for (int i = 0; i < defs.size(); ++i) {
+                if (cursor.Value(i) != it->second.at(i))
+                    __builtin_trap();
+            }
+        }
+    } catch (const Exception&) {
+        // A row read once is read again: going back never fails.
+        __builtin_trap();
     }
 }
 

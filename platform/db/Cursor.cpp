@@ -22,6 +22,11 @@ QVariant TCursor::ValueOf(const TRawValue&, int) const
     return {};
 }
 
+bool TCursor::StoredColumn(int, TRawValue&)
+{
+    return false;
+}
+
 void TCursor::Rewind()
 {
     throw EDatabaseError(QStringLiteral("This cursor cannot go back"));

@@ -43,6 +43,12 @@ public:
     virtual TRawValue RawValue(int column);
     // What Value gives for Raw, a value of Column read earlier.
     virtual QVariant ValueOf(const TRawValue& raw, int column) const;
+    // Column of the row Step moved to as the engine's tables hold it (a
+    // date as ISO text, a flag as 0 or 1), when the cursor can give it
+    // without making a Qt value of it first: the fast way for the engine to
+    // read a file where it lies. False when the caller must use Value.
+    // Bytes stay valid until the cursor moves or is asked again.
+    virtual bool StoredColumn(int column, TRawValue& raw);
 
     // Going back: a cursor over a table file can start again and return to
     // a row it passed, which lets the engine read a large file where it

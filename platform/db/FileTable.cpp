@@ -315,6 +315,21 @@ int Column(sqlite3_vtab_cursor* base, sqlite3_context* context, int column)
 {
     return Guarded(base->pVtab, [&] {
         TFileVCursor* cursor = VCursor(base);
+        TRawValue raw;
+        if (cursor->Reader->StoredColumn(column, raw)) {
+            switch (raw.Kind) {
+            case TRawValue::rvNull: sqlite3_result_null(context); break;
+            case TRawValue::rvInteger: sqlite3_result_int64(context, raw.Integer); break;
+            case TRawValue::rvReal: sqlite3_result_double(context, raw.Real); break;
+            case TRawValue::rvText:
+                sqlite3_result_text(context, raw.Bytes.data(), int(raw.Bytes.size()), SQLITE_TRANSIENT);
+                break;
+            case TRawValue::rvBlob:
+                sqlite3_result_blob(context, raw.Bytes.data(), int(raw.Bytes.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            return SQLITE_OK;
+        }
         const TFieldType type = VTab(base->pVtab)->Source->FieldDefs().value(column).DataType;
         const TStoredValue value = StoredValue(type, cursor->Reader->Value(column));
         switch (value.Kind) {

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTime>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -206,6 +207,10 @@ TCsvReader::TCsvReader(const QString& path) : FPath(path), FFile(path)
     if (!ReadRecord(header))
         Corrupt(QStringLiteral("no header row"));
     QList<TColumnGuess> guesses(header.size());
+    // Each cell is checked on its own and as a whole ("Stateless"): a
+    // Windows-1252 "caf\xE9" at the end of a cell is no UTF-8 waiting for
+    // its next byte, and would otherwise lose its last letter. (A decoder
+    // converts only when its result is taken, so the result is kept.)
     bool utf8 = IsAscii(header.join());
     QList<QByteArray> cells;
     while (ReadRecord(cells)) {
@@ -214,19 +219,20 @@ TCsvReader::TCsvReader(const QString& path) : FPath(path), FFile(path)
         for (qsizetype i = 0; i < count; ++i) {
             guesses[i].Observe(cells.at(i));
             if (utf8 && !IsAscii(cells.at(i))) {
-                QStringDecoder check(QStringConverter::Utf8);
-                (void)check.decode(cells.at(i));
+                QStringDecoder check(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+                const QString decoded = check.decode(cells.at(i));
                 utf8 = !check.hasError();
             }
         }
     }
     if (utf8) {
         for (const QByteArray& name : std::as_const(header)) {
-            QStringDecoder check(QStringConverter::Utf8);
-            (void)check.decode(name);
+            QStringDecoder check(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+            const QString decoded = check.decode(name);
             utf8 = utf8 && !check.hasError();
         }
     }
+    FUtf8 = utf8;
     FDecoder = utf8 ? QStringDecoder(QStringConverter::Utf8) : LegacyTextDecoder(nullptr);
 
     // Fields are found by name, so every column gets a distinct one.
@@ -423,6 +429,64 @@ QVariant TCsvReader::Value(int column)
     if (FRecordStart < 0 || column < 0 || column >= FFields.size() || column >= FCells.size())
         return QVariant();
     return Value(FFields.at(column).DataType, FCells.at(column));
+}
+
+bool TCsvReader::StoredColumn(int column, TRawValue& raw)
+{
+    // As Value reads the cell, for the kinds that need no Qt value to be
+    // stored; the others go through Value.
+    if (FRecordStart < 0 || column < 0 || column >= FFields.size())
+        return false;
+    raw = TRawValue();
+    if (column >= FCells.size() || FCells.at(column).isEmpty())
+        return true;
+    const QByteArray& cell = FCells.at(column);
+    bool ok = false;
+    switch (FFields.at(column).DataType) {
+    case TFieldType::ftInteger:
+        raw.Integer = cell.toInt(&ok);
+        raw.Kind = TRawValue::rvInteger;
+        return ok;
+    case TFieldType::ftLargeint:
+        raw.Integer = cell.toLongLong(&ok);
+        raw.Kind = TRawValue::rvInteger;
+        return ok;
+    case TFieldType::ftFloat:
+        raw.Real = cell.toDouble(&ok);
+        raw.Kind = TRawValue::rvReal;
+        return ok && std::isfinite(raw.Real);
+    case TFieldType::ftDate: {
+        // A date is stored in the very form the file writes it.
+        const bool digits = std::all_of(cell.begin(), cell.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; });
+        if (!digits || !ParseDate(cell).isValid())
+            return false;
+        raw.Kind = TRawValue::rvText;
+        raw.Bytes = cell;
+        return true;
+    }
+    case TFieldType::ftBoolean: {
+        bool value = false;
+        if (!ParseBoolean(cell, value))
+            return false;
+        raw.Kind = TRawValue::rvInteger;
+        raw.Integer = value ? 1 : 0;
+        return true;
+    }
+    case TFieldType::ftString: {
+        const bool plain = std::all_of(cell.begin(), cell.end(), [](char c) {
+            return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\r';
+        });
+        // UTF-8 is stored as it is, but for a leading byte order mark,
+        // which decoding drops.
+        if (!plain && (!FUtf8 || cell.startsWith("\xEF\xBB\xBF")))
+            return false;
+        raw.Kind = TRawValue::rvText;
+        raw.Bytes = cell;
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 // The cells were classified at open; one that no longer fits (the file

@@ -20,6 +20,7 @@ public:
     bool Next(QVariantList& row) override;
     bool Step() override;
     QVariant Value(int column) override;
+    bool StoredColumn(int column, TRawValue& raw) override;
     bool CanSeek() const override { return true; }
     qint64 RowCountEstimate() const override { return FRecordCount; }
     void Rewind() override;
@@ -46,6 +47,7 @@ private:
     qint64 FFileSize = 0;
     const uchar* FMap = nullptr;       // the file, when it could be mapped
     bool FSeeking = false;             // reading a row looked up, not scanning
+    bool FUtf8 = false;                // every cell is valid UTF-8
     qint64 FDataStart = 0;
     QStringDecoder FDecoder;
     QList<TFieldDef> FFields;

@@ -12,6 +12,7 @@
 
 #include <shapefil.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -436,6 +437,95 @@ QVariant TXBaseReader::Value(int column)
     if (!FRecord || column < 0 || column >= FColumns.size())
         return QVariant();
     return Value(FColumns.at(column), FRecord);
+}
+
+bool TXBaseReader::StoredColumn(int column, TRawValue& raw)
+{
+    // The common kinds of field, read as Value reads them; anything out of
+    // the ordinary goes the long way, through Value.
+    if (!FRecord || column < 0 || column >= FColumns.size())
+        return false;
+    const TColumn& field = FColumns.at(column);
+    raw = TRawValue();
+    if (FlagSet(FRecord, field.NullBit))
+        return true;
+    if (IsMemo(field.Def, field.Type))
+        return false;
+    const char* data = FRecord + field.Offset;
+    int end = field.Width;
+    while (end > 0 && (data[end - 1] == ' ' || data[end - 1] == '\0'))
+        --end;
+    int begin = 0;
+    while (begin < end && (data[begin] == ' ' || data[begin] == '\0'))
+        ++begin;
+    if (begin == end)
+        return (field.Type == 'C' || field.Type == 'N' || field.Type == 'F' || field.Type == 'D' || field.Type == 'L');
+    const QByteArrayView text(data + begin, end - begin);
+    switch (field.Type) {
+    case 'C': {
+        if (field.Def.DataType != TFieldType::ftString)
+            return false;
+        // Printable ASCII reads the same in every code page; the padding
+        // goes, leading blanks stay.
+        for (int i = 0; i < end; ++i) {
+            if (data[i] < 0x20 || data[i] >= 0x7F)
+                return false;
+        }
+        raw.Kind = TRawValue::rvText;
+        raw.Bytes = QByteArrayView(data, end);
+        return true;
+    }
+    case 'N':
+    case 'F': {
+        bool ok = false;
+        if (field.Def.DataType == TFieldType::ftFloat) {
+            const double value = text.toDouble(&ok);
+            if (!ok || !std::isfinite(value))
+                return false;
+            raw.Kind = TRawValue::rvReal;
+            raw.Real = value;
+            return true;
+        }
+        const qint64 value = text.toLongLong(&ok);
+        if (!ok)
+            return false;
+        if (field.Def.DataType != TFieldType::ftLargeint &&
+            (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max()))
+            return false;
+        raw.Kind = TRawValue::rvInteger;
+        raw.Integer = value;
+        return true;
+    }
+    case 'D': {
+        if (text.size() != 8 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+        const auto number = [&text](int at, int width) {
+            int value = 0;
+            for (int i = at; i < at + width; ++i)
+                value = value * 10 + (text[i] - '0');
+            return value;
+        };
+        if (!QDate(number(0, 4), number(4, 2), number(6, 2)).isValid())
+            return false;
+        std::memcpy(FDate, text.data(), 4);
+        FDate[4] = '-';
+        std::memcpy(FDate + 5, text.data() + 4, 2);
+        FDate[7] = '-';
+        std::memcpy(FDate + 8, text.data() + 6, 2);
+        raw.Kind = TRawValue::rvText;
+        raw.Bytes = QByteArrayView(FDate, 10);
+        return true;
+    }
+    case 'L':
+        raw.Kind = TRawValue::rvInteger;
+        switch (text[0]) {
+        case 'T': case 't': case 'Y': case 'y': raw.Integer = 1; return true;
+        case 'F': case 'f': case 'N': case 'n': raw.Integer = 0; return true;
+        default: raw = TRawValue(); return true;
+        }
+    default:
+        return false;
+    }
 }
 
 void TXBaseReader::SeekRow(qint64 position)

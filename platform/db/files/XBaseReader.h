@@ -21,6 +21,7 @@ public:
     bool Next(QVariantList& row) override;
     bool Step() override;
     QVariant Value(int column) override;
+    bool StoredColumn(int column, TRawValue& raw) override;
     bool CanSeek() const override { return true; }
     qint64 RowCountEstimate() const override { return FRecordCount; }
     void Rewind() override { FCurrent = 0; FRecord = nullptr; }
@@ -66,6 +67,7 @@ private:
     QFile FMapped;                  // the table, mapped for reading
     const uchar* FMap = nullptr;    // its records, when the mapping worked
     bool FSeeking = false;          // reading a record looked up, not scanning
+    char FDate[10] = {};            // the last date StoredColumn wrote
     qint64 FCurrent = 0;            // the record after the current one
     const char* FRecord = nullptr;  // the current record, shapelib's buffer
     QFile FMemoFile;

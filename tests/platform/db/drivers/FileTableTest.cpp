@@ -197,3 +197,34 @@ TEST(FileTableDamageTest, ADamagedFileFailsWhereTheDamageIsReadAndTheGridKeepsIt
         EXPECT_EQ(error.Message(), errors.first());
     }
 }
+
+TEST(FileTableCsvTest, EveryKindOfCellReadsAsACopyHoldsIt)
+{
+    // UTF-8 and Windows-1252 text, a cell that starts with a byte order
+    // mark, dates, date-times, flags, numbers and empty cells: read where
+    // the file lies they must be what a copy holds.
+    QTemporaryDir dir;
+    const auto write = [&dir](const char* name, const QByteArray& text) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write("utf8.csv", "n,big,x,d,t,f,s\n"
+                      "1,5000000000,2.5,2024-02-29,2024-01-02 13:45:10,true,Lindenbr\xC3\xBC" "ck\n"
+                      "2,,-1e3,1999-12-31,2024-01-03T08:00:00.250,FALSE,\xEF\xBB\xBF" "marked\n"
+                      ",7,,,,,\"a, \"\"quoted\"\" cell\"\n");
+    write("legacy.csv", "s,n\ncaf\xE9,1\nplain,2\n");
+    for (const char* table : {"utf8", "legacy"}) {
+        const QStringList sql{QStringLiteral("SELECT * FROM ':FILES:%1'").arg(table)};
+        TSession copied;
+        copied.AddAlias("FILES", "STANDARD", {{"path", dir.path() + "/"}});
+        copied.LocalSQL().DirectReadRows = std::numeric_limits<qint64>::max();
+        TSession direct;
+        direct.AddAlias("FILES", "STANDARD", {{"path", dir.path() + "/"}});
+        direct.LocalSQL().DirectReadRows = 0;
+        const QStringList expected = TypedRows(copied, sql);
+        ASSERT_EQ(expected.size(), table == QLatin1String("utf8") ? 3 : 2);
+        EXPECT_EQ(TypedRows(direct, sql), expected) << table;
+        EXPECT_GT(VirtualTables(direct), 0) << table;
+    }
+}

@@ -447,6 +447,8 @@ TEST(CsvFileTest, ColumnKindsAndValuesFollowTheData)
          {"int 1 | QString x", "int 2 | QString y"}},
         {"UTF-8 text", "city\nLindenbr\xC3\xBC" "ck\n", "city String(12)", {"QString Lindenbrück"}},
         {"invalid UTF-8 is Windows-1252", "caf\xE9\nna\xEFve \x80 5\n", "café String(9)", {"QString naïve € 5"}},
+        {"Windows-1252 cells under an ASCII header", "name,n\nM\xFCller,1\ncaf\xE9,2\n", "name String(6), n Integer",
+         {"QString Müller | int 1", "QString café | int 2"}},
         {"header names made distinct", "a,,A\n1,2,3\n", "a Integer, Field2 Integer, A_2 Integer",
          {"int 1 | int 2 | int 3"}},
         {"header only", "a,b\n", "a String, b String", {}},

@@ -196,8 +196,10 @@ QString DeclTypeOfFieldDef(const TFieldDef& def)
     case TFieldType::ftInteger: return QStringLiteral("INTEGER");
     case TFieldType::ftLargeint: return QStringLiteral("BIGINT");
     case TFieldType::ftFloat: return QStringLiteral("DOUBLE");
-    case TFieldType::ftCurrency: return QStringLiteral("CURRENCY");
-    case TFieldType::ftBCD: return QStringLiteral("DECIMAL");
+    // REAL affinity: SQLite would keep a whole amount (5001.00) as an
+    // integer in a column of numeric affinity, and divide it as one.
+    case TFieldType::ftCurrency: return QStringLiteral("CURRENCY REAL");
+    case TFieldType::ftBCD: return QStringLiteral("DECIMAL REAL");
     case TFieldType::ftBoolean: return QStringLiteral("BOOLEAN");
     case TFieldType::ftFixedChar: return QStringLiteral("CHAR(%1)").arg(def.Size);
     case TFieldType::ftDate: return QStringLiteral("DATE");
@@ -286,9 +288,9 @@ TAffinity AffinityOf(TFieldType type)
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger:
     case TFieldType::ftLargeint: return TAffinity::Integer;
-    case TFieldType::ftFloat: return TAffinity::Real;
+    case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
-    case TFieldType::ftBCD:
+    case TFieldType::ftBCD: return TAffinity::Real;
     case TFieldType::ftBoolean:
     case TFieldType::ftDate:
     case TFieldType::ftTime:

@@ -228,3 +228,22 @@ TEST(FileTableCsvTest, EveryKindOfCellReadsAsACopyHoldsIt)
         EXPECT_GT(VirtualTables(direct), 0) << table;
     }
 }
+
+TEST(FileTableMoneyTest, MoneyAndDecimalsAreDividedAsSuchInEveryWayATableIsRead)
+{
+    // Whole amounts of money (5001.00) and whole decimals (2.000) must not
+    // be divided as integers: 5001.00 / 2 is 2500.5, whatever the copy
+    // keeps them as.
+    const QStringList sql{"SELECT (SELECT COUNT(*) FROM ':DBDEMOS:ORDERS'",
+                          "        WHERE ItemsTotal / 2 <> ItemsTotal * 0.5 OR Freight / 2 <> Freight * 0.5) +",
+                          "       (SELECT COUNT(*) FROM ':DBDEMOS:PARTS' WHERE Weight / 4 <> Weight * 0.25)"};
+    const QStringList whole{"SELECT COUNT(*) FROM ':DBDEMOS:ORDERS' WHERE ItemsTotal = ROUND(ItemsTotal)",
+                            "AND CAST(ItemsTotal AS INTEGER) % 2 = 1"};
+    for (const qint64 direct : {qint64(0), std::numeric_limits<qint64>::max()}) {
+        TSession session;
+        session.LocalSQL().DirectReadRows = direct;
+        ASSERT_NE(TypedRows(session, whole), QStringList{"qlonglong:0"}) << "the demo's orders hold odd whole amounts";
+        EXPECT_EQ(TypedRows(session, sql), QStringList{"qlonglong:0"}) << "read where it lies: " << (direct == 0);
+        EXPECT_EQ(TypedRows(session, sql), QStringList{"qlonglong:0"}) << "copied: " << (direct == 0);
+    }
+}

@@ -369,18 +369,29 @@ void TParadoxReader::LoadBlock(int number)
     if (FVisited.testBit(number))
         Corrupt(QStringLiteral("block %1 linked twice").arg(number));
     FVisited.setBit(number);
-    ReadBlock(number);
+    ReadBlock(number, false);
 }
 
-void TParadoxReader::ReadBlock(int number)
+void TParadoxReader::ReadBlock(int number, bool lookup)
 {
     if (number < 1 || number > FBlocksInFile)
         Corrupt(QStringLiteral("block %1 outside the file").arg(number));
     FRecord = nullptr;
     FBlockNumber = number;
-    if (!FFile.seek(FHeaderSize + qint64(number - 1) * FBlockSize))
+    const qint64 offset = FHeaderSize + qint64(number - 1) * FBlockSize;
+    // A row looked up comes from the file mapped into memory, at no cost of
+    // a read; a scan reads its blocks, so that the file's pages do not stay
+    // in the program's memory.
+    if (lookup && !FMap && !FMapTried) {
+        FMapTried = true;
+        FMap = FFile.map(0, FHeaderSize + qint64(FBlocksInFile) * FBlockSize);
+    }
+    if (lookup && FMap)
+        FBlock = QByteArray::fromRawData(reinterpret_cast<const char*>(FMap + offset), FBlockSize);
+    else if (!FFile.seek(offset))
         Corrupt(QStringLiteral("cannot reach block %1").arg(number));
-    FBlock = FFile.read(FBlockSize);
+    else
+        FBlock = FFile.read(FBlockSize);
     if (FBlock.size() != FBlockSize)
         Corrupt(QStringLiteral("block %1 cut short").arg(number));
     FNextBlock = U16(FBlock, 0);
@@ -452,7 +463,7 @@ void TParadoxReader::SeekRow(qint64 position)
     // Reading again a block already read along the chain: it was sound
     // then, and a scan after this starts again with Rewind.
     if (number != FBlockNumber || FBlock.isEmpty())
-        ReadBlock(number);
+        ReadBlock(number, true);
     if (index >= FBlockRecords)
         Corrupt(QStringLiteral("no record %1 in block %2").arg(index + 1).arg(number));
     FBlockIndex = index + 1;

@@ -39,7 +39,7 @@ private:
 
     void ReadHeader();
     void LoadBlock(int number);
-    void ReadBlock(int number);
+    void ReadBlock(int number, bool lookup);
     QVariant Value(const TColumn& column, const char* data);
     QVariant BlobValue(const TColumn& column, const char* data);
     QByteArray ReadBlob(quint32 pointer, quint32 length);
@@ -60,6 +60,8 @@ private:
     int FNextBlock = 0;
     int FBlockNumber = 0;           // of the block in FBlock
     const char* FRecord = nullptr;  // the current record, in FBlock
+    const uchar* FMap = nullptr;    // the file mapped, once a row is looked up
+    bool FMapTried = false;
     QByteArray FBlock;
     int FBlockRecords = 0;
     int FBlockIndex = 0;

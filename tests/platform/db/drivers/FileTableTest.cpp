@@ -14,6 +14,11 @@
 
 #include <sqlite3.h>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 // A large desktop table is read where it lies by the first statement that
 // reads it, and copied into the engine by the next. Both must give what a
 // copy made at once gives: the same rows, values of the same kinds. The
@@ -246,4 +251,42 @@ TEST(FileTableMoneyTest, MoneyAndDecimalsAreDividedAsSuchInEveryWayATableIsRead)
         EXPECT_EQ(TypedRows(session, sql), QStringList{"qlonglong:0"}) << "read where it lies: " << (direct == 0);
         EXPECT_EQ(TypedRows(session, sql), QStringList{"qlonglong:0"}) << "copied: " << (direct == 0);
     }
+}
+
+TEST(FileTableCopyTest, WithoutRoomForACopyTheTableIsStillReadWhereItLies)
+{
+    // A child whose files may not grow past 32 KB, as on a full disk: the
+    // second statement cannot copy ORDERS, and reads it where it lies
+    // again, with the same rows and no error.
+    const QStringList sql{"SELECT C.Company, O.OrderNo, O.ItemsTotal FROM ':DBDEMOS:CUSTOMER' C, ':DBDEMOS:ORDERS' O",
+                          "WHERE C.CustNo = O.CustNo ORDER BY O.OrderNo"};
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN); // EFBIG instead of the signal's end
+        const rlimit limit{32 * 1024, 32 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        int result = 10;
+        try {
+            TSession session;
+            session.LocalSQL().DirectReadRows = 0;
+            const QStringList first = TypedRows(session, sql);
+            const QStringList second = TypedRows(session, sql);
+            if (first.size() != 1200)
+                result = 11;
+            else if (second != first)
+                result = 12;
+            else if (VirtualTables(session) < 1)
+                result = 13;
+            else
+                result = 0;
+        } catch (...) {
+            result = 14;
+        }
+        _exit(result);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "11: rows missing, 12: rows differ, 13: copied after all, 14: an error";
 }

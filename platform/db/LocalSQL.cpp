@@ -20,6 +20,9 @@ namespace {
 // Each database's page cache may grow to 256 MB (a negative size is KiB).
 const int kPageCacheKiB = -262144;
 
+// The database of the copies of tables first read where they lie.
+const QString kCopySchema = QStringLiteral("copies");
+
 // The identifier right after position At (skipping blanks), or empty.
 QString IdentifierAfter(const QString& sql, qsizetype at)
 {
@@ -296,11 +299,11 @@ QString TLocalSQL::LoadTable(const QString& key, const QDateTime& stamp, qint64 
 
 void TLocalSQL::CopyFileTable(TLoaded& loaded, const QList<TFieldDef>& defs)
 {
-    // The copy goes to a database file of its own in a private folder,
-    // which is then opened again: its pages come into memory in the order
-    // the queries read them, which makes lookups through an index about a
-    // tenth faster than over a copy built in memory. The file is removed
-    // when it is no longer used, and with the folder at the end.
+    // The copies go to one database file in a private folder, removed at
+    // the end. The file is opened again after each copy: its pages then
+    // come into memory in the order the queries read them, which makes
+    // lookups through an index about a tenth faster than over a copy built
+    // in memory.
     if (!FCopyFolder) {
         FCopyFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orvoquery-XXXXXX"));
         if (!FCopyFolder->isValid()) {
@@ -309,28 +312,34 @@ void TLocalSQL::CopyFileTable(TLoaded& loaded, const QList<TFieldDef>& defs)
             return;
         }
     }
-    const QString schema = QStringLiteral("copy%1").arg(++FCopies);
-    const QString file = FCopyFolder->filePath(schema + QStringLiteral(".sqlite"));
+    const QString file = FCopyFolder->filePath(QStringLiteral("copies.sqlite"));
     const QString name = NewTableName(loaded.Name.mid(loaded.Name.indexOf(u':') + 1));
     const std::shared_ptr<TFileTableSource> source = FFileTables->Source(loaded.FileTableId);
     bool keyed = false;
     try {
-        AttachCopy(file, schema);
-        WriteCopy(schema, name, QualifiedName(loaded), defs, source->IndexedColumns(), keyed);
-        Exec(QStringLiteral("DETACH DATABASE %1").arg(schema));
-        AttachCopy(file, schema);
+        if (!FCopiesAttached) {
+            AttachCopy(file, kCopySchema);
+            FCopiesAttached = true;
+        }
+        WriteCopy(kCopySchema, name, QualifiedName(loaded), defs, source->IndexedColumns(), keyed);
     } catch (const EDatabaseError&) {
         // A full disk, or a file that cannot be read to its end: the table
         // is still read where it lies, and the statement reports what the
         // file holds when it gets there.
-        sqlite3_exec(FDb, QStringLiteral("DETACH DATABASE %1").arg(schema).toUtf8().constData(), nullptr, nullptr,
-                     nullptr);
-        QFile::remove(file);
+        const QByteArray drop = QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(kCopySchema, QuoteSQLName(name)).toUtf8();
+        sqlite3_exec(FDb, drop.constData(), nullptr, nullptr, nullptr);
         loaded.CopyFailed = true;
         return;
     }
+    // Not possible while a statement reads another copy, which costs only
+    // some speed.
+    if (sqlite3_exec(FDb, "DETACH DATABASE copies", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        FCopiesAttached = false;
+        AttachCopy(file, kCopySchema);
+        FCopiesAttached = true;
+    }
     DropTable(loaded);
-    loaded.Schema = schema;
+    loaded.Schema = kCopySchema;
     loaded.Name = name;
     loaded.Key = keyed ? defs.first().Name : QString();
     loaded.Indexed.clear();
@@ -352,9 +361,10 @@ void TLocalSQL::AttachCopy(const QString& file, const QString& schema)
     sqlite3_finalize(statement);
     if (rc != SQLITE_DONE)
         RaiseSQLiteError(FDb);
-    // Nothing of a copy needs to survive a crash: no journal, no waiting
-    // for the disk.
-    Exec(QStringLiteral("PRAGMA %1.journal_mode = OFF").arg(schema));
+    // Nothing of a copy needs to survive a crash, so nothing goes to the
+    // disk twice; but a copy that fails (a full disk) is rolled back, from
+    // a journal kept in memory, so that the other copies stay sound.
+    Exec(QStringLiteral("PRAGMA %1.journal_mode = MEMORY").arg(schema));
     Exec(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(schema));
     Exec(QStringLiteral("PRAGMA %1.cache_size = %2").arg(schema).arg(kPageCacheKiB));
 }
@@ -423,19 +433,14 @@ void TLocalSQL::DropTable(const TLoaded& loaded)
 void TLocalSQL::DropUnusedTables()
 {
     // A table a statement still reads cannot be dropped yet ("database
-    // table is locked"); it stays until a later try. A copy goes with its
-    // database file.
+    // table is locked"); it stays until a later try.
     for (qsizetype i = 0; i < FUnused.size();) {
         const TUnused& unused = FUnused.at(i);
-        const QString drop = unused.Schema == QLatin1String("main")
-                                 ? QStringLiteral("DROP TABLE IF EXISTS main.%1").arg(QuoteSQLName(unused.Name))
-                                 : QStringLiteral("DETACH DATABASE %1").arg(unused.Schema);
+        const QString drop = QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(unused.Schema, QuoteSQLName(unused.Name));
         if (sqlite3_exec(FDb, drop.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
             ++i;
             continue;
         }
-        if (unused.Schema != QLatin1String("main") && FCopyFolder)
-            QFile::remove(FCopyFolder->filePath(unused.Schema + QStringLiteral(".sqlite")));
         if (unused.FileTableId)
             FFileTables->Forget(unused.FileTableId);
         FUnused.removeAt(i);

@@ -62,7 +62,7 @@ private:
         QSet<QString> Indexed;
         int FileTableId = 0;   // of the virtual table, when read where it lies
         int LastStatement = 0; // the last statement that read the table
-        QString Schema = QStringLiteral("main"); // a copy's own database, or main
+        QString Schema = QStringLiteral("main"); // the copies' database, or main
         bool CopyFailed = false; // a copy could not be made: read where it lies
     };
     // A table no longer used, dropped as soon as nothing reads it.
@@ -100,8 +100,8 @@ private:
     std::unique_ptr<TFileTables> FFileTables;
     int FStatement = 0;                       // counts the statements run
     QList<TUnused> FUnused;
-    std::unique_ptr<QTemporaryDir> FCopyFolder; // the copies' database files
-    int FCopies = 0;
+    std::unique_ptr<QTemporaryDir> FCopyFolder; // the copies' database file
+    bool FCopiesAttached = false;
     QHash<QString, QString> FAttached;  // file -> schema
     QHash<QString, TLoaded> FLoaded;    // key -> table
     QHash<QString, QString> FViews;     // view name -> source

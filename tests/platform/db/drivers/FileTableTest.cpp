@@ -67,7 +67,7 @@ QStringList CopyFiles(TSession& session)
 {
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(session.LocalSQL().Connection(),
-                       "SELECT file FROM pragma_database_list WHERE name LIKE 'copy%'", -1, &statement, nullptr);
+                       "SELECT file FROM pragma_database_list WHERE name = 'copies'", -1, &statement, nullptr);
     QStringList files;
     while (sqlite3_step(statement) == SQLITE_ROW)
         files.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));

@@ -259,29 +259,20 @@ int Advance(TFileVCursor* cursor)
     return SQLITE_OK;
 }
 
-TStoredValue KeyOf(sqlite3_value* value)
+// Hands Value to SQLite as the column's value of the current row.
+void ResultValue(sqlite3_context* context, const TRawValue& value)
 {
-    TStoredValue key;
-    switch (sqlite3_value_type(value)) {
-    case SQLITE_INTEGER:
-        key.Kind = TRawValue::rvInteger;
-        key.Integer = sqlite3_value_int64(value);
+    switch (value.Kind) {
+    case TRawValue::rvNull: sqlite3_result_null(context); break;
+    case TRawValue::rvInteger: sqlite3_result_int64(context, value.Integer); break;
+    case TRawValue::rvReal: sqlite3_result_double(context, value.Real); break;
+    case TRawValue::rvText:
+        sqlite3_result_text(context, value.Bytes.data(), int(value.Bytes.size()), SQLITE_TRANSIENT);
         break;
-    case SQLITE_FLOAT:
-        key.Kind = TRawValue::rvReal;
-        key.Real = sqlite3_value_double(value);
-        break;
-    case SQLITE_TEXT:
-        key.Kind = TRawValue::rvText;
-        key.Bytes = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
-        break;
-    case SQLITE_BLOB:
-        key.Kind = TRawValue::rvBlob;
-        break;
-    default:
+    case TRawValue::rvBlob:
+        sqlite3_result_blob(context, value.Bytes.data(), int(value.Bytes.size()), SQLITE_TRANSIENT);
         break;
     }
-    return key;
 }
 
 int Filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3_value** argv)
@@ -293,7 +284,8 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3
         cursor->Positions.clear();
         cursor->Next = 0;
         if (idxNum > 0 && argc > 0) {
-            cursor->Lookup = source.Lookup(idxNum - 1, KeyOf(argv[0]), *cursor->Reader, cursor->Positions);
+            const TStoredValue key = TStoredValue::CopyOf(SQLiteValue(argv[0], TFieldType::ftUnknown));
+            cursor->Lookup = source.Lookup(idxNum - 1, key, *cursor->Reader, cursor->Positions);
         }
         if (!cursor->Lookup)
             cursor->Reader->Rewind();
@@ -317,32 +309,11 @@ int Column(sqlite3_vtab_cursor* base, sqlite3_context* context, int column)
         TFileVCursor* cursor = VCursor(base);
         TRawValue raw;
         if (cursor->Reader->StoredColumn(column, raw)) {
-            switch (raw.Kind) {
-            case TRawValue::rvNull: sqlite3_result_null(context); break;
-            case TRawValue::rvInteger: sqlite3_result_int64(context, raw.Integer); break;
-            case TRawValue::rvReal: sqlite3_result_double(context, raw.Real); break;
-            case TRawValue::rvText:
-                sqlite3_result_text(context, raw.Bytes.data(), int(raw.Bytes.size()), SQLITE_TRANSIENT);
-                break;
-            case TRawValue::rvBlob:
-                sqlite3_result_blob(context, raw.Bytes.data(), int(raw.Bytes.size()), SQLITE_TRANSIENT);
-                break;
-            }
+            ResultValue(context, raw);
             return SQLITE_OK;
         }
         const TFieldType type = VTab(base->pVtab)->Source->FieldDefs().value(column).DataType;
-        const TStoredValue value = StoredValue(type, cursor->Reader->Value(column));
-        switch (value.Kind) {
-        case TRawValue::rvNull: sqlite3_result_null(context); break;
-        case TRawValue::rvInteger: sqlite3_result_int64(context, value.Integer); break;
-        case TRawValue::rvReal: sqlite3_result_double(context, value.Real); break;
-        case TRawValue::rvText:
-            sqlite3_result_text(context, value.Bytes.constData(), int(value.Bytes.size()), SQLITE_TRANSIENT);
-            break;
-        case TRawValue::rvBlob:
-            sqlite3_result_blob(context, value.Bytes.constData(), int(value.Bytes.size()), SQLITE_TRANSIENT);
-            break;
-        }
+        ResultValue(context, StoredValue(type, cursor->Reader->Value(column)).View());
         return SQLITE_OK;
     });
 }

@@ -157,23 +157,8 @@ QString TLocalSQL::AttachDatabase(const QString& fileName)
         throw EDatabaseError(FormatMessage("Database file %s does not exist", {path}));
     const QString schema = QStringLiteral("db%1").arg(FAttached.size() + 1);
     // Read-only through the URI: the builder never writes to a user's data.
-    QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro");
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(FDb, "ATTACH DATABASE ? AS ?", -1, &statement, nullptr) != SQLITE_OK)
-        RaiseSQLiteError(FDb);
-    const QByteArray uriBytes = uri.toUtf8();
-    const QByteArray schemaBytes = schema.toUtf8();
-    sqlite3_bind_text(statement, 1, uriBytes.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(statement, 2, schemaBytes.constData(), -1, SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(statement);
-    sqlite3_finalize(statement);
-    if (rc != SQLITE_DONE)
-        RaiseSQLiteError(FDb, FormatMessage("Cannot open database %s", {path}));
-    // The same page cache as the engine's own tables: with SQLite's default
-    // of 2 MB a join that looks rows up by key through an index reads the
-    // same pages from the file again and again (a third of the time of
-    // the demonstration query over a million orders).
-    Exec(QStringLiteral("PRAGMA %1.cache_size = %2").arg(schema).arg(kPageCacheKiB));
+    Attach(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro"), schema,
+           FormatMessage("Cannot open database %s", {path}));
     FAttached.insert(path, schema);
     return schema;
 }
@@ -348,25 +333,34 @@ void TLocalSQL::CopyFileTable(TLoaded& loaded, const QList<TFieldDef>& defs)
     loaded.FileTableId = 0;
 }
 
-void TLocalSQL::AttachCopy(const QString& file, const QString& schema)
+void TLocalSQL::Attach(const QString& uri, const QString& schema, const QString& what)
 {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(FDb, "ATTACH DATABASE ? AS ?", -1, &statement, nullptr) != SQLITE_OK)
         RaiseSQLiteError(FDb);
-    const QByteArray fileBytes = file.toUtf8();
+    const QByteArray uriBytes = uri.toUtf8();
     const QByteArray schemaBytes = schema.toUtf8();
-    sqlite3_bind_text(statement, 1, fileBytes.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(statement, 1, uriBytes.constData(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(statement, 2, schemaBytes.constData(), -1, SQLITE_TRANSIENT);
     const int rc = sqlite3_step(statement);
     sqlite3_finalize(statement);
     if (rc != SQLITE_DONE)
-        RaiseSQLiteError(FDb);
+        RaiseSQLiteError(FDb, what);
+    // The same page cache as the engine's own tables: with SQLite's default
+    // of 2 MB a join that looks rows up by key through an index reads the
+    // same pages from the file again and again (a third of the time of
+    // the demonstration query over a million orders).
+    Exec(QStringLiteral("PRAGMA %1.cache_size = %2").arg(schema).arg(kPageCacheKiB));
+}
+
+void TLocalSQL::AttachCopy(const QString& file, const QString& schema)
+{
+    Attach(file, schema);
     // Nothing of a copy needs to survive a crash, so nothing goes to the
     // disk twice; but a copy that fails (a full disk) is rolled back, from
     // a journal kept in memory, so that the other copies stay sound.
     Exec(QStringLiteral("PRAGMA %1.journal_mode = MEMORY").arg(schema));
     Exec(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(schema));
-    Exec(QStringLiteral("PRAGMA %1.cache_size = %2").arg(schema).arg(kPageCacheKiB));
 }
 
 void TLocalSQL::WriteCopy(const QString& schema, const QString& name, const QString& from,

@@ -85,6 +85,9 @@ private:
     void DropTable(const TLoaded& loaded);
     void DropUnusedTables();
     static QString QualifiedName(const TLoaded& loaded);
+    // Attaches the database Uri (or file name) as Schema with the engine's
+    // page cache; What prefixes the error when it cannot be opened.
+    void Attach(const QString& uri, const QString& schema, const QString& what = QString());
     void AttachCopy(const QString& file, const QString& schema);
     // A table name of the connection for a new copy of Key's rows.
     static QString NewTableName(const QString& key);

@@ -44,7 +44,11 @@ QDateTime ParseDateTime(QString text)
 TRawValue SQLiteColumnValue(sqlite3_stmt* statement, int column, TFieldType type)
 {
     // One call into the statement; the value's own accessors need no lock.
-    sqlite3_value* value = sqlite3_column_value(statement, column);
+    return SQLiteValue(sqlite3_column_value(statement, column), type);
+}
+
+TRawValue SQLiteValue(sqlite3_value* value, TFieldType type)
+{
     TRawValue raw;
     int storage = sqlite3_value_type(value);
     if (storage == SQLITE_NULL)

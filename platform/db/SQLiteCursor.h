@@ -4,6 +4,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 // A cursor over a prepared SQLite statement. Field kinds come from the
 // declared types of the columns a result column reads; a computed column
@@ -44,6 +45,9 @@ QString DeclTypeOfFieldDef(const TFieldDef& def);
 // Column of the row Statement stands on, as a cursor of fields of kind
 // Type hands it out: decimals as text, bytes as a blob.
 TRawValue SQLiteColumnValue(sqlite3_stmt* statement, int column, TFieldType type);
+// The same for a value SQLite hands over (a function's or a filter's
+// argument); the view lives as long as the value.
+TRawValue SQLiteValue(sqlite3_value* value, TFieldType type);
 // The Qt value of Raw for a field of kind Type; a value that does not fit
 // the kind comes as it is stored.
 QVariant ConvertSQLiteValue(const TRawValue& raw, TFieldType type);
@@ -55,6 +59,9 @@ struct TStoredValue {
     qint64 Integer = 0;
     double Real = 0;
     QByteArray Bytes; // text in UTF-8, or a blob
+
+    TRawValue View() const { return {Kind, Integer, Real, Bytes}; }
+    static TStoredValue CopyOf(const TRawValue& raw) { return {raw.Kind, raw.Integer, raw.Real, raw.Bytes.toByteArray()}; }
 };
 
 // Value of a field of kind Type as it is bound into the engine's tables.

@@ -5,11 +5,13 @@
 
 #include "DataSetModel.h"
 #include "DemonstrationQuery.h"
+#include "LibraryRead.h"
 #include "Query.h"
 #include "Session.h"
 #include "TableFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -191,16 +193,8 @@ void BM_XBase_ShapelibRead(benchmark::State& state)
     Data();
     for (auto _ : state) {
         qint64 sum = 0;
-        for (const char* name : {"CUSTOMER.dbf", "ORDERS.dbf"}) {
-            DBFHandle dbf = DBFOpen((Data().XBaseFolder + name).toUtf8().constData(), "rb");
-            const int records = DBFGetRecordCount(dbf);
-            const int fields = DBFGetFieldCount(dbf);
-            for (int r = 0; r < records; ++r) {
-                for (int f = 0; f < fields; ++f)
-                    sum += qint64(strlen(DBFReadStringAttribute(dbf, r, f)));
-            }
-            DBFClose(dbf);
-        }
+        for (const char* name : {"CUSTOMER.dbf", "ORDERS.dbf"})
+            sum += ReadXBaseWithShapelib(QFile::encodeName(Data().XBaseFolder + name));
         benchmark::DoNotOptimize(sum);
     }
 }

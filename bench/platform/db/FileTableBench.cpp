@@ -5,6 +5,7 @@
 
 #include "DemonstrationQuery.h"
 #include "Field.h"
+#include "LibraryRead.h"
 #include "LocalSQL.h"
 #include "Query.h"
 #include "SampleData.h"
@@ -19,7 +20,6 @@
 extern "C" {
 #include <paradox.h>
 }
-#include <shapefil.h>
 
 #include <map>
 
@@ -104,14 +104,7 @@ qint64 ReadWithLibrary(TFormat format, const QString& path)
     qint64 sum = 0;
     const QByteArray name = QFile::encodeName(path);
     if (format == fmXBase) {
-        DBFHandle dbf = DBFOpen(name.constData(), "rb");
-        const int records = DBFGetRecordCount(dbf);
-        const int fields = DBFGetFieldCount(dbf);
-        for (int r = 0; r < records; ++r) {
-            for (int f = 0; f < fields; ++f)
-                sum += qint64(strlen(DBFReadStringAttribute(dbf, r, f)));
-        }
-        DBFClose(dbf);
+        sum = ReadXBaseWithShapelib(name);
     } else if (format == fmParadox) {
         pxdoc_t* doc = PX_new();
         PX_open_file(doc, name.constData());

@@ -196,6 +196,20 @@ bool IsMemo(const TFieldDef& def, char type)
     return type == 'M' || type == 'G' || type == 'P' || (type == 'B' && def.DataType == TFieldType::ftBytes);
 }
 
+// A date field's eight digits, yyyyMMdd; an invalid date for anything else.
+QDate ParseXBaseDate(QByteArrayView text)
+{
+    if (text.size() != 8 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return QDate();
+    const auto number = [&text](int at, int width) {
+        int value = 0;
+        for (int i = at; i < at + width; ++i)
+            value = value * 10 + (text[i] - '0');
+        return value;
+    };
+    return QDate(number(0, 4), number(4, 2), number(6, 2));
+}
+
 } // namespace
 
 TXBaseReader::TXBaseReader(const QString& path) : FPath(path)
@@ -497,15 +511,7 @@ bool TXBaseReader::StoredColumn(int column, TRawValue& raw)
         return true;
     }
     case 'D': {
-        if (text.size() != 8 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            return false;
-        const auto number = [&text](int at, int width) {
-            int value = 0;
-            for (int i = at; i < at + width; ++i)
-                value = value * 10 + (text[i] - '0');
-            return value;
-        };
-        if (!QDate(number(0, 4), number(4, 2), number(6, 2)).isValid())
+        if (!ParseXBaseDate(text).isValid())
             return false;
         std::memcpy(FDate, text.data(), 4);
         FDate[4] = '-';
@@ -682,19 +688,7 @@ QVariant TXBaseReader::Value(const TColumn& column, const char* record)
         default: return QVariant();
         }
     case TFieldType::ftDate: {
-        // Eight digits, yyyyMMdd; anything else is no date.
-        if (text.size() != 8)
-            return QVariant();
-        int parts[3] = {0, 0, 0};
-        const int widths[3] = {4, 2, 2};
-        for (int part = 0, at = 0; part < 3; ++part) {
-            for (int i = 0; i < widths[part]; ++i, ++at) {
-                if (text[at] < '0' || text[at] > '9')
-                    return QVariant();
-                parts[part] = parts[part] * 10 + (text[at] - '0');
-            }
-        }
-        const QDate date(parts[0], parts[1], parts[2]);
+        const QDate date = ParseXBaseDate(text);
         return date.isValid() ? QVariant(date) : QVariant();
     }
     default:

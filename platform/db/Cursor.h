@@ -63,6 +63,10 @@ public:
     virtual qint64 RowPosition() const { return -1; }
     // Makes the row at Position (from RowPosition) the current one.
     virtual void SeekRow(qint64 position);
+    // A hint that SeekRow(Position) follows soon: a reader over a mapped
+    // file starts bringing the row into the processor's cache, so that a
+    // lookup that jumps about the file does not wait for each row in turn.
+    virtual void PrefetchRow(qint64 position) const { Q_UNUSED(position); }
 
 private:
     QVariantList FRow; // the current row of a cursor read through Next

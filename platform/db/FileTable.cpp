@@ -4,10 +4,53 @@
 #include "LocalSQL.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include <sqlite3.h>
+
+namespace {
+
+// Sorts (value, position) pairs of a scan by value; positions come in
+// ascending order and stay so within a value. A radix sort, a byte at a
+// time from the lowest, passing over the bytes all values share: a column
+// of customer numbers differs in two of eight, and is sorted in two
+// passes, several times faster than comparing pairs.
+void SortByValue(std::vector<std::pair<qint64, qint64>>& entries)
+{
+    if (entries.size() < 4096) {
+        std::sort(entries.begin(), entries.end());
+        return;
+    }
+    // The sign bit flipped, so that negative values come first.
+    const auto key = [](qint64 value) { return quint64(value) ^ (quint64(1) << 63); };
+    std::vector<std::array<size_t, 256>> counts(8);
+    for (auto& byteCounts : counts)
+        byteCounts.fill(0);
+    for (const auto& entry : entries) {
+        const quint64 k = key(entry.first);
+        for (int b = 0; b < 8; ++b)
+            ++counts[b][(k >> (8 * b)) & 0xFF];
+    }
+    std::vector<std::pair<qint64, qint64>> buffer;
+    for (int b = 0; b < 8; ++b) {
+        std::array<size_t, 256>& byteCounts = counts[b];
+        if (std::find(byteCounts.begin(), byteCounts.end(), entries.size()) != byteCounts.end())
+            continue;
+        if (buffer.empty())
+            buffer.resize(entries.size());
+        size_t offset = 0;
+        for (size_t& count : byteCounts)
+            offset += std::exchange(count, offset);
+        for (const auto& entry : entries)
+            buffer[byteCounts[(key(entry.first) >> (8 * b)) & 0xFF]++] = entry;
+        entries.swap(buffer);
+    }
+}
+
+} // namespace
 
 TFileTableSource::TFileTableSource(QString key, TOpenProc open, std::unique_ptr<TCursor> first)
     : FKey(std::move(key)), FOpen(std::move(open))
@@ -41,20 +84,29 @@ const TFileTableSource::TIndex& TFileTableSource::IndexOf(int column, TCursor& r
     auto index = std::make_shared<TIndex>();
     const TFieldType type = FDefs.at(column).DataType;
     reader.Rewind();
+    if (FRowCount > 0 && (type == TFieldType::ftSmallint || type == TFieldType::ftInteger || type == TFieldType::ftLargeint))
+        index->Integers.reserve(size_t(FRowCount));
+    TStoredValue converted;
     while (reader.Step()) {
         const qint64 position = reader.RowPosition();
-        TStoredValue value = StoredValue(type, reader.Value(column));
+        // As Column hands the value to SQLite: straight from the file's
+        // bytes where the reader can, else through its Qt value.
+        TRawValue value;
+        if (!reader.StoredColumn(column, value)) {
+            converted = StoredValue(type, reader.Value(column));
+            value = converted.View();
+        }
         switch (value.Kind) {
         case TRawValue::rvNull: break; // equal to nothing
         case TRawValue::rvInteger: index->Integers.emplace_back(value.Integer, position); break;
         case TRawValue::rvReal: index->Reals.emplace_back(value.Real, position); break;
-        case TRawValue::rvText: index->Texts.emplace_back(std::move(value.Bytes), position); break;
+        case TRawValue::rvText: index->Texts.emplace_back(value.Bytes.toByteArray(), position); break;
         case TRawValue::rvBlob: index->Others.push_back(position); break;
         }
     }
     // Sorted by value, then by position, so that the rows of one value are
     // read in file order.
-    std::sort(index->Integers.begin(), index->Integers.end());
+    SortByValue(index->Integers);
     std::sort(index->Reals.begin(), index->Reals.end());
     std::sort(index->Texts.begin(), index->Texts.end());
     const auto distinct = [](const auto& entries) {
@@ -254,6 +306,14 @@ int Advance(TFileVCursor* cursor)
         cursor->Eof = true;
         return SQLITE_OK;
     }
+    // A few rows ahead: enough to cover the time SQLite spends on a row.
+    constexpr size_t kPrefetchAhead = 4;
+    if (cursor->Next == 0) {
+        for (size_t i = 1; i < kPrefetchAhead && i < cursor->Positions.size(); ++i)
+            cursor->Reader->PrefetchRow(cursor->Positions[i]);
+    }
+    if (cursor->Next + kPrefetchAhead < cursor->Positions.size())
+        cursor->Reader->PrefetchRow(cursor->Positions[cursor->Next + kPrefetchAhead]);
     cursor->Reader->SeekRow(cursor->Positions[cursor->Next++]);
     cursor->Eof = false;
     return SQLITE_OK;

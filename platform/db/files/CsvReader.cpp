@@ -278,9 +278,14 @@ void TCsvReader::Rewind()
     FRecordStart = -1;
 }
 
+void TCsvReader::PrefetchRow(qint64 position) const
+{
+    if (FMap && position >= 0 && position < FFileSize)
+        __builtin_prefetch(FMap + position);
+}
+
 void TCsvReader::SeekRow(qint64 position)
 {
-    // Within what was read last, no need to read the file again.
     // Within what was read last, no need to read the file again; else a
     // page is read rather than a whole chunk, since the rows looked up are
     // seldom next to each other.
@@ -334,8 +339,17 @@ bool TCsvReader::ReadRecord(QList<QByteArray>& cells)
             table[quint8(c)] = true;
         return table;
     }();
-    cells.clear();
-    QByteArray cell;
+    // The cells of the last record are written over, so that their
+    // buffers are used again: most records are the same shape.
+    qsizetype count = 0;
+    const auto startCell = [&cells, &count]() -> QByteArray* {
+        if (count == cells.size())
+            cells.emplace_back();
+        QByteArray* next = &cells[count++];
+        next->resize(0);
+        return next;
+    };
+    QByteArray* cell = startCell();
     bool inQuotes = false;
     bool started = false;
     for (;;) {
@@ -346,15 +360,15 @@ bool TCsvReader::ReadRecord(QList<QByteArray>& cells)
         if (inQuotes) {
             const auto* quote = static_cast<const char*>(std::memchr(data + FPos, '"', size_t(size - FPos)));
             if (!quote) {
-                cell.append(data + FPos, size - FPos);
+                cell->append(data + FPos, size - FPos);
                 FPos = size;
                 continue;
             }
-            cell.append(data + FPos, quote - (data + FPos));
+            cell->append(data + FPos, quote - (data + FPos));
             FPos = quote - data + 1;
             if (Peek() == '"') {
                 ++FPos;
-                cell += '"';
+                *cell += '"';
             } else {
                 inQuotes = false;
             }
@@ -364,7 +378,7 @@ bool TCsvReader::ReadRecord(QList<QByteArray>& cells)
         while (end < size && !special[quint8(data[end])])
             ++end;
         if (end > FPos) {
-            cell.append(data + FPos, end - FPos);
+            cell->append(data + FPos, end - FPos);
             started = true;
             FPos = end;
         }
@@ -374,28 +388,29 @@ bool TCsvReader::ReadRecord(QList<QByteArray>& cells)
         if (c == '\r' || c == '\n') {
             if (c == '\r' && Peek() == '\n')
                 ++FPos;
-            if (!started && cell.isEmpty())
+            if (!started && cell->isEmpty())
                 continue;
-            cells.append(cell);
+            cells.resize(count);
             return true;
         }
         started = true;
         if (c == ',') {
-            cells.append(cell);
-            cell.clear();
-        } else if (c == '"' && cell.isEmpty()) {
+            cell = startCell();
+        } else if (c == '"' && cell->isEmpty()) {
             inQuotes = true;
         } else {
             // A quote inside an unquoted cell is taken as it is, as most
             // spreadsheet programs do.
-            cell += c;
+            *cell += c;
         }
     }
     if (inQuotes)
         Corrupt(QStringLiteral("a quoted field runs to the end of the file"));
-    if (!started && cell.isEmpty())
+    if (!started && cell->isEmpty()) {
+        cells.clear();
         return false;
-    cells.append(cell);
+    }
+    cells.resize(count);
     return true;
 }
 

@@ -27,6 +27,7 @@ public:
     // The offset in the file where the record starts.
     qint64 RowPosition() const override { return FRecordStart; }
     void SeekRow(qint64 position) override;
+    void PrefetchRow(qint64 position) const override;
 
 private:
     bool ReadRecord(QList<QByteArray>& cells);

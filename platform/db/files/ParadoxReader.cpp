@@ -470,6 +470,18 @@ void TParadoxReader::SeekRow(qint64 position)
     FRecord = FBlock.constData() + BlockHeaderSize + index * FRecordSize;
 }
 
+void TParadoxReader::PrefetchRow(qint64 position) const
+{
+    // Only once lookups read from the mapping. A position past the block's
+    // last record still lies inside the block: prefetching it is harmless.
+    const int number = int(position >> 16);
+    const int index = int(position & 0xFFFF);
+    if (!FMap || number < 1 || number > FBlocksInFile || qint64(index) * FRecordSize >= FBlockSize)
+        return;
+    __builtin_prefetch(FMap + FHeaderSize + qint64(number - 1) * FBlockSize + BlockHeaderSize +
+                       qint64(index) * FRecordSize);
+}
+
 QVariant TParadoxReader::Value(const TColumn& column, const char* data)
 {
     switch (column.Type) {

@@ -24,6 +24,7 @@ public:
     // The block's number above, the record's index in it below.
     qint64 RowPosition() const override { return FRecord ? (qint64(FBlockNumber) << 16) | (FBlockIndex - 1) : -1; }
     void SeekRow(qint64 position) override;
+    void PrefetchRow(qint64 position) const override;
 
     // The number of records the header announces.
     qint64 RecordCount() const { return FRecordCount; }

@@ -546,6 +546,12 @@ void TXBaseReader::SeekRow(qint64 position)
         Corrupt(QStringLiteral("record %1 is gone").arg(position + 1));
 }
 
+void TXBaseReader::PrefetchRow(qint64 position) const
+{
+    if (FMap && position >= 0 && position < FRecordCount)
+        __builtin_prefetch(FMap + FHeaderLength + position * FRecordLength);
+}
+
 bool TXBaseReader::FlagSet(const char* record, int bit) const
 {
     // The lowest bit of the first byte comes first. A bit the _NullFlags

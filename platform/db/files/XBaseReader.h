@@ -27,6 +27,7 @@ public:
     void Rewind() override { FCurrent = 0; FRecord = nullptr; }
     qint64 RowPosition() const override { return FCurrent - 1; }
     void SeekRow(qint64 position) override;
+    void PrefetchRow(qint64 position) const override;
 
     // The number of records the header announces, deleted ones included.
     qint64 RecordCount() const { return FRecordCount; }

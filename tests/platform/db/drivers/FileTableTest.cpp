@@ -234,6 +234,38 @@ TEST(FileTableCsvTest, EveryKindOfCellReadsAsACopyHoldsIt)
     }
 }
 
+TEST(FileTableLookupTest, ALookupFindsEveryRowOfItsValueInALargeColumn)
+{
+    // Enough rows for the index of a column to be sorted a byte at a time,
+    // with values that differ only in their high bytes, negative ones and
+    // both ends of the 64-bit range: a lookup through the index must find
+    // the rows a copy finds, in every join of the table with itself.
+    const qint64 keys[] = {0, -1, 1, 255, 256, -256, qint64(1) << 40, -(qint64(1) << 40), (qint64(1) << 40) + 1,
+                           std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min() + 1, 1234567};
+    QTemporaryDir dir;
+    QFile file(dir.filePath("keys.csv"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Id,K\n");
+    const int rows = 6000;
+    for (int id = 0; id < rows; ++id)
+        file.write(QByteArray::number(id) + ',' + QByteArray::number(keys[(id * 7) % std::size(keys)]) + '\n');
+    file.close();
+    const QStringList sql{"SELECT A.K, COUNT(*), MIN(B.Id), MAX(B.Id), SUM(B.Id)",
+                          "FROM ':FILES:keys' A, ':FILES:keys' B WHERE B.K = A.K AND A.Id < 40",
+                          "GROUP BY A.Id ORDER BY A.Id"};
+    TSession copied;
+    copied.AddAlias("FILES", "STANDARD", {{"path", dir.path() + "/"}});
+    copied.LocalSQL().DirectReadRows = std::numeric_limits<qint64>::max();
+    const QStringList expected = TypedRows(copied, sql);
+    ASSERT_EQ(expected.size(), 40);
+    EXPECT_TRUE(expected.first().contains(QStringLiteral("|qlonglong:500|"))) << expected.first().toStdString();
+    TSession direct;
+    direct.AddAlias("FILES", "STANDARD", {{"path", dir.path() + "/"}});
+    direct.LocalSQL().DirectReadRows = 0;
+    EXPECT_EQ(TypedRows(direct, sql), expected);
+    EXPECT_GT(VirtualTables(direct), 0);
+}
+
 TEST(FileTableMoneyTest, MoneyAndDecimalsAreDividedAsSuchInEveryWayATableIsRead)
 {
     // Whole amounts of money (5001.00) and whole decimals (2.000) must not

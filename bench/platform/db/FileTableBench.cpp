@@ -149,8 +149,8 @@ void BM_FirstQuery_Library(benchmark::State& state)
 }
 
 // A first query in a new session: the plain read of ORDERS (time to its
-// first row with reading 0, every field of every row with 2), or the
-// demonstration query's first row (reading 3).
+// first row with reading 0, one field of every row with 1, every field of
+// every row with 2), or the demonstration query's first row (reading 3).
 void RunFirstQuery(benchmark::State& state, bool copyAtOnce)
 {
     const auto format = TFormat(state.range(0));
@@ -171,7 +171,10 @@ void RunFirstQuery(benchmark::State& state, bool copyAtOnce)
         query.SQL().Assign({"SELECT * FROM ':FILES:ORDERS'"});
         query.Open();
         qint64 rows = 0;
-        if (reading == 2) {
+        if (reading == 1) {
+            for (; !query.Eof(); query.Next(), ++rows)
+                benchmark::DoNotOptimize(query.Fields(0)->Value());
+        } else if (reading == 2) {
             for (; !query.Eof(); query.Next(), ++rows) {
                 for (int i = 0; i < query.FieldCount(); ++i)
                     benchmark::DoNotOptimize(query.Fields(i)->Value());
@@ -195,7 +198,7 @@ void BM_FirstQuery_CopyAtOnce(benchmark::State& state)
 BENCHMARK(BM_FirstQuery_Library)->ArgName("format")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FirstQuery_Engine)
     ->ArgNames({"format", "reading"})
-    ->ArgsProduct({{0, 1, 2}, {0, 2, 3}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK(BM_FirstQuery_CopyAtOnce)

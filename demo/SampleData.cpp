@@ -185,7 +185,8 @@ const TNamedFields ShortNames[] = {
 
 QByteArray Windows1252(const QString& text)
 {
-    QStringEncoder encoder("windows-1252");
+    // Made once: finding a converter by name costs more than the text.
+    thread_local QStringEncoder encoder("windows-1252", QStringConverter::Flag::Stateless);
     if (!encoder.isValid())
         return text.toLatin1();
     return encoder.encode(text);

@@ -41,12 +41,6 @@ QDateTime ParseDateTime(QString text)
 
 } // namespace
 
-TRawValue SQLiteColumnValue(sqlite3_stmt* statement, int column, TFieldType type)
-{
-    // One call into the statement; the value's own accessors need no lock.
-    return SQLiteValue(sqlite3_column_value(statement, column), type);
-}
-
 TRawValue SQLiteValue(sqlite3_value* value, TFieldType type)
 {
     TRawValue raw;
@@ -82,6 +76,12 @@ TRawValue SQLiteValue(sqlite3_value* value, TFieldType type)
     }
     }
     return raw;
+}
+
+TRawValue SQLiteColumnValue(sqlite3_stmt* statement, int column, TFieldType type)
+{
+    // One call into the statement; the value's own accessors need no lock.
+    return SQLiteValue(sqlite3_column_value(statement, column), type);
 }
 
 QVariant ConvertSQLiteValue(const TRawValue& raw, TFieldType type)

@@ -23,6 +23,12 @@ enum class TFieldType {
 
 QString FieldTypeName(TFieldType type);
 
+// A whole number of 16, 32 or 64 bits.
+inline bool IsIntegerKind(TFieldType type)
+{
+    return type == TFieldType::ftSmallint || type == TFieldType::ftInteger || type == TFieldType::ftLargeint;
+}
+
 // A field as a data source describes it: name, kind and, for texts and
 // bytes, the declared size (0 when unknown).
 struct TFieldDef {

@@ -50,6 +50,18 @@ void SortByValue(std::vector<std::pair<qint64, qint64>>& entries)
     }
 }
 
+// Column of Reader's current row as the engine's tables hold it: straight
+// from the file's bytes where the reader can, else through its Qt value,
+// kept in Holder for as long as the result is used.
+TRawValue StoredColumnValue(TCursor& reader, int column, TFieldType type, TStoredValue& holder)
+{
+    TRawValue value;
+    if (reader.StoredColumn(column, value))
+        return value;
+    holder = StoredValue(type, reader.Value(column));
+    return holder.View();
+}
+
 } // namespace
 
 TFileTableSource::TFileTableSource(QString key, TOpenProc open, std::unique_ptr<TCursor> first)
@@ -84,18 +96,13 @@ const TFileTableSource::TIndex& TFileTableSource::IndexOf(int column, TCursor& r
     auto index = std::make_shared<TIndex>();
     const TFieldType type = FDefs.at(column).DataType;
     reader.Rewind();
-    if (FRowCount > 0 && (type == TFieldType::ftSmallint || type == TFieldType::ftInteger || type == TFieldType::ftLargeint))
+    if (FRowCount > 0 && IsIntegerKind(type))
         index->Integers.reserve(size_t(FRowCount));
     TStoredValue converted;
     while (reader.Step()) {
         const qint64 position = reader.RowPosition();
-        // As Column hands the value to SQLite: straight from the file's
-        // bytes where the reader can, else through its Qt value.
-        TRawValue value;
-        if (!reader.StoredColumn(column, value)) {
-            converted = StoredValue(type, reader.Value(column));
-            value = converted.View();
-        }
+        // The value Column hands to SQLite.
+        const TRawValue value = StoredColumnValue(reader, column, type, converted);
         switch (value.Kind) {
         case TRawValue::rvNull: break; // equal to nothing
         case TRawValue::rvInteger: index->Integers.emplace_back(value.Integer, position); break;
@@ -367,13 +374,10 @@ int Column(sqlite3_vtab_cursor* base, sqlite3_context* context, int column)
 {
     return Guarded(base->pVtab, [&] {
         TFileVCursor* cursor = VCursor(base);
-        TRawValue raw;
-        if (cursor->Reader->StoredColumn(column, raw)) {
-            ResultValue(context, raw);
-            return SQLITE_OK;
-        }
-        const TFieldType type = VTab(base->pVtab)->Source->FieldDefs().value(column).DataType;
-        ResultValue(context, StoredValue(type, cursor->Reader->Value(column)).View());
+        // SQLite asks only for the columns the table was declared with.
+        const TFieldType type = VTab(base->pVtab)->Source->FieldDefs().at(column).DataType;
+        TStoredValue converted;
+        ResultValue(context, StoredColumnValue(*cursor->Reader, column, type, converted));
         return SQLITE_OK;
     });
 }

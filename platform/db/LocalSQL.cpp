@@ -168,12 +168,6 @@ namespace {
 // Raised inside a load when the first column turns out not to be a key.
 struct TNotAKey {};
 
-bool IsIntegerKind(TFieldType type)
-{
-    return type == TFieldType::ftSmallint || type == TFieldType::ftInteger ||
-           type == TFieldType::ftLargeint;
-}
-
 } // namespace
 
 bool TLocalSQL::FillTable(const QString& name, const QString& key, const QList<TFieldDef>& defs,
@@ -302,10 +296,8 @@ void TLocalSQL::CopyFileTable(TLoaded& loaded, const QList<TFieldDef>& defs)
     const std::shared_ptr<TFileTableSource> source = FFileTables->Source(loaded.FileTableId);
     bool keyed = false;
     try {
-        if (!FCopiesAttached) {
-            AttachCopy(file, kCopySchema);
-            FCopiesAttached = true;
-        }
+        if (!FCopiesAttached)
+            AttachCopy(file);
         WriteCopy(kCopySchema, name, QualifiedName(loaded), defs, source->IndexedColumns(), keyed);
     } catch (const EDatabaseError&) {
         // A full disk, or a file that cannot be read to its end: the table
@@ -318,10 +310,10 @@ void TLocalSQL::CopyFileTable(TLoaded& loaded, const QList<TFieldDef>& defs)
     }
     // Not possible while a statement reads another copy, which costs only
     // some speed.
-    if (sqlite3_exec(FDb, "DETACH DATABASE copies", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    const QByteArray detach = QStringLiteral("DETACH DATABASE %1").arg(kCopySchema).toUtf8();
+    if (sqlite3_exec(FDb, detach.constData(), nullptr, nullptr, nullptr) == SQLITE_OK) {
         FCopiesAttached = false;
-        AttachCopy(file, kCopySchema);
-        FCopiesAttached = true;
+        AttachCopy(file);
     }
     DropTable(loaded);
     loaded.Schema = kCopySchema;
@@ -353,14 +345,15 @@ void TLocalSQL::Attach(const QString& uri, const QString& schema, const QString&
     Exec(QStringLiteral("PRAGMA %1.cache_size = %2").arg(schema).arg(kPageCacheKiB));
 }
 
-void TLocalSQL::AttachCopy(const QString& file, const QString& schema)
+void TLocalSQL::AttachCopy(const QString& file)
 {
-    Attach(file, schema);
+    Attach(file, kCopySchema);
+    FCopiesAttached = true;
     // Nothing of a copy needs to survive a crash, so nothing goes to the
     // disk twice; but a copy that fails (a full disk) is rolled back, from
     // a journal kept in memory, so that the other copies stay sound.
-    Exec(QStringLiteral("PRAGMA %1.journal_mode = MEMORY").arg(schema));
-    Exec(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(schema));
+    Exec(QStringLiteral("PRAGMA %1.journal_mode = MEMORY").arg(kCopySchema));
+    Exec(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(kCopySchema));
 }
 
 void TLocalSQL::WriteCopy(const QString& schema, const QString& name, const QString& from,

@@ -88,7 +88,8 @@ private:
     // Attaches the database Uri (or file name) as Schema with the engine's
     // page cache; What prefixes the error when it cannot be opened.
     void Attach(const QString& uri, const QString& schema, const QString& what = QString());
-    void AttachCopy(const QString& file, const QString& schema);
+    // Attaches File as the copies' database.
+    void AttachCopy(const QString& file);
     // A table name of the connection for a new copy of Key's rows.
     static QString NewTableName(const QString& key);
     // Runs Sql on a database server when its tables all come from one

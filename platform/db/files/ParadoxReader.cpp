@@ -378,13 +378,13 @@ void TParadoxReader::ReadBlock(int number, bool lookup)
         Corrupt(QStringLiteral("block %1 outside the file").arg(number));
     FRecord = nullptr;
     FBlockNumber = number;
-    const qint64 offset = FHeaderSize + qint64(number - 1) * FBlockSize;
+    const qint64 offset = BlockOffset(number);
     // A row looked up comes from the file mapped into memory, at no cost of
     // a read; a scan reads its blocks, so that the file's pages do not stay
     // in the program's memory.
     if (lookup && !FMap && !FMapTried) {
         FMapTried = true;
-        FMap = FFile.map(0, FHeaderSize + qint64(FBlocksInFile) * FBlockSize);
+        FMap = FFile.map(0, BlockOffset(FBlocksInFile + 1));
     }
     if (lookup && FMap)
         FBlock = QByteArray::fromRawData(reinterpret_cast<const char*>(FMap + offset), FBlockSize);
@@ -478,8 +478,7 @@ void TParadoxReader::PrefetchRow(qint64 position) const
     const int index = int(position & 0xFFFF);
     if (!FMap || number < 1 || number > FBlocksInFile || qint64(index) * FRecordSize >= FBlockSize)
         return;
-    __builtin_prefetch(FMap + FHeaderSize + qint64(number - 1) * FBlockSize + BlockHeaderSize +
-                       qint64(index) * FRecordSize);
+    __builtin_prefetch(FMap + BlockOffset(number) + BlockHeaderSize + qint64(index) * FRecordSize);
 }
 
 QVariant TParadoxReader::Value(const TColumn& column, const char* data)

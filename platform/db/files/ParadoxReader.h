@@ -41,6 +41,8 @@ private:
     void ReadHeader();
     void LoadBlock(int number);
     void ReadBlock(int number, bool lookup);
+    // Where block Number (from 1) starts in the file.
+    qint64 BlockOffset(int number) const { return FHeaderSize + qint64(number - 1) * FBlockSize; }
     QVariant Value(const TColumn& column, const char* data);
     QVariant BlobValue(const TColumn& column, const char* data);
     QByteArray ReadBlob(quint32 pointer, quint32 length);

@@ -150,7 +150,8 @@ QByteArray CodecOfCpgText(QByteArray text)
     return text;
 }
 
-QByteArray Trimmed(const char* data, int width)
+// A field's bytes without the blanks and zeros around them.
+QByteArrayView TrimmedView(const char* data, int width)
 {
     int begin = 0;
     int end = width;
@@ -158,7 +159,22 @@ QByteArray Trimmed(const char* data, int width)
         ++begin;
     while (end > begin && (data[end - 1] == ' ' || data[end - 1] == '\0'))
         --end;
-    return QByteArray(data + begin, end - begin);
+    return QByteArrayView(data + begin, end - begin);
+}
+
+QByteArray Trimmed(const char* data, int width)
+{
+    return TrimmedView(data, width).toByteArray();
+}
+
+// A logical field's letter: 1 for true, 0 for false, -1 for none ("?").
+int LogicalValue(char letter)
+{
+    switch (letter) {
+    case 'T': case 't': case 'Y': case 'y': return 1;
+    case 'F': case 'f': case 'N': case 'n': return 0;
+    default: return -1;
+    }
 }
 
 TFieldType KindOf(char type, int width, int decimals, int version)
@@ -226,7 +242,7 @@ TXBaseReader::TXBaseReader(const QString& path) : FPath(path)
     OpenMemoFile();
     // The header said the records are all in the file, so the mapping
     // holds them all; a file that cannot be mapped is read through shapelib.
-    const qint64 size = FHeaderLength + FRecordCount * FRecordLength;
+    const qint64 size = RecordOffset(FRecordCount);
     FMapped.setFileName(FPath);
     if (FRecordCount > 0 && FMapped.open(QIODevice::ReadOnly) && FMapped.size() >= size)
         FMap = FMapped.map(0, size);
@@ -428,13 +444,13 @@ bool TXBaseReader::Step()
 {
     while (FCurrent < FRecordCount) {
         const int index = int(FCurrent++);
-        const char* record = FMap ? reinterpret_cast<const char*>(FMap + FHeaderLength + qint64(index) * FRecordLength)
+        const char* record = FMap ? reinterpret_cast<const char*>(FMap + RecordOffset(index))
                                   : DBFReadTuple(Handle(FHandle), index);
         // A scan does not come back to the records it passed: their pages
         // leave the program's memory as it goes (they stay in the system's
         // file cache), so reading a large file costs no memory of its size.
         if (FMap && !FSeeking && index % 8192 == 8191)
-            ReleaseMappedPages(FMap, FHeaderLength + qint64(index) * FRecordLength);
+            ReleaseMappedPages(FMap, RecordOffset(index));
         if (!record)
             Corrupt(QStringLiteral("cannot read record %1").arg(index + 1));
         if (record[0] == '*')
@@ -466,15 +482,10 @@ bool TXBaseReader::StoredColumn(int column, TRawValue& raw)
     if (IsMemo(field.Def, field.Type))
         return false;
     const char* data = FRecord + field.Offset;
-    int end = field.Width;
-    while (end > 0 && (data[end - 1] == ' ' || data[end - 1] == '\0'))
-        --end;
-    int begin = 0;
-    while (begin < end && (data[begin] == ' ' || data[begin] == '\0'))
-        ++begin;
-    if (begin == end)
+    const QByteArrayView text = TrimmedView(data, field.Width);
+    if (text.isEmpty())
         return (field.Type == 'C' || field.Type == 'N' || field.Type == 'F' || field.Type == 'D' || field.Type == 'L');
-    const QByteArrayView text(data + begin, end - begin);
+    const int end = int(text.data() + text.size() - data); // where the padding starts
     switch (field.Type) {
     case 'C': {
         if (field.Def.DataType != TFieldType::ftString)
@@ -523,12 +534,11 @@ bool TXBaseReader::StoredColumn(int column, TRawValue& raw)
         return true;
     }
     case 'L':
-        raw.Kind = TRawValue::rvInteger;
-        switch (text[0]) {
-        case 'T': case 't': case 'Y': case 'y': raw.Integer = 1; return true;
-        case 'F': case 'f': case 'N': case 'n': raw.Integer = 0; return true;
-        default: raw = TRawValue(); return true;
+        if (const int flag = LogicalValue(text[0]); flag >= 0) {
+            raw.Kind = TRawValue::rvInteger;
+            raw.Integer = flag;
         }
+        return true;
     default:
         return false;
     }
@@ -549,7 +559,7 @@ void TXBaseReader::SeekRow(qint64 position)
 void TXBaseReader::PrefetchRow(qint64 position) const
 {
     if (FMap && position >= 0 && position < FRecordCount)
-        __builtin_prefetch(FMap + FHeaderLength + position * FRecordLength);
+        __builtin_prefetch(FMap + RecordOffset(position));
 }
 
 bool TXBaseReader::FlagSet(const char* record, int bit) const
@@ -687,12 +697,10 @@ QVariant TXBaseReader::Value(const TColumn& column, const char* record)
         }
         return ok && std::isfinite(value) ? QVariant(value) : QVariant();
     }
-    case TFieldType::ftBoolean:
-        switch (text[0]) {
-        case 'T': case 't': case 'Y': case 'y': return true;
-        case 'F': case 'f': case 'N': case 'n': return false;
-        default: return QVariant();
-        }
+    case TFieldType::ftBoolean: {
+        const int flag = LogicalValue(text[0]);
+        return flag >= 0 ? QVariant(flag == 1) : QVariant();
+    }
     case TFieldType::ftDate: {
         const QDate date = ParseXBaseDate(text);
         return date.isValid() ? QVariant(date) : QVariant();

@@ -50,6 +50,8 @@ private:
     void ReadHeader();
     void OpenMemoFile();
     bool FlagSet(const char* record, int bit) const;
+    // Where record Index (from 0) starts in the file.
+    qint64 RecordOffset(qint64 index) const { return FHeaderLength + index * FRecordLength; }
     QVariant Value(const TColumn& column, const char* record);
     QVariant MemoValue(const TColumn& column, const char* data);
     QByteArray ReadMemo(qint64 block);

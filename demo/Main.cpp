@@ -199,8 +199,10 @@ void TFormMain::SBAboutClick()
 
 void TFormMain::SBOpenClick()
 {
-    OrvoQuery->OpenFromDialog();
-    OrvoQuery->SetActive(true);
+    // A cancelled dialog changes nothing: a query that could not be opened
+    // is not tried, and its error not shown, again.
+    if (OrvoQuery->OpenFromDialog())
+        OrvoQuery->SetActive(true);
 }
 
 void TFormMain::SBSaveClick()
@@ -210,8 +212,9 @@ void TFormMain::SBSaveClick()
 
 void TFormMain::SBEditClick()
 {
-    // OK closes the query with its new SQL text; Cancel leaves it open as
-    // it was, so reopening changes nothing then.
-    OrvoQuery->EditQuery(0);
-    OrvoQuery->SetActive(true);
+    // OK closes the query with its new SQL text, which the editor has
+    // checked; Cancel leaves it as it was, open or not, so a query that
+    // failed to open earlier does not show its old error again.
+    if (OrvoQuery->EditQuery(0))
+        OrvoQuery->SetActive(true);
 }

@@ -3,7 +3,10 @@
 #include "Application.h"
 #include "Exception.h"
 #include "OQLinkOp.h"
+#include "OQRecords.h"
+#include "OQTableChoice.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -72,6 +75,7 @@ TOQLinkCtrl::TOQLinkCtrl(QWidget* parent)
     : QAbstractScrollArea(parent)
 {
     setFont(UIFont());
+    setFocusPolicy(Qt::ClickFocus);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, QColor(192, 192, 192));
     setPalette(colours);
@@ -328,6 +332,20 @@ int TOQLinkCtrl::SelectedLink() const
     return -1;
 }
 
+void TOQLinkCtrl::SelectLink(int index)
+{
+    for (size_t i = 0; i < FLinks.size(); ++i) {
+        TOQLinkLine& line = *FLinks[i];
+        const bool selected = int(i) == index;
+        if (line.Selected != selected) {
+            line.Selected = selected;
+            RedrawLink(line);
+        }
+    }
+    if (OnSelectLinkEvent)
+        OnSelectLinkEvent(this, index >= 0 && index < LinkLineCount());
+}
+
 void TOQLinkCtrl::DeleteSelectedLink()
 {
     const int index = SelectedLink();
@@ -456,6 +474,17 @@ void TOQLinkCtrl::QueryFieldAddLink(QObject* sender)
     auto* window = qobject_cast<TQueryField*>(sender);
     if (!window)
         return;
+    // A link keeps 50 characters of each name; one cut short would name
+    // another field, or none, and the query could not run.
+    for (const QString& name : {window->LinkFromAlias, window->LinkFromField, window->LinkToAlias, window->LinkToField}) {
+        if (!FitsRecord(name, TOQString50::Capacity)) {
+            MessageWarning(QStringLiteral("The name %1 is longer than the %2 characters a link can keep. Fields "
+                                          "with such names cannot be linked.")
+                               .arg(name)
+                               .arg(TOQString50::Capacity));
+            return;
+        }
+    }
     auto line = std::make_unique<TOQLinkLine>();
     line->FromAlias = Cut(window->LinkFromAlias);
     line->FromField = Cut(window->LinkFromField);
@@ -468,8 +497,22 @@ void TOQLinkCtrl::QueryFieldAddLink(QObject* sender)
     FCanvas->update();
 }
 
+void TOQLinkCtrl::keyPressEvent(QKeyEvent* event)
+{
+    // Delete removes the selected link, from wherever in the diagram the
+    // focus is (a table window's list passes the key on).
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && SelectedLink() >= 0) {
+        event->accept();
+        DeleteSelectedLink();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
 void TOQLinkCtrl::LinkMouseDown(QPoint diagramPos, bool doubleClick)
 {
+    // The diagram takes the keys from here on, Delete among them.
+    setFocus(Qt::MouseFocusReason);
     bool hit = false;
     for (size_t i = 0; i < FLinks.size(); ++i) {
         TOQLinkLine& line = *FLinks[i];

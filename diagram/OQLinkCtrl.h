@@ -81,6 +81,9 @@ public:
     void RefreshLinks();
     // Index of the selected line, or -1.
     int SelectedLink() const;
+    // Selects line Index alone (none for an index out of range) and fires
+    // OnSelectLinkEvent.
+    void SelectLink(int index);
     void DeleteSelectedLink();
     // Opens the link options dialog on line Index.
     void EditLink(int index);
@@ -141,6 +144,7 @@ public:
 
 protected:
     void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -2,8 +2,10 @@
 
 #include "Application.h"
 #include "DragListBox.h"
+#include "EnterKey.h"
 #include "OQEditing.h"
 #include "OQRecords.h"
+#include "OQTableChoice.h"
 #include "OrvoQuery.h"
 #include "QueryEditorFrame.h"
 
@@ -43,6 +45,8 @@ TFieldsPage::TFieldsPage(TQueryEditorFrame& frame, QWidget* parent)
     BBFieldsRemove->setEnabled(false);
     BBRemoveShowAll->setEnabled(false);
     CBFunction->setEditable(true);
+    // A function typed by the user is used, never added to the list.
+    CBFunction->setInsertPolicy(QComboBox::NoInsert);
     CBFunction->addItems({QString(), "SUM", "AVG", "COUNT", "MIN", "MAX", "UPPER", "LOWER", "TRIM", "SUBSTRING"});
     CBFunction->setCurrentIndex(-1);
     CBFunction->setEditText(QString());
@@ -91,6 +95,14 @@ TFieldsPage::TFieldsPage(TQueryEditorFrame& frame, QWidget* parent)
     connect(ListBoxSelect, &QListWidget::itemDoubleClicked, this,
             EventHandler([this](QListWidgetItem*) { BBFieldsRemoveClick(); }));
     ListBoxSelect->OnMoved = [this](int source, int target) { ListBoxSelectDragDrop(source, target); };
+    // Enter adds the field as the edits make it; in "Function", with the
+    // function just typed.
+    OnEnterKey(ESelectField, [this] { BBFieldsAddClick(); });
+    OnEnterKey(EColumnName, [this] { BBFieldsAddClick(); });
+    OnEnterKey(CBFunction, [this] {
+        UpdateFieldEdits();
+        BBFieldsAddClick();
+    });
 }
 
 std::pair<QString, QString> TFieldsPage::GetSelectedField() const
@@ -143,7 +155,16 @@ void TFieldsPage::BBFieldsAddClick()
     if (alias.isEmpty() || field.isEmpty())
         return;
     // What the edits hold is what is stored, changes typed by the user
-    // included; only the column name is made unique.
+    // included; only the column name is made unique. A name longer than a
+    // record keeps would be stored cut: it is refused, and stays in the
+    // edit to be shortened.
+    if (!FitsRecord(EColumnName->text(), TOQString50::Capacity)) {
+        MessageWarning(QStringLiteral("The column name %1 is longer than the %2 characters a column name can have.")
+                           .arg(EColumnName->text())
+                           .arg(TOQString50::Capacity));
+        EColumnName->setFocus();
+        return;
+    }
     const QString column = MakeUniqueColumnName(FFrame.Query(), EColumnName->text());
     ListBoxSelect->addItem(column);
     AppendFieldRecord(FFrame.Query(), ESelectField->text(), column);

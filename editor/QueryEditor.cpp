@@ -5,10 +5,12 @@
 #include "DataSetModel.h"
 #include "DragListBox.h"
 #include "Exception.h"
+#include "Field.h"
 #include "FieldsPage.h"
 #include "GroupsPage.h"
 #include "Memo.h"
 #include "OQEditing.h"
+#include "OQFault.h"
 #include "OQLinkCtrl.h"
 #include "OQTableChoice.h"
 #include "OQViewData.h"
@@ -356,17 +358,20 @@ void TFormQuery::DeleteTableNode(const QString& alias)
 
 void TFormQuery::AddQueryTable(const QString& database, const QString& tableName, const QString& alias)
 {
-    // Cut as the record holds it, so that the list, the record, the cache,
-    // the tree and the diagram all know the table by the same alias.
-    const QString name = CutToRecord(alias, 50);
-    if (Query().OQTables().FindPt(name)) {
-        ShowWarningFmt("The Alias [%s] redefine.", {name});
+    // A name the record would cut names another table, or none: refused
+    // here, where the user can still choose another.
+    if (const QString problem = TableProblem(database, tableName, alias); !problem.isEmpty()) {
+        ShowWarning(problem);
         return;
     }
-    TablesPage->LBTable->addItem(name);
-    AppendTableRecord(Query(), database, tableName, name);
-    CacheTableFields(database, tableName, true, name);
-    ShowTable(name, database, tableName);
+    if (Query().OQTables().FindPt(alias)) {
+        ShowWarningFmt("The Alias [%s] redefine.", {alias});
+        return;
+    }
+    TablesPage->LBTable->addItem(alias);
+    AppendTableRecord(Query(), database, tableName, alias);
+    CacheTableFields(database, tableName, true, alias);
+    ShowTable(alias, database, tableName);
 }
 
 void TFormQuery::RemoveQueryTable(const QString& alias)
@@ -380,6 +385,33 @@ void TFormQuery::RemoveQueryTable(const QString& alias)
     RefreshLists();
     UpdateRemoveButtons();
     UpdateFieldButtons();
+    UpdateLinkButtons();
+}
+
+TFieldType TFormQuery::FieldKind(const QString& alias, const QString& fieldName)
+{
+    const TOQTableFieldsRec* entry = FieldNamesOf(alias);
+    if (!entry || !entry->Table)
+        return TFieldType::ftUnknown;
+    const TField* field = entry->Table->FindField(fieldName);
+    return field ? field->DataType() : TFieldType::ftUnknown;
+}
+
+QStringList TFormQuery::LinkLinesOf(const QString& alias)
+{
+    QStringList lines;
+    for (int i = 0; i < LinkCtrl->LinkLineCount(); ++i) {
+        TOQLinkLine line;
+        if (LinkCtrl->GetLinkLine(i, line) && (line.FromAlias == alias || line.ToAlias == alias))
+            lines.append(line.FromAlias + u'.' + line.FromField + QStringLiteral(" = ") + line.ToAlias + u'.' +
+                         line.ToField);
+    }
+    return lines;
+}
+
+void TFormQuery::UpdateLinkButtons()
+{
+    BBDeleteLink->setEnabled(LinkCtrl->SelectedLink() >= 0);
 }
 
 void TFormQuery::UpdateRemoveButtons()
@@ -448,7 +480,61 @@ bool TFormQuery::ValidateAndStore()
     }
     Query().SetDuplicate(TablesPage->CBRemove->isChecked());
     StoreLinks();
-    return true;
+    // The statement is checked by the engine that will run it before the
+    // definition leaves the editor: a query that cannot run is mended
+    // here, where the user sees what is at fault, not in the host program.
+    TOQFault fault;
+    {
+        const TBusyCursor busy;
+        fault = CheckDefinition(Query());
+    }
+    if (fault.IsNone())
+        return true;
+    ShowFault(fault);
+    return false;
+}
+
+void TFormQuery::ShowFault(const TOQFault& fault)
+{
+    const auto selectLine = [](QListWidget* list, int row) {
+        if (row >= 0 && row < list->count()) {
+            list->setCurrentRow(row);
+            list->scrollToItem(list->item(row));
+        }
+    };
+    switch (fault.Part) {
+    case TOQFaultPart::None: return;
+    case TOQFaultPart::Table:
+        SetPageIndex(pgTables);
+        selectLine(TablesPage->LBTable, fault.Index);
+        break;
+    case TOQFaultPart::Link:
+        SetPageIndex(pgTableLinks);
+        LinkCtrl->SelectLink(fault.Index);
+        UpdateLinkButtons();
+        break;
+    case TOQFaultPart::Field:
+    case TOQFaultPart::Statement:
+        SetPageIndex(pgFields);
+        selectLine(FieldsPage->ListBoxSelect, fault.Index);
+        break;
+    case TOQFaultPart::Criteria:
+        SetPageIndex(pgWhere);
+        selectLine(WherePage->LBSelect, fault.Index);
+        // Loaded into the controls, ready to be mended and saved.
+        if (fault.Index >= 0)
+            WherePage->LBSelectClick();
+        break;
+    case TOQFaultPart::Group:
+        SetPageIndex(pgGroups);
+        selectLine(GroupsPage->LBGroup, fault.Index);
+        break;
+    case TOQFaultPart::Sort:
+        SetPageIndex(pgSorts);
+        selectLine(SortsPage->LBSort, fault.Index);
+        break;
+    }
+    ShowWarning(fault.Text());
 }
 
 void TFormQuery::StoreLinks()
@@ -513,9 +599,11 @@ void TFormQuery::BBArrangeClick()
     LinkCtrl->Arrange();
 }
 
-void TFormQuery::LinkCtrlSelectLinkEvent(QObject*, bool bSelect)
+void TFormQuery::LinkCtrlSelectLinkEvent(QObject*, bool)
 {
-    BBDeleteLink->setEnabled(bSelect);
+    // The event says "selected" also after the options dialog was opened
+    // with no line selected: the diagram's own selection decides.
+    UpdateLinkButtons();
 }
 
 void InstallQueryEditor()

@@ -18,6 +18,7 @@ class TOrvoQuery;
 class TSortsPage;
 class TTablesPage;
 class TWherePage;
+struct TOQFault;
 struct TOQTableFieldsRec;
 
 // The modal query editor. It edits a working copy of a query definition
@@ -67,6 +68,8 @@ public:
     void RemoveQueryTable(const QString& alias) override;
     const QStringList* CachedFieldNames(const QString& alias) override;
     QStringList CachedAliases() override;
+    TFieldType FieldKind(const QString& alias, const QString& fieldName) override;
+    QStringList LinkLinesOf(const QString& alias) override;
 
     void ShowWarning(const QString& text);
     void ShowWarningFmt(const char* format, const QStringList& args);
@@ -88,8 +91,13 @@ public:
     void GetColumnNames(QStringList& strings) const;
     void RefreshColumnLists();
     void RefreshLists();
+    // Stores the check box and the links into WorkQuery and has the engine
+    // check the statement; false, with the page at fault shown and the
+    // user told why, when there are no output fields or it cannot run.
     bool ValidateAndStore();
     void StoreLinks();
+    // Shows the page and the line of what is at fault, then the words.
+    void ShowFault(const TOQFault& fault);
 
     // Handlers.
     void FormShow();
@@ -109,6 +117,8 @@ protected:
 private:
     void DiscardCacheEntry(int index);
     void UpdateRemoveButtons();
+    // "&Delete" is enabled exactly when a link is selected.
+    void UpdateLinkButtons();
 
     int FPageIndex = pgTables;
     bool FShown = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FieldType.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +37,13 @@ public:
     virtual QStringList CachedAliases() = 0;
     // The Fields page's "&Remove" and "Remove all" follow its list.
     virtual void UpdateFieldButtons() = 0;
+
+    // The kind of value of a field of a table, as the table opened for the
+    // field cache reports it; unknown without a cache entry or such field.
+    virtual TFieldType FieldKind(const QString& alias, const QString& fieldName) = 0;
+    // The links of the diagram from or to the table of Alias, as texts
+    // ("CUSTOMER.CustNo = ORDERS.CustNo").
+    virtual QStringList LinkLinesOf(const QString& alias) = 0;
 
 protected:
     ~TQueryEditorFrame() = default;

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "FileDialogs.h"
+#include "OQEditing.h"
 #include "OQAddTable.h"
 #include "OQTableChoice.h"
 #include "OrvoQuery.h"
@@ -103,6 +104,27 @@ void TTablesPage::BBRemoveTableClick()
     if (row < 0 || !LBTable->item(row)->isSelected())
         return;
     const QString alias = LBTable->item(row)->text();
+    // Everything that names the table goes with it; the user sees what
+    // before anything is lost.
+    const TOQTableDependents dependents = TableDependents(FFrame.Query(), alias);
+    const QStringList links = FFrame.LinkLinesOf(alias);
+    QStringList going;
+    const auto note = [&going](const QStringList& lines, const char* one, const char* many) {
+        if (!lines.isEmpty())
+            going.append(QStringLiteral("- %1 %2: %3")
+                             .arg(lines.size())
+                             .arg(QLatin1String(lines.size() == 1 ? one : many), lines.join(QStringLiteral("; "))));
+    };
+    note(links, "link", "links");
+    note(dependents.Columns, "output field", "output fields");
+    note(dependents.Criteria, "criterion", "criteria");
+    note(dependents.Groups, "group", "groups");
+    note(dependents.Sorts, "sort", "sorts");
+    if (!going.isEmpty() &&
+        !MessageConfirm(QStringLiteral("Remove the table %1 from the query?\n\nWith it go:\n%2")
+                            .arg(alias, going.join(u'\n')),
+                        QStringLiteral("Remove Table")))
+        return;
     delete LBTable->takeItem(row);
     FFrame.RemoveQueryTable(alias);
 }

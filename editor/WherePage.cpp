@@ -2,9 +2,12 @@
 
 #include "Application.h"
 #include "DragListBox.h"
+#include "EnterKey.h"
+#include "OQCriterionValue.h"
 #include "OQEditing.h"
 #include "OQRecords.h"
 #include "OQSelectV.h"
+#include "OQTableChoice.h"
 #include "OrvoQuery.h"
 #include "QueryEditorFrame.h"
 #include "RadioGroup.h"
@@ -95,6 +98,8 @@ TWherePage::TWherePage(TQueryEditorFrame& frame, QWidget* parent)
     connect(SBValue1, &QToolButton::clicked, this, EventHandler([this](bool) { SBValue1Click(); }));
     connect(SBValue2, &QToolButton::clicked, this, EventHandler([this](bool) { SBValue2Click(); }));
     LBSelect->OnMoved = [this](int source, int target) { LBSelectDragDrop(source, target); };
+    OnEnterKey(CBValue1, [this] { ValueEnter(); });
+    OnEnterKey(CBValue2, [this] { ValueEnter(); });
 }
 
 void TWherePage::ShowValueControls(bool showValue1, bool showValue2)
@@ -106,10 +111,71 @@ void TWherePage::ShowValueControls(bool showValue1, bool showValue2)
     SBValue2->setVisible(showValue2);
 }
 
+QString TWherePage::WrittenValue(const QLineEdit* edit) const
+{
+    const QString column = CBField->currentText();
+    const TFieldType kind = ColumnKind(FFrame.Query(), column, [this](const QString& alias, const QString& field) {
+        return FFrame.FieldKind(alias, field);
+    });
+    // The second value is a between's upper bound: a single value.
+    const auto command = uint8_t(CBCommand->currentIndex() + 1);
+    return CriterionValueText(edit->text(), kind, edit == CBValue2 ? uint8_t(cmEqual) : command);
+}
+
 void TWherePage::GetCriteria(TOQCriteriaRec& rec) const
 {
-    rec = MakeCriteriaRec(CBField->currentText(), uint8_t(CBCommand->currentIndex() + 1), CBValue1->text(),
-                          CBValue2->text(), uint8_t(std::max(RBCriteriaWith->ItemIndex(), 0)));
+    const auto command = uint8_t(CBCommand->currentIndex() + 1);
+    const bool between = command == cmBetween || command == cmBetweenOrEqual;
+    rec = MakeCriteriaRec(CBField->currentText(), command, WrittenValue(CBValue1),
+                          between ? WrittenValue(CBValue2) : CBValue2->text(),
+                          uint8_t(std::max(RBCriteriaWith->ItemIndex(), 0)));
+}
+
+QString TWherePage::CriteriaProblem(QWidget*& control) const
+{
+    const int command = CBCommand->currentIndex() + 1;
+    if (CBField->currentIndex() < 0) {
+        control = CBField;
+        return QStringLiteral("Choose the field that the criterion tests.");
+    }
+    if (command == cmNone || CBCommand->isHidden()) {
+        control = CBCommand;
+        return QStringLiteral("Choose how the criterion compares the field.");
+    }
+    const bool value1 = command != cmIsNull && command != cmIsNotNull;
+    const bool value2 = command == cmBetween || command == cmBetweenOrEqual;
+    for (QLineEdit* edit : {CBValue1, CBValue2}) {
+        if (!(edit == CBValue1 ? value1 : value2))
+            continue;
+        control = edit;
+        const QString written = WrittenValue(edit);
+        if (written.isEmpty())
+            return edit == CBValue1 && value2
+                       ? QStringLiteral("Type the lower bound, or pick a value from the data with the button beside it.")
+                   : edit == CBValue2
+                       ? QStringLiteral("Type the upper bound, or pick a value from the data with the button beside it.")
+                       : QStringLiteral("Type the value the field is compared with, or pick one from the data with "
+                                        "the button beside it.");
+        if (!FitsRecord(written, TOQString255::Capacity))
+            return QStringLiteral("The value is longer than the %1 characters a criterion can keep, as SQL writes "
+                                  "it:\n%2")
+                .arg(TOQString255::Capacity)
+                .arg(written.left(80) + QStringLiteral("..."));
+    }
+    control = nullptr;
+    return QString();
+}
+
+bool TWherePage::CheckCriteria()
+{
+    QWidget* control = nullptr;
+    const QString problem = CriteriaProblem(control);
+    if (problem.isEmpty())
+        return true;
+    MessageWarning(problem);
+    if (control)
+        control->setFocus();
+    return false;
 }
 
 void TWherePage::SetCriteria(const TOQCriteriaRec& rec)
@@ -154,6 +220,8 @@ void TWherePage::CBCommandClick()
 
 void TWherePage::BBAddClick()
 {
+    if (!CheckCriteria())
+        return;
     TOQCriteriaRec rec;
     GetCriteria(rec);
     TOQList& criterias = FFrame.Query().OQCriterias();
@@ -166,11 +234,22 @@ void TWherePage::BBAddClick()
 void TWherePage::BBEditClick()
 {
     const int row = SelectedRow(LBSelect);
-    if (row < 0)
+    if (row < 0 || !CheckCriteria())
         return;
     auto* rec = FFrame.Query().OQCriterias().At<TOQCriteriaRec>(row);
     GetCriteria(*rec);
     LBSelect->item(row)->setText(CriteriaText(row, *rec));
+    // The boxes show the values as they are now written.
+    CBValue1->setText(rec->Value1.Text());
+    CBValue2->setText(rec->Value2.Text());
+}
+
+void TWherePage::ValueEnter()
+{
+    if (FEditing && SelectedRow(LBSelect) >= 0)
+        BBEditClick();
+    else
+        BBAddClick();
 }
 
 void TWherePage::BBRemoveClick()
@@ -186,6 +265,7 @@ void TWherePage::BBRemoveClick()
 
 void TWherePage::BBClearClick()
 {
+    FEditing = false;
     ShowValueControls(false, false);
     CBField->setCurrentIndex(-1);
     CBCommand->hide();
@@ -198,8 +278,10 @@ void TWherePage::BBClearClick()
 void TWherePage::LBSelectClick()
 {
     const int row = SelectedRow(LBSelect);
-    if (row >= 0)
-        SetCriteria(*FFrame.Query().OQCriterias().At<TOQCriteriaRec>(row));
+    if (row < 0)
+        return;
+    SetCriteria(*FFrame.Query().OQCriterias().At<TOQCriteriaRec>(row));
+    FEditing = true;
 }
 
 void TWherePage::LBSelectDragDrop(int source, int target)

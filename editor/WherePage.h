@@ -35,8 +35,14 @@ public:
     // Shows or hides the first value row and the second ("and") row.
     void ShowValueControls(bool showValue1, bool showValue2);
     // The controls into a criterion, and a criterion into the controls.
+    // Typed values are written as the SQL needs them (O'Brien becomes
+    // 'O''Brien' for a text field; see CriterionValueText).
     void GetCriteria(TOQCriteriaRec& rec) const;
     void SetCriteria(const TOQCriteriaRec& rec);
+    // Why the controls make no criterion that can run (no field, no
+    // operator, a value missing or longer than a record holds), with the
+    // control to put right; empty when they make one.
+    QString CriteriaProblem(QWidget*& control) const;
 
     void CBFieldClick();
     void CBCommandClick();
@@ -48,10 +54,20 @@ public:
     void LBSelectDragDrop(int source, int target);
     void SBValue1Click();
     void SBValue2Click();
+    // Enter in a value box: Save while a line loaded from the list is being
+    // changed, Add otherwise.
+    void ValueEnter();
 
 private:
+    // The value of CBValue1 or CBValue2 as the criterion will store it.
+    QString WrittenValue(const QLineEdit* edit) const;
+    // False, with the user told why, when the controls make no criterion.
+    bool CheckCriteria();
+
     // Picks values for the edit of row 1 or 2 from the data.
     void PickValue(QLineEdit* edit, bool multiple);
 
     TQueryEditorFrame& FFrame;
+    // A line of the list was loaded into the controls and not cleared.
+    bool FEditing = false;
 };

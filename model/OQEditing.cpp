@@ -30,21 +30,51 @@ void DeleteTableRecords(TOrvoQuery& query, const QString& alias)
         if (tables.At<TOQTableRec>(i)->Alias.Text() == alias)
             tables.Delete(i);
     }
+    // Every group, sort and criterion that names a column of the table goes
+    // with it: one left behind names a column the statement no longer has,
+    // and the query could not run.
+    const TOQTableDependents dependents = TableDependents(query, alias);
     TOQList& fields = query.OQFields();
-    for (int i = 0; i < fields.Count();) {
-        const TOQFieldRec* field = fields.At<TOQFieldRec>(i);
-        if (!RefersToAlias(field->SelectExpr.Text(), alias)) {
-            ++i;
-            continue;
-        }
-        const QString column = field->ColumnName.Text();
-        for (TOQList* list : {&query.OQGroups(), &query.OQSorts(), &query.OQCriterias()}) {
-            const int found = list->Find(column);
-            if (found >= 0)
+    for (int i = fields.Count() - 1; i >= 0; --i) {
+        if (RefersToAlias(fields.At<TOQFieldRec>(i)->SelectExpr.Text(), alias))
+            fields.Delete(i);
+    }
+    for (TOQList* list : {&query.OQGroups(), &query.OQSorts(), &query.OQCriterias()}) {
+        for (const QString& column : dependents.Columns) {
+            for (int found = list->Find(column); found >= 0; found = list->Find(column))
                 list->Delete(found);
         }
-        fields.Delete(i);
     }
+}
+
+TOQTableDependents TableDependents(TOrvoQuery& query, const QString& alias)
+{
+    TOQTableDependents dependents;
+    const TOQList& fields = query.OQFields();
+    for (int i = 0; i < fields.Count(); ++i) {
+        const TOQFieldRec* field = fields.At<TOQFieldRec>(i);
+        if (RefersToAlias(field->SelectExpr.Text(), alias))
+            dependents.Columns.append(field->ColumnName.Text());
+    }
+    const TOQList& criterias = query.OQCriterias();
+    for (int i = 0; i < criterias.Count(); ++i) {
+        const auto* criteria = criterias.At<TOQCriteriaRec>(i);
+        if (dependents.Columns.contains(criteria->FieldName.Text()))
+            dependents.Criteria.append(CriteriaText(0, *criteria));
+    }
+    const TOQList& groups = query.OQGroups();
+    for (int i = 0; i < groups.Count(); ++i) {
+        const QString column = groups.At<TOQGroupRec>(i)->ColumnName.Text();
+        if (dependents.Columns.contains(column))
+            dependents.Groups.append(column);
+    }
+    const TOQList& sorts = query.OQSorts();
+    for (int i = 0; i < sorts.Count(); ++i) {
+        const auto* sort = sorts.At<TOQSortRec>(i);
+        if (dependents.Columns.contains(sort->ColumnName.Text()))
+            dependents.Sorts.append(SortLineText(*sort));
+    }
+    return dependents;
 }
 
 QStringList ColumnNames(const TOrvoQuery& query)

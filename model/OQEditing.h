@@ -21,10 +21,21 @@ void AppendTableRecord(TOrvoQuery& query, const QString& database, const QString
 bool RefersToAlias(const QString& selectExpr, const QString& alias);
 
 // Removes the table records of Alias and the output fields that refer to
-// it; with each such field, the first group, the first sort and the first
-// criterion that name its column go too. Link records are left alone: the
-// editor rewrites them from the diagram when it stores the definition.
+// it, with every group, sort and criterion that names one of their
+// columns. Link records are left alone: the editor rewrites them from the
+// diagram when it stores the definition.
 void DeleteTableRecords(TOrvoQuery& query, const QString& alias);
+
+// What goes with the table of Alias when it is removed, as the lists show
+// it: the column names of its output fields, the lines of the criteria
+// (without AND or OR), groups and sorts that name them.
+struct TOQTableDependents {
+    QStringList Columns;
+    QStringList Criteria;
+    QStringList Groups;
+    QStringList Sorts;
+};
+TOQTableDependents TableDependents(TOrvoQuery& query, const QString& alias);
 
 // The column names of the output fields, in output order.
 QStringList ColumnNames(const TOrvoQuery& query);

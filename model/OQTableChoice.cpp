@@ -2,9 +2,12 @@
 
 #include "Exception.h"
 #include "OQText.h"
+#include "SQLWords.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -36,7 +39,7 @@ TOQTableChoice TableOfDatabaseFile(const QString& path)
     QString database = file.absolutePath();
     if (!database.endsWith(u'/'))
         database += u'/';
-    return {database, name, CutToRecord(dot < 0 ? name : name.left(dot), 50)};
+    return {database, name, MakeAliasName(dot < 0 ? name : name.left(dot))};
 }
 
 QString ProposeTableAlias(const QString& tableName)
@@ -45,9 +48,70 @@ QString ProposeTableAlias(const QString& tableName)
     if (dot >= 1) {
         const QString extension = tableName.mid(dot).toUpper();
         if (extension == QLatin1String(".DBF") || extension == QLatin1String(".DB"))
-            return tableName.left(dot);
+            return MakeAliasName(tableName.left(dot));
     }
-    return RemoveChars(tableName, QStringLiteral(" ."));
+    return tableName.isEmpty() ? QString() : MakeAliasName(tableName);
+}
+
+namespace {
+
+bool IsAliasCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+} // namespace
+
+QString MakeAliasName(const QString& name)
+{
+    QString alias;
+    for (const QChar c : name) {
+        if (IsAliasCharacter(c))
+            alias += c;
+    }
+    if (alias.isEmpty())
+        alias = QStringLiteral("Tbl");
+    if (alias.front().isDigit())
+        alias.prepend(u'_');
+    alias = CutToRecord(alias, 50);
+    if (IsReservedSQLWord(alias))
+        alias += u'_';
+    return alias;
+}
+
+QString AliasProblem(const QString& alias)
+{
+    if (alias.isEmpty())
+        return QStringLiteral("Type an alias for the table: the name by which the query refers to it.");
+    if (!FitsRecord(alias, 50))
+        return QStringLiteral("The alias %1 is longer than the 50 characters an alias can have.").arg(alias);
+    if (!std::all_of(alias.cbegin(), alias.cend(), IsAliasCharacter) || alias.front().isDigit())
+        return QStringLiteral("The alias %1 cannot name a table in SQL. An alias has only letters, digits and "
+                              "underscores, and does not begin with a digit (for example %2).")
+            .arg(alias, MakeAliasName(alias));
+    if (IsReservedSQLWord(alias))
+        return QStringLiteral("The alias %1 is a word of SQL and cannot name a table. Choose another alias "
+                              "(for example %1_).")
+            .arg(alias);
+    return QString();
+}
+
+QString TableProblem(const QString& database, const QString& tableName, const QString& alias)
+{
+    if (!FitsRecord(tableName, 50))
+        return QStringLiteral("The table name %1 is longer than the 50 characters a query can keep of a table "
+                              "name. Rename the table, or reach it through a shorter name.")
+            .arg(tableName);
+    if (!FitsRecord(database, 255))
+        return QStringLiteral("The folder %1 is longer than the 255 characters a query can keep of a folder. "
+                              "Move the table to a folder with a shorter path.")
+            .arg(database);
+    return AliasProblem(alias);
+}
+
+bool FitsRecord(const QString& text, int capacity)
+{
+    return CutToRecord(text, capacity) == text;
 }
 
 QString TableFileLiteral(const QString& directory, const QString& tableName)

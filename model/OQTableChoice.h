@@ -14,16 +14,36 @@ struct TOQTableChoice {
 // The table that a database file chosen in a file dialog stands for: its
 // folder with the final "/" as database, its file name with the extension
 // as table name, the file name without the extension (from its last ".")
-// as alias, cut as a table record cuts it. A file that holds several tables
+// made an alias by MakeAliasName. A file that holds several tables
 // (an Access or a SQLite database) raises an Exception that says so and
 // names the way to reach its tables: an alias with its driver.
 TOQTableChoice TableOfDatabaseFile(const QString& path);
 
 // The alias the add-table dialog proposes for a table name: the name
-// before its extension for ".db" and ".dbf" files, otherwise the name with
-// every blank and full stop removed ("Order Details" gives OrderDetails,
-// "a.b.db" gives abdb).
+// before its extension for ".db" and ".dbf" files, otherwise the whole
+// name, made an alias by MakeAliasName ("Order Details" gives
+// OrderDetails, "a.b.db" gives abdb, "my orders.db" myorders).
 QString ProposeTableAlias(const QString& tableName);
+
+// Name as an alias that SQL takes bare on every engine: its letters,
+// digits and underscores only, an underscore in front of a leading digit,
+// an underscore after a word of SQL (order gives order_), "Tbl" when
+// nothing is left, cut as a table record holds it.
+QString MakeAliasName(const QString& name);
+
+// Why Alias cannot name a table in a query (empty, more than a record
+// holds, a character other than a letter, digit or underscore, a leading
+// digit, a word of SQL), as a sentence for the user; empty when it can.
+QString AliasProblem(const QString& alias);
+
+// Why a table cannot be added with these names: its alias (AliasProblem),
+// a table name or a database (folder) longer than its record field holds,
+// which would otherwise be stored cut and name another table. Empty when
+// it can.
+QString TableProblem(const QString& database, const QString& tableName, const QString& alias);
+
+// Whether Text is stored whole in a record field of Capacity bytes.
+bool FitsRecord(const QString& text, int capacity);
 
 // How SQL names a table picked as a file of a directory: its path as an SQL
 // text literal, an apostrophe in it written twice so it cannot end the

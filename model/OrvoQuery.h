@@ -82,8 +82,8 @@ public:
     // Runs the query editor on a working copy of the definition, opened on
     // page PageIndex (0: Tables). OK takes the definition back, closes the
     // query and writes its SQL again; the caller reopens it. Cancel leaves
-    // everything as it was, an open query open.
-    void EditQuery(int pageIndex = 0);
+    // everything as it was, an open query open. True for OK.
+    bool EditQuery(int pageIndex = 0);
 
     // The same behind a file dialog: true when a file was chosen and read
     // (written); false when the dialog was cancelled.

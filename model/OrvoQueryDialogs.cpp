@@ -36,7 +36,7 @@ std::unique_ptr<TQueryEditorWindow> CreateQueryEditor()
     return EditorFactory() ? EditorFactory()() : nullptr;
 }
 
-void TOrvoQuery::EditQuery(int pageIndex)
+bool TOrvoQuery::EditQuery(int pageIndex)
 {
     // The editor is destroyed when this ends, also when taking the
     // definition back fails: the error reaches the caller after it.
@@ -49,11 +49,12 @@ void TOrvoQuery::EditQuery(int pageIndex)
     work.SetDBSession(DBSession());
     work.Assign(this);
     if (!editor->Execute())
-        return;
+        return false;
     Assign(&work);
     if (Active())
         Close();
     UpdateSQL();
+    return true;
 }
 
 bool TOrvoQuery::OpenFromDialog()

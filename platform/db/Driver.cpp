@@ -20,6 +20,11 @@ std::unique_ptr<TCursor> TDriver::ExecuteOnServer(const TAliasInfo& database, co
     throw EDatabaseError(QStringLiteral("Database %1 runs no statements itself").arg(database.Name));
 }
 
+void TDriver::CheckOnServer(const TAliasInfo& database, const QString& sql)
+{
+    ExecuteOnServer(database, sql);
+}
+
 bool TDriver::IsTableFileName(const QString&) const
 {
     return false;

@@ -34,6 +34,10 @@ public:
     // Runs Sql, written in the engine's dialect (':ALIAS:TABLE', X.'Field'),
     // on the server of Database, translated to the server's quoting.
     virtual std::unique_ptr<TCursor> ExecuteOnServer(const TAliasInfo& database, const QString& sql);
+    // Has the server check Sql as ExecuteOnServer would run it, without
+    // reading a row; raises the server's error. A driver that cannot ask
+    // for a check opens the statement and closes it again.
+    virtual void CheckOnServer(const TAliasInfo& database, const QString& sql);
 
     // Whether FileName is a table file this driver reads from a folder, so
     // that SQL may name the table by the file's quoted path.

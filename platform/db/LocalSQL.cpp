@@ -227,6 +227,8 @@ QString TLocalSQL::LoadTable(const QString& key, const QDateTime& stamp, qint64 
         // Read where it lies by an earlier statement: this one reads it
         // again, and so will others, at the speed of a table of the
         // connection. Copying costs about what one more scan costs.
+        if (FChecking)
+            return QualifiedName(*it);
         if (it->FileTableId && !it->CopyFailed && it->LastStatement != FStatement) {
             const std::shared_ptr<TFileTableSource> source = FFileTables->Source(it->FileTableId);
             CopyFileTable(*it, source->FieldDefs());
@@ -246,7 +248,9 @@ QString TLocalSQL::LoadTable(const QString& key, const QDateTime& stamp, qint64 
     loaded.Name = name;
     loaded.Stamp = stamp;
     loaded.Size = size;
-    loaded.LastStatement = FStatement;
+    // Loaded for a check, the table counts as first read by the statement
+    // that runs next.
+    loaded.LastStatement = FChecking ? FStatement + 1 : FStatement;
     if (cursor->CanSeek() && cursor->RowCountEstimate() > DirectReadRows) {
         // A large file: its first query reads it where it lies, with no
         // wait for a copy and no second copy of its rows in memory.
@@ -545,8 +549,8 @@ void TLocalSQL::AddJoinIndexes(const QString& sql)
     }
 }
 
-std::unique_ptr<TCursor> TLocalSQL::ExecuteOnServer(const TDatabaseResolver& session, const QString& sql,
-                                                    const QString& databaseName)
+TDriver* TLocalSQL::FindServer(const TDatabaseResolver& session, const QString& sql, const QString& databaseName,
+                               TAliasInfo& server)
 {
     // The databases the statement reads: the alias of each ':ALIAS:TABLE',
     // the folder of each quoted file path, and the query's database when
@@ -569,37 +573,26 @@ std::unique_ptr<TCursor> TLocalSQL::ExecuteOnServer(const TDatabaseResolver& ses
     if (!databaseName.isEmpty() && (bracketed || databases.isEmpty()))
         note(session.ResolveDatabase(databaseName));
 
-    for (const TAliasInfo& server : databases) {
-        TDriver* driver = FindDriver(server.Driver);
+    for (const TAliasInfo& database : databases) {
+        TDriver* driver = FindDriver(database.Driver);
         if (!driver || !driver->RunsSQL())
             continue;
         // A server's tables never come into the local engine, so they
         // cannot be joined with anything there.
         for (const TAliasInfo& other : databases) {
-            if (other.Name != server.Name)
+            if (other.Name != database.Name)
                 throw EDatabaseError(QStringLiteral("Tables of the database server %1 cannot be joined with "
                                                    "tables of %2 in one statement")
-                                         .arg(server.Name, other.Name));
+                                         .arg(database.Name, other.Name));
         }
-        return driver->ExecuteOnServer(server, sql);
+        server = database;
+        return driver;
     }
     return nullptr;
 }
 
-std::unique_ptr<TCursor> TLocalSQL::Execute(const TDatabaseResolver& session, const QString& written,
-                                            const QString& databaseName)
+sqlite3_stmt* TLocalSQL::PrepareStatement(const QString& sql, const QString& databaseName)
 {
-    // What runs, here or on a server, names output columns in WHERE by
-    // their expressions; the text the caller holds and shows stays as it
-    // was written.
-    const QString sql = ResolveOutputLabels(written);
-    ++FStatement;
-    DropUnusedTables();
-    // A statement over the tables of one database server runs there.
-    if (std::unique_ptr<TCursor> cursor = ExecuteOnServer(session, sql, databaseName))
-        return cursor;
-    PrepareTables(session, sql, databaseName);
-    AddJoinIndexes(sql);
     const QByteArray text = QuoteBracketedNames(sql, !databaseName.isEmpty()).toUtf8();
     sqlite3_stmt* statement = nullptr;
     const char* tail = nullptr;
@@ -615,5 +608,45 @@ std::unique_ptr<TCursor> TLocalSQL::Execute(const TDatabaseResolver& session, co
         sqlite3_finalize(statement);
         throw EDatabaseError(QStringLiteral("Only queries that read data can be run"));
     }
-    return std::make_unique<TSQLiteCursor>(FDb, statement, false);
+    return statement;
+}
+
+std::unique_ptr<TCursor> TLocalSQL::Execute(const TDatabaseResolver& session, const QString& written,
+                                            const QString& databaseName)
+{
+    // What runs, here or on a server, names output columns in WHERE by
+    // their expressions; the text the caller holds and shows stays as it
+    // was written.
+    const QString sql = ResolveOutputLabels(written);
+    ++FStatement;
+    DropUnusedTables();
+    // A statement over the tables of one database server runs there.
+    TAliasInfo server;
+    if (TDriver* driver = FindServer(session, sql, databaseName, server))
+        return driver->ExecuteOnServer(server, sql);
+    PrepareTables(session, sql, databaseName);
+    AddJoinIndexes(sql);
+    return std::make_unique<TSQLiteCursor>(FDb, PrepareStatement(sql, databaseName), false);
+}
+
+void TLocalSQL::Check(const TDatabaseResolver& session, const QString& written, const QString& databaseName)
+{
+    const QString sql = ResolveOutputLabels(written);
+    TAliasInfo server;
+    if (TDriver* driver = FindServer(session, sql, databaseName, server)) {
+        driver->CheckOnServer(server, sql);
+        return;
+    }
+    // The tables are made readable as for running, but a check is no
+    // statement that reads them: a large file stays where it lies until
+    // the statement itself reads it, and no copy is made for the check.
+    FChecking = true;
+    try {
+        PrepareTables(session, sql, databaseName);
+    } catch (...) {
+        FChecking = false;
+        throw;
+    }
+    FChecking = false;
+    sqlite3_finalize(PrepareStatement(sql, databaseName));
 }

@@ -12,6 +12,9 @@
 #include <memory>
 
 struct sqlite3;
+struct sqlite3_stmt;
+struct TAliasInfo;
+class TDriver;
 class TDatabaseResolver;
 class TFileTables;
 
@@ -33,6 +36,10 @@ public:
 
     std::unique_ptr<TCursor> Execute(const TDatabaseResolver& session, const QString& sql,
                                      const QString& databaseName);
+    // Whether Sql could run as Execute would run it: the engine that would
+    // run it prepares it (a server checks it itself) and no row is read.
+    // Raises the engine's error when it could not.
+    void Check(const TDatabaseResolver& session, const QString& sql, const QString& databaseName);
 
     sqlite3* Connection() const { return FDb; }
 
@@ -92,10 +99,13 @@ private:
     void AttachCopy(const QString& file);
     // A table name of the connection for a new copy of Key's rows.
     static QString NewTableName(const QString& key);
-    // Runs Sql on a database server when its tables all come from one
-    // server alias (null when they do not); raises when it mixes them with
-    // other databases.
-    std::unique_ptr<TCursor> ExecuteOnServer(const TDatabaseResolver& session, const QString& sql, const QString& databaseName);
+    // The driver of the database server that runs Sql, with its alias in
+    // Server, when its tables all come from one server alias (null when they
+    // do not); raises when it mixes them with other databases.
+    TDriver* FindServer(const TDatabaseResolver& session, const QString& sql, const QString& databaseName,
+                        TAliasInfo& server);
+    // Sql prepared on the connection: one statement that only reads.
+    sqlite3_stmt* PrepareStatement(const QString& sql, const QString& databaseName);
     void PrepareTables(const TDatabaseResolver& session, const QString& sql, const QString& databaseName);
     void EnsureView(const QString& viewName, const QString& source);
     void AddJoinIndexes(const QString& sql);
@@ -103,6 +113,7 @@ private:
     sqlite3* FDb = nullptr;
     std::unique_ptr<TFileTables> FFileTables;
     int FStatement = 0;                       // counts the statements run
+    bool FChecking = false;                   // tables prepared for a check
     QList<TUnused> FUnused;
     std::unique_ptr<QTemporaryDir> FCopyFolder; // the copies' database file
     bool FCopiesAttached = false;

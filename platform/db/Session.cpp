@@ -187,6 +187,11 @@ std::unique_ptr<TCursor> TSession::ExecuteSQL(const QString& sql, const QString&
     return LocalSQL().Execute(*this, sql, databaseName);
 }
 
+void TSession::CheckSQL(const QString& sql, const QString& databaseName)
+{
+    LocalSQL().Check(*this, sql, databaseName);
+}
+
 TLocalSQL& TSession::LocalSQL()
 {
     if (!FLocalSQL)

@@ -65,6 +65,9 @@ public:
     // Runs SQL text on the session's local SQL engine; DatabaseName is the
     // database that names without an alias refer to.
     virtual std::unique_ptr<TCursor> ExecuteSQL(const QString& sql, const QString& databaseName);
+    // Whether ExecuteSQL could run Sql, asked of the engine that would run
+    // it without reading a row; raises that engine's error when not.
+    virtual void CheckSQL(const QString& sql, const QString& databaseName);
 
     TLocalSQL& LocalSQL();
 

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -129,5 +130,22 @@ void MessageWarning(const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, TApplication::Instance() ? TApplication::Instance()->Title() : QString(),
                     text, QMessageBox::Ok, QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("MessageWarning"));
     box.exec();
+}
+
+bool MessageConfirm(const QString& text, const QString& action)
+{
+    QMessageBox box(QMessageBox::Question, TApplication::Instance() ? TApplication::Instance()->Title() : QString(),
+                    text, QMessageBox::NoButton, QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("MessageConfirm"));
+    QPushButton* yes = box.addButton(action, QMessageBox::AcceptRole);
+    yes->setObjectName(QStringLiteral("BBConfirm"));
+    QPushButton* no = box.addButton(QMessageBox::Cancel);
+    no->setObjectName(QStringLiteral("BBCancel"));
+    // Cancel is what Enter gives: nothing is lost by a key pressed too soon.
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
 }

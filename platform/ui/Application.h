@@ -62,5 +62,9 @@ void Beep();
 // title.
 void MessageWarning(const QString& text);
 
+// A question box with a button named Action and Cancel (the default),
+// modal; true when Action was chosen.
+bool MessageConfirm(const QString& text, const QString& action);
+
 // The results of a modal form.
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };

@@ -218,6 +218,7 @@ TEST_F(DemoTest, EditThenCancelLeavesTheGridAsItWas)
         QListWidget* tables = editor.TablesPage->LBTable;
         QTest::mouseClick(tables->viewport(), Qt::LeftButton, Qt::NoModifier,
                           tables->visualItemRect(tables->item(1)).center());
+        AnswerQuestion(true);
         QTest::mouseClick(editor.TablesPage->BBRemoveTable, Qt::LeftButton);
         QTest::mouseClick(editor.BBCancel, Qt::LeftButton);
     });
@@ -237,6 +238,7 @@ TEST_F(DemoTest, EditThenOkShowsTheEditedResult)
         ASSERT_EQ(tables->item(1)->text(), "ORDERS");
         QTest::mouseClick(tables->viewport(), Qt::LeftButton, Qt::NoModifier,
                           tables->visualItemRect(tables->item(1)).center());
+        AnswerQuestion(true);
         QTest::mouseClick(editor.TablesPage->BBRemoveTable, Qt::LeftButton);
         QTest::mouseClick(editor.BBOK, Qt::LeftButton);
     });

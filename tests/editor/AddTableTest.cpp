@@ -454,10 +454,10 @@ TEST_F(AddTableTest, DatabaseFileHandsOverTheFileAndAlwaysCloses)
         std::vector<THanded> handed;
         int errors;
     } cases[] = {
-        {"chosen", picked, false, {{folder, "orders.backup.db", "orders.backup"}}, 0},
+        {"chosen", picked, false, {{folder, "orders.backup.db", "ordersbackup"}}, 0},
         {"cancelled", {}, false, {}, 0},
         {"a file of several tables", sqlite, false, {}, 1},
-        {"the editor fails to add it", picked, true, {{folder, "orders.backup.db", "orders.backup"}}, 1},
+        {"the editor fails to add it", picked, true, {{folder, "orders.backup.db", "ordersbackup"}}, 1},
     };
     for (const auto& c : cases) {
         Dialog = std::make_unique<TFormOQAddTable>(nullptr, &Session);
@@ -466,7 +466,7 @@ TEST_F(AddTableTest, DatabaseFileHandsOverTheFileAndAlwaysCloses)
         Dialog->OnAddTable = [&](TFormOQAddTable* sender) {
             Handed.push_back({sender->DatabaseName, sender->TableName, sender->TableAlias});
             if (c.handlerFails)
-                throw Exception("The Alias [orders.backup] redefine.");
+                throw Exception("The Alias [ordersbackup] redefine.");
         };
         bool hiddenWhileAsking = false;
         SetFileDialogHandler([&](TFileDialogRequest& request) {

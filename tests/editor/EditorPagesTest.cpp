@@ -237,24 +237,26 @@ TEST_F(EditorPagesTest, OperatorsShowTheirValueRowsAndLinesTheirTexts)
         TWherePage& page = *editor.WherePage;
         EXPECT_TRUE(page.CBCommand->isHidden());
         EXPECT_FALSE(page.RBCriteriaWith->isVisibleTo(&page));
+        // CustNo holds numbers: typed numbers stay bare, patterns are texts.
         const struct {
             int command;
             bool value1, value2;
+            const char* typed;
             QString line;
         } cases[] = {
-            {cmEqual, true, false, "CustNo = v1"},
-            {cmNotEqual, true, false, "CustNo <> v1"},
-            {cmLess, true, false, "CustNo < v1"},
-            {cmLessOrEqual, true, false, "CustNo <= v1"},
-            {cmGreater, true, false, "CustNo > v1"},
-            {cmGreaterOrEqual, true, false, "CustNo >= v1"},
-            {cmBetween, true, true, "CustNo > v1 AND < v2"},
-            {cmBetweenOrEqual, true, true, "CustNo >= v1 AND <= v2"},
-            {cmIsNotNull, false, false, "CustNo IS NOT NULL"},
-            {cmIsNull, false, false, "CustNo IS NULL"},
-            {cmIn, true, false, "CustNo IN ( v1 )"},
-            {cmLike, true, false, "CustNo LIKE v1"},
-            {cmNotLike, true, false, "CustNo NOT LIKE v1"},
+            {cmEqual, true, false, "1001", "CustNo = 1001"},
+            {cmNotEqual, true, false, "1001", "CustNo <> 1001"},
+            {cmLess, true, false, "1001", "CustNo < 1001"},
+            {cmLessOrEqual, true, false, "1001", "CustNo <= 1001"},
+            {cmGreater, true, false, "1001", "CustNo > 1001"},
+            {cmGreaterOrEqual, true, false, "1001", "CustNo >= 1001"},
+            {cmBetween, true, true, "1001", "CustNo > 1001 AND < 2000"},
+            {cmBetweenOrEqual, true, true, "1001", "CustNo >= 1001 AND <= 2000"},
+            {cmIsNotNull, false, false, "", "CustNo IS NOT NULL"},
+            {cmIsNull, false, false, "", "CustNo IS NULL"},
+            {cmIn, true, false, "1001,1221", "CustNo IN ( 1001 , 1221 )"},
+            {cmLike, true, false, "1%", "CustNo LIKE '1%'"},
+            {cmNotLike, true, false, "1%", "CustNo NOT LIKE '1%'"},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.line.toStdString());
@@ -266,9 +268,9 @@ TEST_F(EditorPagesTest, OperatorsShowTheirValueRowsAndLinesTheirTexts)
             EXPECT_EQ(page.CBValue2->isVisibleTo(&page), c.value2);
             EXPECT_EQ(page.LabelAnd->isVisibleTo(&page), c.value2);
             if (c.value1)
-                QTest::keyClicks(page.CBValue1, "v1");
+                QTest::keyClicks(page.CBValue1, c.typed);
             if (c.value2)
-                QTest::keyClicks(page.CBValue2, "v2");
+                QTest::keyClicks(page.CBValue2, "2000");
             Click(page.BBAdd);
             const int row = page.LBSelect->count() - 1;
             EXPECT_EQ(page.LBSelect->item(row)->text(), (row > 0 ? "AND " : "") + c.line);

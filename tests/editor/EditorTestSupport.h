@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTabBar>
@@ -150,6 +152,32 @@ inline void WhenShown(const std::function<void(QWidget*)>& act)
         act(modal);
         if (auto* dialog = qobject_cast<QDialog*>(modal.data()); dialog && dialog->isVisible())
             dialog->reject();
+    });
+}
+
+// Answers the next warning box with OK and records its text.
+inline void AnswerWarning(QString& text)
+{
+    WhenShown([&text](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        Click(box->button(QMessageBox::Ok));
+    });
+}
+
+// Answers the next question box (removing a table with what depends on
+// it) with its action (Confirm) or Cancel, and records its text.
+inline void AnswerQuestion(bool confirm, QString* text = nullptr)
+{
+    WhenShown([confirm, text](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        if (text)
+            *text = box->text();
+        auto* button = box->findChild<QPushButton*>(QLatin1String(confirm ? "BBConfirm" : "BBCancel"));
+        ASSERT_NE(button, nullptr);
+        Click(button);
     });
 }
 

@@ -88,16 +88,6 @@ QStringList LinkTexts(const TOQList& links)
     return texts;
 }
 
-// Answers the next warning box with OK and records its text.
-void AnswerWarning(QString& text)
-{
-    WhenShown([&text](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        ASSERT_NE(box, nullptr);
-        text = box->text();
-        Click(box->button(QMessageBox::Ok));
-    });
-}
 
 // The field names of a sample table as the engine reads them, sorted as
 // the editor's cache keeps them.
@@ -292,6 +282,7 @@ TEST_F(QueryEditorTest, EditQueryOnWherePageCancelKeepsEverythingAndOkTakesTheDe
         ASSERT_NE(editor, nullptr);
         QListWidget* tables = editor->TablesPage->LBTable;
         ClickLine(tables, 1);
+        AnswerQuestion(true);
         Click(editor->TablesPage->BBRemoveTable);
         EXPECT_EQ(Lines(tables), QStringList({"CUSTOMER"}));
         Click(editor->BBOK);
@@ -309,7 +300,7 @@ TEST_F(QueryEditorTest, EditQueryOnWherePageCancelKeepsEverythingAndOkTakesTheDe
     EXPECT_FALSE(Query.IsEmpty());
 }
 
-TEST_F(QueryEditorTest, RemovingATableTakesItsFieldsFirstGroupSortAndCriterionWindowAndLinks)
+TEST_F(QueryEditorTest, RemovingATableAsksFirstThenTakesEverythingThatNamesItsColumns)
 {
     BuildDemonstration(Query);
     for (const auto& group : {MakeGroupRec("ItemsTotal"), MakeGroupRec("Company")})
@@ -320,16 +311,34 @@ TEST_F(QueryEditorTest, RemovingATableTakesItsFieldsFirstGroupSortAndCriterionWi
 
     const TModalResult result = RunEditor([&](TFormQuery& editor) {
         QListWidget* tables = editor.TablesPage->LBTable;
-        ClickLine(tables, 1);
-        Click(editor.TablesPage->BBRemoveTable);
-
         const TOrvoQuery& work = editor.WorkQuery();
+
+        // Cancel leaves every list and the diagram as they were.
+        ClickLine(tables, 1);
+        QString question;
+        AnswerQuestion(false, &question);
+        Click(editor.TablesPage->BBRemoveTable);
+        EXPECT_EQ(question, "Remove the table ORDERS from the query?\n\nWith it go:\n"
+                            "- 1 link: CUSTOMER.CustNo = ORDERS.CustNo\n"
+                            "- 2 output fields: OrderNo; ItemsTotal\n"
+                            "- 2 criteria: OrderNo > 1000; OrderNo < 2000\n"
+                            "- 1 group: ItemsTotal\n"
+                            "- 1 sort: A - OrderNo");
+        EXPECT_EQ(Lines(tables), QStringList({"CUSTOMER", "ORDERS"}));
+        EXPECT_EQ(Aliases(work.OQTables()), QStringList({"CUSTOMER", "ORDERS"}));
+        EXPECT_EQ(work.OQCriterias().Count(), 3);
+        EXPECT_EQ(editor.LinkCtrl->LinkLineCount(), 1);
+
+        ClickLine(tables, 1);
+        AnswerQuestion(true);
+        Click(editor.TablesPage->BBRemoveTable);
         EXPECT_EQ(Aliases(work.OQTables()), QStringList({"CUSTOMER"}));
         EXPECT_EQ(Lines(editor.FieldsPage->ListBoxSelect), QStringList({"CustNo", "Company"}));
         EXPECT_EQ(Lines(editor.GroupsPage->LBGroup), QStringList({"Company"}));
         EXPECT_EQ(Lines(editor.SortsPage->LBSort), QStringList({"A - CustNo"}));
-        // Only the first criterion on OrderNo goes; the second stays.
-        EXPECT_EQ(Lines(editor.WherePage->LBSelect), QStringList({"OrderNo < 2000", "AND CustNo IS NOT NULL"}));
+        // Both criteria on OrderNo go: one left behind would name a column
+        // the statement no longer has.
+        EXPECT_EQ(Lines(editor.WherePage->LBSelect), QStringList({"CustNo IS NOT NULL"}));
         EXPECT_EQ(TopNodes(editor.FieldsPage->FieldAllField), QStringList({"CUSTOMER"}));
         EXPECT_EQ(editor.LinkCtrl->TableWindow("ORDERS"), nullptr);
         EXPECT_EQ(editor.LinkCtrl->LinkLineCount(), 0);
@@ -339,13 +348,14 @@ TEST_F(QueryEditorTest, RemovingATableTakesItsFieldsFirstGroupSortAndCriterionWi
 
         // The last table: every list empties and the remove buttons go off.
         ClickLine(tables, 0);
+        AnswerQuestion(true);
         Click(editor.TablesPage->BBRemoveTable);
         EXPECT_EQ(editor.FieldsPage->ListBoxSelect->count(), 0);
         EXPECT_FALSE(editor.FieldsPage->BBFieldsRemove->isEnabled());
         EXPECT_FALSE(editor.FieldsPage->BBRemoveShowAll->isEnabled());
         EXPECT_FALSE(editor.GroupsPage->BBGroupRemove->isEnabled());
         EXPECT_FALSE(editor.SortsPage->BBSortRemove->isEnabled());
-        EXPECT_TRUE(editor.WherePage->BBRemove->isEnabled());
+        EXPECT_FALSE(editor.WherePage->BBRemove->isEnabled());
         EXPECT_EQ(editor.WorkQuery().TableFieldLists().Count(), 0);
 
         // Nothing selected: Remove Table does nothing.
@@ -517,7 +527,8 @@ TEST_F(QueryEditorTest, ATableThatCannotBeOpenedIsReportedOnceAndLosesNothing)
     Query.SetDuplicate(false);
 
     InstallQueryEditor();
-    WhenShown([](QWidget* modal) {
+    QString warning;
+    WhenShown([&warning](QWidget* modal) {
         auto* editor = dynamic_cast<TFormQuery*>(modal);
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(Lines(editor->TablesPage->LBTable), QStringList({"CUSTOMER", "ORDERS"}));
@@ -525,12 +536,21 @@ TEST_F(QueryEditorTest, ATableThatCannotBeOpenedIsReportedOnceAndLosesNothing)
         EXPECT_EQ(editor->LinkCtrl->LinkLineCount(), 1);
         EXPECT_FALSE(editor->TablesPage->CBRemove->isChecked());
         EXPECT_EQ(Lines(editor->FieldsPage->ListBoxSelect).size(), 4);
+        // OK cannot hand the query back: it names a table that is gone.
+        editor->SetPageIndex(TFormQuery::pgFields);
+        AnswerWarning(warning);
         Click(editor->BBOK);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(editor->TNotebook->currentIndex(), TFormQuery::pgTables);
+        EXPECT_EQ(editor->TablesPage->LBTable->currentRow(), 1);
+        Click(editor->BBCancel);
     });
-    Query.EditQuery(0);
-    // Reported once, naming the table, over the shown window.
+    EXPECT_FALSE(Query.EditQuery(0));
+    // Reported once at show, naming the table, over the shown window.
     ASSERT_EQ(Errors.size(), 1);
     EXPECT_TRUE(Errors.front().contains("ORDERS")) << Errors.front().toStdString();
+    EXPECT_TRUE(warning.startsWith("The query cannot run. The table \"ORDERS\" on the Tables page cannot be read."))
+        << warning.toStdString();
     EXPECT_EQ(LinkTexts(Query.OQTableLinks()), QStringList({"CUSTOMER.CustNo-0>ORDERS.CustNo"}));
     EXPECT_FALSE(Query.Duplicate());
     EXPECT_EQ(Query.OQTables().Count(), 2);
@@ -562,28 +582,6 @@ TEST_F(QueryEditorTest, AFirstTableOnAnAccessAliasHidesTheDatabaseChoice)
         Click(editor.BBCancel);
     });
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
-}
-
-TEST_F(QueryEditorTest, AnAliasLongerThanARecordHoldsIsCutTheSameEverywhere)
-{
-    const QString longName = QString(60, u'L');
-    QDir().mkpath(Dir.filePath("data"));
-    ASSERT_TRUE(QFile::copy(SampleFile("PARTS.db"), Dir.filePath("data/" + longName + ".db")));
-    ChooseFile(Dir.filePath("data/" + longName + ".db"));
-    RunEditor([&](TFormQuery& editor) {
-        Click(editor.TablesPage->BBTable);
-        const QString cut = QString(50, u'L');
-        EXPECT_EQ(Lines(editor.TablesPage->LBTable), QStringList({cut}));
-        EXPECT_EQ(Aliases(editor.WorkQuery().OQTables()), QStringList({cut}));
-        EXPECT_EQ(TopNodes(editor.FieldsPage->FieldAllField), QStringList({cut}));
-        EXPECT_NE(editor.LinkCtrl->TableWindow(cut), nullptr);
-        ClickLine(editor.TablesPage->LBTable, 0);
-        Click(editor.TablesPage->BBRemoveTable);
-        EXPECT_EQ(editor.WorkQuery().OQTables().Count(), 0);
-        EXPECT_EQ(editor.LinkCtrl->TableWindows().size(), 0);
-        EXPECT_EQ(editor.WorkQuery().TableFieldLists().Count(), 0);
-        Click(editor.BBCancel);
-    });
 }
 
 // Pictures of the editor's pages for people to look at (and for the

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(TableChoiceAlias, KeepsTheNameBeforeATableExtensionElseDropsBlanksAndDots)
+TEST(TableChoiceAlias, KeepsTheNameBeforeATableExtensionMadeAnAliasSQLTakesBare)
 {
     const QString longName = QString(60, u'x');
     const struct {
@@ -19,7 +19,12 @@ TEST(TableChoiceAlias, KeepsTheNameBeforeATableExtensionElseDropsBlanksAndDots)
         {"CUSTOMER", "CUSTOMER"},
         {"customer.db", "customer"},
         {"Animals.DBF", "Animals"},
-        {"Sales 2024.dbf", "Sales 2024"},
+        {"Sales 2024.dbf", "Sales2024"},
+        {"my orders.db", "myorders"},
+        {"order.db", "order_"},
+        {"2024.dbf", "_2024"},
+        {"Übersicht.db", "Übersicht"},
+        {"---.db", "Tbl"},
         {"Order Details", "OrderDetails"},
         {"dbo.Orders", "dboOrders"},
         // The tail from the first dot is ".B.DB", no table extension.
@@ -27,11 +32,45 @@ TEST(TableChoiceAlias, KeepsTheNameBeforeATableExtensionElseDropsBlanksAndDots)
         // A dot in the first place is no extension.
         {".db", "db"},
         {"", ""},
-        // Proposals are not cut: the edit shows them whole.
-        {longName + ".db", longName},
+        // Cut as a table record keeps an alias.
+        {longName + ".db", longName.left(50)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProposeTableAlias(c.table), c.alias) << c.table.toStdString();
+}
+
+TEST(TableChoiceAlias, RefusesWhatSQLCannotTakeAsABareName)
+{
+    const struct {
+        QString alias;
+        const char* problem; // a word of the message, or null when taken
+    } cases[] = {
+        {"CUSTOMER", nullptr},
+        {"_2024", nullptr},
+        {"Übersicht", nullptr},
+        {QString(50, u'x'), nullptr},
+        {"", "Type an alias"},
+        {QString(51, u'x'), "50 characters"},
+        {"my orders", "myorders"},
+        {"orders.backup", "ordersbackup"},
+        {"O'Brien", "OBrien"},
+        {"2024", "_2024"},
+        {"order", "word of SQL"},
+        {"Group", "word of SQL"},
+        {"user", "word of SQL"},
+    };
+    for (const auto& c : cases) {
+        const QString problem = AliasProblem(c.alias);
+        if (!c.problem)
+            EXPECT_TRUE(problem.isEmpty()) << c.alias.toStdString() << ": " << problem.toStdString();
+        else
+            EXPECT_TRUE(problem.contains(QLatin1String(c.problem))) << c.alias.toStdString() << ": "
+                                                                    << problem.toStdString();
+    }
+    // Names a record would cut.
+    EXPECT_TRUE(TableProblem("DBDEMOS", QString(51, u't'), "T").contains("50 characters"));
+    EXPECT_TRUE(TableProblem(u'/' + QString(255, u'd') + u'/', "t.db", "T").contains("255 characters"));
+    EXPECT_TRUE(TableProblem("DBDEMOS", QString(50, u't'), "T").isEmpty());
 }
 
 class TableChoiceFileTest : public testing::Test {
@@ -57,9 +96,11 @@ TEST_F(TableChoiceFileTest, GivesTheFolderTheFileNameAndTheNameBeforeTheLastDot)
         QString alias;
     } cases[] = {
         {"Orders.db", "Orders"},
-        // Unlike the proposal for a listed table, nothing is removed.
-        {"My Data.dbf", "My Data"},
-        {"orders.backup.db", "orders.backup"},
+        // Only letters, digits and underscores, as for a listed table.
+        {"My Data.dbf", "MyData"},
+        {"orders.backup.db", "ordersbackup"},
+        {"it's.db", "its"},
+        {"group.dbf", "group_"},
         {"README", "README"},
         // Cut as the table record keeps it.
         {longName + ".db", longName.left(50)},

@@ -476,6 +476,22 @@ std::unique_ptr<TCursor> TPostgresDriver::ExecuteOnServer(const TAliasInfo& data
     return std::make_unique<TPostgresCursor>(std::move(connection), database.Name, statement, Labels(statement));
 }
 
+void TPostgresDriver::CheckOnServer(const TAliasInfo& database, const QString& sql)
+{
+    const TConnection connection = Connect(database);
+    PGconn* c = connection.get();
+    const QString statement = TranslateSQL(database, sql, [&](const QString& name) {
+        return ServerTableName(c, database, name);
+    });
+    const QString what = FormatMessage("Cannot run the statement on database %s", {database.Name});
+    Run(c, what, "BEGIN READ ONLY");
+    // The unnamed statement: it lives until the connection closes, which
+    // ends the transaction too.
+    const TResult prepared(PQprepare(c, "", statement.toUtf8().constData(), 0, nullptr));
+    if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+        throw EDatabaseError(what + QStringLiteral(": ") + ResultError(c, prepared.get()));
+}
+
 QString TPostgresDriver::TranslateSQL(const TAliasInfo& database, const QString& sql,
                                       const std::function<QString(const QString&)>& serverTable)
 {

@@ -229,6 +229,46 @@ TEST_F(DemoTest, EditThenCancelLeavesTheGridAsItWas)
     EXPECT_EQ(GridRows(), rows);
 }
 
+TEST_F(DemoTest, AQueryFileThatCannotRunIsReportedOnceAndCancelDoesNotRepeatIt)
+{
+    // A file whose criterion names a column no table has.
+    TOrvoQuery broken;
+    broken.LoadFromFile("OrderList.oqf");
+    const auto criteria = MakeCriteriaRec("Gone", cmEqual, "1");
+    broken.OQCriterias().Add(&criteria);
+    ASSERT_TRUE(broken.SaveToFile("Broken.oqf"));
+
+    SetFileDialogHandler([](TFileDialogRequest& request) {
+        request.FileName = QDir::current().filePath("Broken.oqf");
+        return true;
+    });
+    QTest::mouseClick(Form->SBOpen, Qt::LeftButton);
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors.front().contains("Gone")) << Errors.front().toStdString();
+    EXPECT_FALSE(Form->OrvoQuery->Active());
+
+    // Edit, then Cancel: the old error is not shown again.
+    InEditor([](TFormQuery& editor) { QTest::mouseClick(editor.BBCancel, Qt::LeftButton); });
+    QTest::mouseClick(Form->SBEdit, Qt::LeftButton);
+    // Open, then Cancel in the file dialog: neither.
+    SetFileDialogHandler([](TFileDialogRequest&) { return false; });
+    QTest::mouseClick(Form->SBOpen, Qt::LeftButton);
+    EXPECT_EQ(Errors.size(), 1) << Errors.join('\n').toStdString();
+    EXPECT_FALSE(Form->OrvoQuery->Active());
+
+    // Edit, mend it on the Where page, OK: the grid shows the rows again.
+    InEditor([](TFormQuery& editor) {
+        ClickTab(editor, TFormQuery::pgWhere);
+        ClickLine(editor.WherePage->LBSelect, 0);
+        Click(editor.WherePage->BBRemove);
+        QTest::mouseClick(editor.BBOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(Form->SBEdit, Qt::LeftButton);
+    EXPECT_EQ(Errors.size(), 1) << Errors.join('\n').toStdString();
+    EXPECT_TRUE(Form->OrvoQuery->Active());
+    EXPECT_FALSE(GridRows().isEmpty());
+}
+
 TEST_F(DemoTest, EditThenOkShowsTheEditedResult)
 {
     // Taking ORDERS out leaves the customers: the grid shows the same rows

@@ -12,6 +12,12 @@ namespace {
 
 using TShape = std::function<void(TOrvoQuery&)>;
 
+// A server that cannot be reached fails every check alike, each after the
+// connection's time-out: the search for a record at fault stops at once.
+struct TUnreachable {
+    QString Message;
+};
+
 QString ShortMessage(const QString& message)
 {
     constexpr qsizetype kLongest = 200;
@@ -57,6 +63,8 @@ private:
             TStringList lines;
             probe.WriteSQL(lines);
             Q.DBSession()->CheckSQL(lines.Text(), probe.DatabaseName());
+        } catch (const EConnectError& e) {
+            throw TUnreachable{e.Message()};
         } catch (const std::exception& e) {
             const auto* error = dynamic_cast<const Exception*>(&e);
             const QString message = error ? error->Message() : QString::fromLocal8Bit(e.what());
@@ -214,7 +222,7 @@ QString TOQFault::Text() const
     switch (Part) {
     case TOQFaultPart::None: return QString();
     case TOQFaultPart::Table:
-        what = Index < 0 ? QStringLiteral("The tables on the Tables page cannot be read together.")
+        what = Index < 0 ? QStringLiteral("The tables on the Tables page cannot be read.")
                          : QStringLiteral("The table %1 on the Tables page cannot be read.");
         break;
     case TOQFaultPart::Link:
@@ -245,5 +253,9 @@ QString TOQFault::Text() const
 
 TOQFault CheckDefinition(TOrvoQuery& query)
 {
-    return TFaultFinder(query).Find();
+    try {
+        return TFaultFinder(query).Find();
+    } catch (const TUnreachable& unreachable) {
+        return {TOQFaultPart::Table, -1, QString(), ShortMessage(unreachable.Message)};
+    }
 }

@@ -60,5 +60,12 @@ public:
     using Exception::Exception;
 };
 
+// A database server could not be reached at all: the error says nothing
+// of the statement or the tables, and asking again waits as long again.
+class EConnectError : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 // Text to integer as the run time converts it; raises EConvertError.
 int StrToInt(const QString& text);

@@ -87,9 +87,9 @@ TConnection Connect(const TAliasInfo& database)
     // expand_dbname 0: a database name is a name, never a connection string.
     TConnection connection(PQconnectdbParams(keyPointers.data(), valuePointers.data(), 0));
     if (!connection)
-        throw EDatabaseError(FormatMessage("Cannot connect to database %s", {database.Name}));
+        throw EConnectError(FormatMessage("Cannot connect to database %s", {database.Name}));
     if (PQstatus(connection.get()) != CONNECTION_OK)
-        throw EDatabaseError(FormatMessage("Cannot connect to database %s: %s",
+        throw EConnectError(FormatMessage("Cannot connect to database %s: %s",
                                            {database.Name, ServerText(PQerrorMessage(connection.get()))}));
     return connection;
 }

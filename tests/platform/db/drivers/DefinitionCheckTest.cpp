@@ -133,14 +133,16 @@ TEST_P(DefinitionCheckTest, NamesTheFirstRecordAtFaultAndLeavesTheDefinitionAsIt
         EXPECT_FALSE(fault.EngineMessage.isEmpty());
         EXPECT_LE(fault.EngineMessage.size(), 203);
         EXPECT_TRUE(fault.Text().startsWith("The query cannot run. ")) << fault.Text().toStdString();
-        if (!fault.Line.isEmpty())
+        if (!fault.Line.isEmpty()) {
             EXPECT_TRUE(fault.Text().contains(u'"' + fault.Line + u'"')) << fault.Text().toStdString();
+        }
     }
     // Checking changes nothing, and a definition that passes opens.
     EXPECT_EQ(query.SQL().Lines(), sql);
     EXPECT_FALSE(query.Active());
-    if (fault.IsNone())
+    if (fault.IsNone()) {
         EXPECT_NO_THROW(query.Open());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DefinitionCheckTest,
@@ -148,3 +150,20 @@ INSTANTIATE_TEST_SUITE_P(Engines, DefinitionCheckTest,
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).Name;
                          });
+
+// A server that cannot be reached is said so at once, without a check of
+// every part, each of which would wait for the connection again.
+TEST(DefinitionCheckServerTest, AServerThatCannotBeReachedIsReportedWithoutCheckingEachPart)
+{
+    TSession session;
+    // Nothing listens on port 1 of the loopback address: refused at once.
+    session.AddAlias("DOWN", "POSTGRESQL", {{"host", "127.0.0.1"}, {"port", "1"}, {"database", "x"}, {"user", "x"}});
+    TOrvoQuery query;
+    query.SetDBSession(&session);
+    BuildOrders(query, "DOWN");
+    const TOQFault fault = CheckDefinition(query);
+    EXPECT_EQ(int(fault.Part), int(TOQFaultPart::Table));
+    EXPECT_EQ(fault.Index, -1);
+    EXPECT_TRUE(fault.EngineMessage.startsWith("Cannot connect to database DOWN")) << fault.Text().toStdString();
+    EXPECT_TRUE(fault.Text().startsWith("The query cannot run. The tables on the Tables page cannot be read."));
+}

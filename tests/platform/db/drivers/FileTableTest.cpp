@@ -110,6 +110,26 @@ TEST_P(FileTableTest, ReadWhereItLiesGivesWhatACopyGives)
         EXPECT_FALSE(QFile::exists(file)) << "a copy does not outlive its session";
 }
 
+// The editor checks a statement, and parts of it, before the query runs:
+// a check reads no row, so a large table is still first read where it
+// lies by the statement that runs, and no copy is made for the checks.
+TEST(FileTableCheckTest, CheckingAStatementMakesNoCopyOfALargeTable)
+{
+    TSession direct;
+    direct.LocalSQL().DirectReadRows = 0;
+    const QString sql = QStringLiteral("SELECT * FROM ':DBDEMOS:CUSTOMER'");
+    for (int check = 0; check < 3; ++check)
+        EXPECT_NO_THROW(direct.CheckSQL(sql, QString()));
+    EXPECT_GT(VirtualTables(direct), 0);
+    EXPECT_FALSE(TypedRows(direct, {sql}).isEmpty());
+    EXPECT_GT(VirtualTables(direct), 0) << "the run after the checks reads where the file lies";
+    EXPECT_TRUE(CopyFiles(direct).isEmpty());
+    EXPECT_NO_THROW(direct.CheckSQL(sql, QString()));
+    EXPECT_TRUE(CopyFiles(direct).isEmpty()) << "a check after a run copies nothing either";
+    EXPECT_THROW(direct.CheckSQL(QStringLiteral("SELECT NoSuch FROM ':DBDEMOS:CUSTOMER'"), QString()),
+                 EDatabaseError);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Queries, FileTableTest,
     testing::Values(

@@ -142,25 +142,29 @@ QString TWherePage::CriteriaProblem(QWidget*& control) const
         control = CBCommand;
         return QStringLiteral("Choose how the criterion compares the field.");
     }
-    const bool value1 = command != cmIsNull && command != cmIsNotNull;
-    const bool value2 = command == cmBetween || command == cmBetweenOrEqual;
-    for (QLineEdit* edit : {CBValue1, CBValue2}) {
-        if (!(edit == CBValue1 ? value1 : value2))
+    const bool between = command == cmBetween || command == cmBetweenOrEqual;
+    const struct {
+        QLineEdit* Edit;
+        bool Used;
+        const char* Missing;
+    } values[] = {
+        {CBValue1, command != cmIsNull && command != cmIsNotNull,
+         between ? "Type the lower bound, or pick a value from the data with the button beside it."
+                 : "Type the value the field is compared with, or pick one from the data with the button beside it."},
+        {CBValue2, between, "Type the upper bound, or pick a value from the data with the button beside it."},
+    };
+    for (const auto& value : values) {
+        if (!value.Used)
             continue;
-        control = edit;
-        const QString written = WrittenValue(edit);
+        control = value.Edit;
+        const QString written = WrittenValue(value.Edit);
         if (written.isEmpty())
-            return edit == CBValue1 && value2
-                       ? QStringLiteral("Type the lower bound, or pick a value from the data with the button beside it.")
-                   : edit == CBValue2
-                       ? QStringLiteral("Type the upper bound, or pick a value from the data with the button beside it.")
-                       : QStringLiteral("Type the value the field is compared with, or pick one from the data with "
-                                        "the button beside it.");
+            return QString::fromLatin1(value.Missing);
         if (!FitsRecord(written, TOQString255::Capacity))
             return QStringLiteral("The value is longer than the %1 characters a criterion can keep, as SQL writes "
-                                  "it:\n%2")
+                                  "it:\n%2...")
                 .arg(TOQString255::Capacity)
-                .arg(written.left(80) + QStringLiteral("..."));
+                .arg(written.left(80));
     }
     control = nullptr;
     return QString();

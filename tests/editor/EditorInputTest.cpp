@@ -196,6 +196,7 @@ TEST_F(EditorInputTest, AddRefusesACriterionWithoutItsValueAndKeepsWhatWasTyped)
     RunEditor([&](TFormQuery& editor) {
         ClickTab(editor, TFormQuery::pgWhere);
         TWherePage& page = *editor.WherePage;
+        const QByteArray quotes = QByteArray("O'").repeated(100);
         const struct {
             int command;
             const char* value1;
@@ -210,6 +211,8 @@ TEST_F(EditorInputTest, AddRefusesACriterionWithoutItsValueAndKeepsWhatWasTyped)
             {cmBetween, "", "2000", "Type the lower bound, or pick a value from the data with the button beside it."},
             {cmIn, " , ", "", "Type the value the field is compared with, or pick one from the data with the "
                               "button beside it."},
+            // Each apostrophe is written twice: 200 characters need 302.
+            {cmEqual, quotes.constData(), "", "The value is longer than the 255 characters a criterion can keep"},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.warning.toStdString());
@@ -220,7 +223,7 @@ TEST_F(EditorInputTest, AddRefusesACriterionWithoutItsValueAndKeepsWhatWasTyped)
             QString warning;
             AnswerWarning(warning);
             Click(page.BBAdd);
-            EXPECT_EQ(warning, c.warning);
+            EXPECT_TRUE(warning.startsWith(c.warning)) << warning.toStdString();
             EXPECT_EQ(page.LBSelect->count(), 0);
             EXPECT_EQ(page.CBValue1->text(), c.value1);
             EXPECT_EQ(page.CBField->currentText(), "OrderNo");

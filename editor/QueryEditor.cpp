@@ -403,8 +403,7 @@ QStringList TFormQuery::LinkLinesOf(const QString& alias)
     for (int i = 0; i < LinkCtrl->LinkLineCount(); ++i) {
         TOQLinkLine line;
         if (LinkCtrl->GetLinkLine(i, line) && (line.FromAlias == alias || line.ToAlias == alias))
-            lines.append(line.FromAlias + u'.' + line.FromField + QStringLiteral(" = ") + line.ToAlias + u'.' +
-                         line.ToField);
+            lines.append(LinkText(line.JoinKind, line.FromAlias, line.FromField, line.ToAlias, line.ToField));
     }
     return lines;
 }

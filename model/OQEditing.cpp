@@ -4,6 +4,8 @@
 #include "OQText.h"
 #include "OrvoQuery.h"
 
+#include <iterator>
+
 void AppendTableRecord(TOrvoQuery& query, const QString& database, const QString& tableName,
                        const QString& alias)
 {
@@ -195,6 +197,20 @@ TOQColumnSource FindColumnSource(TOrvoQuery& query, const QString& columnName)
         source.Alias = table->Alias.Text();
     }
     return source;
+}
+
+QString LinkText(uint8_t joinKind, const QString& fromAlias, const QString& fromField, const QString& toAlias,
+                 const QString& toField)
+{
+    static const char* const comparisons[] = {" = ", " > ", " < ", " >= ", " <= ", " <> ", " = ", " = "};
+    const char* comparison = joinKind < std::size(comparisons) ? comparisons[joinKind] : " = ";
+    return fromAlias + u'.' + fromField + QLatin1String(comparison) + toAlias + u'.' + toField;
+}
+
+QString LinkText(const TOQLinkRec& link)
+{
+    return LinkText(link.JoinKind, link.FromAlias.Text(), link.FromField.Text(), link.ToAlias.Text(),
+                    link.ToField.Text());
 }
 
 void AppendLinkRecord(TOrvoQuery& query, uint8_t joinKind, const QString& fromAlias, const QString& fromField,

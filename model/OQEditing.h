@@ -87,6 +87,12 @@ struct TOQColumnSource {
 };
 TOQColumnSource FindColumnSource(TOrvoQuery& query, const QString& columnName);
 
+// A link as the user reads it: "CUSTOMER.CustNo = ORDERS.CustNo", with the
+// comparison of its join kind (outer joins compare by "=").
+QString LinkText(uint8_t joinKind, const QString& fromAlias, const QString& fromField, const QString& toAlias,
+                 const QString& toField);
+QString LinkText(const TOQLinkRec& link);
+
 // Appends a link record; texts are cut as the record holds them.
 void AppendLinkRecord(TOrvoQuery& query, uint8_t joinKind, const QString& fromAlias, const QString& fromField,
                       const QString& toAlias, const QString& toField);

@@ -36,14 +36,6 @@ void KeepOnly(TOQList& list, int index)
     }
 }
 
-QString LinkText(const TOQLinkRec& link)
-{
-    static const char* const comparisons[] = {" = ", " = ", " > ", " < ", " >= ", " <= ", " <> ", " = "};
-    const char* comparison = link.JoinKind < 8 ? comparisons[link.JoinKind] : " = ";
-    return link.FromAlias.Text() + u'.' + link.FromField.Text() + QLatin1String(comparison) + link.ToAlias.Text() +
-           u'.' + link.ToField.Text();
-}
-
 class TFaultFinder {
 public:
     explicit TFaultFinder(TOrvoQuery& query) : Q(query) {}

@@ -176,3 +176,19 @@ TEST(EditingTest, AColumnComesFromTheTableWhoseAliasStartsItsExpression)
         EXPECT_EQ(source.Alias, c.alias) << c.column.toStdString();
     }
 }
+
+TEST(EditingTest, LinksReadWithTheComparisonOfTheirJoinKind)
+{
+    const struct {
+        uint8_t joinKind;
+        QString text;
+    } cases[] = {
+        {jkEqual, "C.CustNo = O.CustNo"},       {jkGreater, "C.CustNo > O.CustNo"},
+        {jkLess, "C.CustNo < O.CustNo"},        {jkGreaterOrEqual, "C.CustNo >= O.CustNo"},
+        {jkLessOrEqual, "C.CustNo <= O.CustNo"}, {jkNotEqual, "C.CustNo <> O.CustNo"},
+        {jkLeftOuter, "C.CustNo = O.CustNo"},   {jkRightOuter, "C.CustNo = O.CustNo"},
+        {99, "C.CustNo = O.CustNo"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LinkText(MakeLinkRec(c.joinKind, "C", "CustNo", "O", "CustNo")), c.text) << int(c.joinKind);
+}

@@ -197,8 +197,8 @@ TCsvReader::TCsvReader(const QString& path) : FPath(path), FFile(path)
     // Mapped, the file is parsed where it lies and a row looked up costs no
     // read; a file that cannot be mapped is read a chunk at a time.
     FFileSize = FFile.size();
-    if (FFileSize > 0)
-        FMap = FFile.map(0, FFileSize);
+    if (FFileSize > 0 && FMapping.Map(FFile.handle(), FFileSize))
+        FMap = FMapping.Data();
     if (FFile.peek(3) == QByteArray("\xEF\xBB\xBF", 3))
         FDataStart = 3;
     SeekTo(FDataStart);
@@ -260,6 +260,12 @@ void TCsvReader::Corrupt(const QString& reason) const
     RaiseCorruptTableFile(FPath, reason);
 }
 
+void TCsvReader::CheckUnchanged() const
+{
+    if (FMapping.Changed())
+        RaiseTableChanged(FPath);
+}
+
 void TCsvReader::SeekTo(qint64 offset)
 {
     if (!FMap && !FFile.seek(offset))
@@ -303,6 +309,9 @@ void TCsvReader::SeekRow(qint64 position)
 
 bool TCsvReader::Fill()
 {
+    // A file cut short under the mapping reads as zeros from there on:
+    // found here, at most one chunk of them has been taken for cells.
+    CheckUnchanged();
     FBufferStart += FBuffer.size();
     if (FMap) {
         // A scan does not come back to what it passed: those pages leave
@@ -391,6 +400,7 @@ bool TCsvReader::ReadRecord(QList<QByteArray>& cells)
             if (!started && cell->isEmpty())
                 continue;
             cells.resize(count);
+            CheckUnchanged();
             return true;
         }
         started = true;
@@ -404,6 +414,7 @@ bool TCsvReader::ReadRecord(QList<QByteArray>& cells)
             *cell += c;
         }
     }
+    CheckUnchanged();
     if (inQuotes)
         Corrupt(QStringLiteral("a quoted field runs to the end of the file"));
     if (!started && cell->isEmpty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Cursor.h"
+#include "GuardedMapping.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -36,6 +37,8 @@ private:
     void SeekTo(qint64 offset);
     QVariant Value(TFieldType type, const QByteArray& cell);
     [[noreturn]] void Corrupt(const QString& reason) const;
+    // Raises when the file shrank under its mapping.
+    void CheckUnchanged() const;
 
     QString FPath;
     QFile FFile;
@@ -46,6 +49,7 @@ private:
     qint64 FRecordCount = 0;
     qsizetype FChunkSize = 64 * 1024; // read at a time
     qint64 FFileSize = 0;
+    TGuardedMapping FMapping;
     const uchar* FMap = nullptr;       // the file, when it could be mapped
     bool FSeeking = false;             // reading a row looked up, not scanning
     bool FUtf8 = false;                // every cell is valid UTF-8

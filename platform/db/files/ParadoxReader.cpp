@@ -384,7 +384,8 @@ void TParadoxReader::ReadBlock(int number, bool lookup)
     // in the program's memory.
     if (lookup && !FMap && !FMapTried) {
         FMapTried = true;
-        FMap = FFile.map(0, BlockOffset(FBlocksInFile + 1));
+        if (FMapping.Map(FFile.handle(), BlockOffset(FBlocksInFile + 1)))
+            FMap = FMapping.Data();
     }
     if (lookup && FMap)
         FBlock = QByteArray::fromRawData(reinterpret_cast<const char*>(FMap + offset), FBlockSize);
@@ -398,6 +399,7 @@ void TParadoxReader::ReadBlock(int number, bool lookup)
     // The block header gives the offset of the block's last record; an
     // empty block has a negative one.
     const int lastOffset = qint16(U16(FBlock, 4));
+    CheckUnchanged();
     FBlockIndex = 0;
     if (lastOffset < 0) {
         FBlockRecords = 0;
@@ -416,7 +418,17 @@ bool TParadoxReader::Next(QVariantList& row)
     row.reserve(FColumns.size());
     for (const TColumn& column : std::as_const(FColumns))
         row.append(Value(column, FRecord + column.Offset));
+    CheckUnchanged();
     return true;
+}
+
+void TParadoxReader::CheckUnchanged() const
+{
+    // A block looked up is read where the file is mapped; should the file
+    // have shrunk under the mapping, its values were read from zeros and
+    // must not be handed on.
+    if (FMapping.Changed())
+        RaiseTableChanged(FPath);
 }
 
 bool TParadoxReader::Step()
@@ -441,7 +453,9 @@ QVariant TParadoxReader::Value(int column)
     if (!FRecord || column < 0 || column >= FColumns.size())
         return QVariant();
     const TColumn& field = FColumns.at(column);
-    return Value(field, FRecord + field.Offset);
+    QVariant value = Value(field, FRecord + field.Offset);
+    CheckUnchanged();
+    return value;
 }
 
 void TParadoxReader::Rewind()

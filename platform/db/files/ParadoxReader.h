@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Cursor.h"
+#include "GuardedMapping.h"
 
 #include <QBitArray>
 #include <QFile>
@@ -47,6 +48,8 @@ private:
     QVariant BlobValue(const TColumn& column, const char* data);
     QByteArray ReadBlob(quint32 pointer, quint32 length);
     [[noreturn]] void Corrupt(const QString& reason) const;
+    // Raises when the file shrank under its mapping.
+    void CheckUnchanged() const;
 
     QString FPath;
     QFile FFile;
@@ -63,6 +66,7 @@ private:
     int FNextBlock = 0;
     int FBlockNumber = 0;           // of the block in FBlock
     const char* FRecord = nullptr;  // the current record, in FBlock
+    TGuardedMapping FMapping;
     const uchar* FMap = nullptr;    // the file mapped, once a row is looked up
     bool FMapTried = false;
     QByteArray FBlock;

@@ -244,8 +244,9 @@ TXBaseReader::TXBaseReader(const QString& path) : FPath(path)
     // holds them all; a file that cannot be mapped is read through shapelib.
     const qint64 size = RecordOffset(FRecordCount);
     FMapped.setFileName(FPath);
-    if (FRecordCount > 0 && FMapped.open(QIODevice::ReadOnly) && FMapped.size() >= size)
-        FMap = FMapped.map(0, size);
+    if (FRecordCount > 0 && FMapped.open(QIODevice::ReadOnly) && FMapped.size() >= size &&
+        FMapping.Map(FMapped.handle(), size))
+        FMap = FMapping.Data();
 }
 
 TXBaseReader::~TXBaseReader()
@@ -437,7 +438,16 @@ bool TXBaseReader::Next(QVariantList& row)
     row.reserve(FColumns.size());
     for (const TColumn& column : std::as_const(FColumns))
         row.append(Value(column, FRecord));
+    CheckUnchanged();
     return true;
+}
+
+void TXBaseReader::CheckUnchanged() const
+{
+    // The values were read; should the file have shrunk under the mapping
+    // meanwhile, they were read from zeros and must not be handed on.
+    if (FMapping.Changed())
+        RaiseTableChanged(FPath);
 }
 
 bool TXBaseReader::Step()
@@ -453,7 +463,9 @@ bool TXBaseReader::Step()
             ReleaseMappedPages(FMap, RecordOffset(index));
         if (!record)
             Corrupt(QStringLiteral("cannot read record %1").arg(index + 1));
-        if (record[0] == '*')
+        const bool deleted = record[0] == '*';
+        CheckUnchanged();
+        if (deleted)
             continue;
         FRecord = record;
         return true;
@@ -466,10 +478,19 @@ QVariant TXBaseReader::Value(int column)
 {
     if (!FRecord || column < 0 || column >= FColumns.size())
         return QVariant();
-    return Value(FColumns.at(column), FRecord);
+    QVariant value = Value(FColumns.at(column), FRecord);
+    CheckUnchanged();
+    return value;
 }
 
 bool TXBaseReader::StoredColumn(int column, TRawValue& raw)
+{
+    const bool stored = ReadStoredColumn(column, raw);
+    CheckUnchanged();
+    return stored;
+}
+
+bool TXBaseReader::ReadStoredColumn(int column, TRawValue& raw)
 {
     // The common kinds of field, read as Value reads them; anything out of
     // the ordinary goes the long way, through Value.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Cursor.h"
+#include "GuardedMapping.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -56,6 +57,9 @@ private:
     QVariant MemoValue(const TColumn& column, const char* data);
     QByteArray ReadMemo(qint64 block);
     [[noreturn]] void Corrupt(const QString& reason) const;
+    // Raises when the file shrank under its mapping.
+    void CheckUnchanged() const;
+    bool ReadStoredColumn(int column, TRawValue& raw);
 
     QString FPath;
     void* FHandle = nullptr;
@@ -68,6 +72,7 @@ private:
     qint64 FRecordCount = 0;
     int FHeaderLength = 0;
     QFile FMapped;                  // the table, mapped for reading
+    TGuardedMapping FMapping;
     const uchar* FMap = nullptr;    // its records, when the mapping worked
     bool FSeeking = false;          // reading a record looked up, not scanning
     char FDate[10] = {};            // the last date StoredColumn wrote

@@ -20,6 +20,8 @@
 #include <functional>
 #include <iterator>
 
+#include <unistd.h>
+
 namespace {
 
 const QString SampleTables = QStringLiteral(OQ_SAMPLE_TABLES_DIR);
@@ -722,4 +724,64 @@ TEST(TableFileCorruptionTest, CsvVariantsReadOrRaise)
     const TCorruptionResult result = ReadVariants(SampleTables, "ITEMS.csv", {});
     EXPECT_GE(result.Variants, 300);
     EXPECT_GT(result.Read, 0);
+}
+
+// Another program truncating a table file in place while it is read used
+// to end the whole program with SIGBUS (the file is read through a memory
+// mapping). Each reader must raise a clear error instead, from a scan and
+// from a row looked up, whichever pages it has touched before.
+TEST(TableFileTest, AFileTruncatedWhileItIsReadRaisesInsteadOfCrashing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // An xBase table of 4,000 records of 20 bytes: 20 pages.
+    QList<QByteArray> records;
+    for (int i = 0; i < 4000; ++i)
+        records.append(QByteArray::number(i).leftJustified(20, ' '));
+    WriteFile(dir.filePath("big.dbf"), VisualFoxProTable({{"NAME", 'C', 20, 0}}, records));
+    ASSERT_TRUE(QFile::copy(SampleTables + "/ITEMS.csv", dir.filePath("ITEMS.csv")));
+    ASSERT_TRUE(QFile::copy(SampleTables + "/ORDERS.db", dir.filePath("ORDERS.db")));
+
+    const struct {
+        const char* file;
+        bool lookups; // read by looking rows up, as a join does
+    } cases[] = {{"big.dbf", false}, {"big.dbf", true}, {"ITEMS.csv", false}, {"ITEMS.csv", true},
+                 {"ORDERS.db", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.lookups ? " looked up" : " scanned"));
+        const QString path = dir.filePath(c.file);
+        const QByteArray original = [&] {
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            return file.readAll();
+        }();
+        const std::unique_ptr<TCursor> cursor = OpenTableFile(path);
+        QList<qint64> positions;
+        QVariantList row;
+        while (cursor->Next(row))
+            positions.append(cursor->RowPosition());
+        ASSERT_GT(positions.size(), 100);
+        cursor->Rewind();
+        ASSERT_TRUE(cursor->Next(row));
+        if (c.lookups)
+            cursor->SeekRow(positions.front());
+        // Cut to its first 3,000 bytes, as a program rewriting it in place
+        // would leave it for a moment.
+        ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 3000), 0);
+        try {
+            if (c.lookups) {
+                for (qsizetype i = positions.size() - 1; i >= 0; --i) {
+                    cursor->SeekRow(positions.at(i));
+                    cursor->Value(0);
+                }
+            } else {
+                while (cursor->Next(row)) {
+                }
+            }
+            ADD_FAILURE() << "the rows were read to the end from a file of 3,000 bytes";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), "Table file " + path + " changed while it was being read");
+        }
+        WriteFile(path, original);
+    }
 }

@@ -15,6 +15,8 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Each database's page cache may grow to 256 MB (a negative size is KiB).
@@ -219,11 +221,25 @@ bool TLocalSQL::FillTable(const QString& name, const QString& key, const QList<T
     }
 }
 
-QString TLocalSQL::LoadTable(const QString& key, const QDateTime& stamp, qint64 size,
-                             const TOpenProc& open)
+TFileStamp FileStampOf(const QString& path)
+{
+    TFileStamp stamp;
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return stamp;
+    const auto nanoseconds = [](const timespec& time) { return qint64(time.tv_sec) * 1000000000 + time.tv_nsec; };
+    stamp.Size = qint64(status.st_size);
+    stamp.Modified = nanoseconds(status.st_mtim);
+    stamp.Changed = nanoseconds(status.st_ctim);
+    stamp.Inode = quint64(status.st_ino);
+    stamp.Device = quint64(status.st_dev);
+    return stamp;
+}
+
+QString TLocalSQL::LoadTable(const QString& key, const TFileStamp& stamp, const TOpenProc& open)
 {
     auto it = FLoaded.find(key);
-    if (it != FLoaded.end() && it->Stamp == stamp && it->Size == size) {
+    if (it != FLoaded.end() && it->Stamp == stamp) {
         // Read where it lies by an earlier statement: this one reads it
         // again, and so will others, at the speed of a table of the
         // connection. Copying costs about what one more scan costs.
@@ -247,7 +263,6 @@ QString TLocalSQL::LoadTable(const QString& key, const QDateTime& stamp, qint64 
     TLoaded loaded;
     loaded.Name = name;
     loaded.Stamp = stamp;
-    loaded.Size = size;
     // Loaded for a check, the table counts as first read by the statement
     // that runs next.
     loaded.LastStatement = FChecking ? FStatement + 1 : FStatement;
@@ -549,6 +564,16 @@ void TLocalSQL::AddJoinIndexes(const QString& sql)
     }
 }
 
+void TLocalSQL::RefuseNul(const QString& sql)
+{
+    // The engines take a statement as a C string: everything after a NUL
+    // would be dropped without a word (the criteria after it, the ORDER BY)
+    // and the rows would be wrong.
+    if (sql.contains(QChar(0)))
+        throw EDatabaseError(QStringLiteral("The statement holds a NUL character (code 0), which no database "
+                                           "takes; it cannot run"));
+}
+
 TDriver* TLocalSQL::FindServer(const TDatabaseResolver& session, const QString& sql, const QString& databaseName,
                                TAliasInfo& server)
 {
@@ -617,6 +642,7 @@ std::unique_ptr<TCursor> TLocalSQL::Execute(const TDatabaseResolver& session, co
     // What runs, here or on a server, names output columns in WHERE by
     // their expressions; the text the caller holds and shows stays as it
     // was written.
+    RefuseNul(written);
     const QString sql = ResolveOutputLabels(written);
     ++FStatement;
     DropUnusedTables();
@@ -631,6 +657,7 @@ std::unique_ptr<TCursor> TLocalSQL::Execute(const TDatabaseResolver& session, co
 
 void TLocalSQL::Check(const TDatabaseResolver& session, const QString& written, const QString& databaseName)
 {
+    RefuseNul(written);
     const QString sql = ResolveOutputLabels(written);
     TAliasInfo server;
     if (TDriver* driver = FindServer(session, sql, databaseName, server)) {

@@ -13,6 +13,22 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+// What tells one version of a file from another. The modification time
+// alone misses a file rewritten in place whose time was put back (a copy
+// that keeps times, a program that restores them); its status change time
+// moves all the same, and a file replaced by another has another inode.
+struct TFileStamp {
+    qint64 Size = -1;
+    qint64 Modified = 0; // nanoseconds since the epoch
+    qint64 Changed = 0;  // of the last status change, nanoseconds
+    quint64 Inode = 0;
+    quint64 Device = 0;
+    bool operator==(const TFileStamp&) const = default;
+};
+// The stamp of the file at Path, following links; Size -1 when there is
+// no such file.
+TFileStamp FileStampOf(const QString& path);
 struct TAliasInfo;
 class TDriver;
 class TDatabaseResolver;
@@ -51,7 +67,7 @@ public:
     // names the source (a file's absolute path). Open is kept and called
     // again while the table is read where it lies.
     using TOpenProc = std::function<std::unique_ptr<TCursor>()>;
-    QString LoadTable(const QString& key, const QDateTime& stamp, qint64 size, const TOpenProc& open);
+    QString LoadTable(const QString& key, const TFileStamp& stamp, const TOpenProc& open);
 
     // Tables of more rows than this whose cursors can go back are read
     // where they lie by the first statement that reads them.
@@ -63,8 +79,7 @@ public:
 private:
     struct TLoaded {
         QString Name;
-        QDateTime Stamp;
-        qint64 Size = 0;
+        TFileStamp Stamp;
         QString Key; // the column held as the row key, if any
         QSet<QString> Indexed;
         int FileTableId = 0;   // of the virtual table, when read where it lies
@@ -104,6 +119,8 @@ private:
     // do not); raises when it mixes them with other databases.
     TDriver* FindServer(const TDatabaseResolver& session, const QString& sql, const QString& databaseName,
                         TAliasInfo& server);
+    // Raises when Sql holds a NUL character.
+    static void RefuseNul(const QString& sql);
     // Sql prepared on the connection: one statement that only reads.
     sqlite3_stmt* PrepareStatement(const QString& sql, const QString& databaseName);
     void PrepareTables(const TDatabaseResolver& session, const QString& sql, const QString& databaseName);

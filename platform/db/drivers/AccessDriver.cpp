@@ -371,5 +371,6 @@ QString TAccessDriver::PrepareForSQL(TLocalSQL& engine, const TAliasInfo& databa
     // copy is stale. Table names ignore letter case, so the key does too.
     const QFileInfo file(database.Path());
     const QString key = file.absoluteFilePath() + u'/' + tableName.toLower();
-    return engine.LoadTable(key, file.lastModified(), file.size(), [this, database, tableName] { return OpenTable(database, tableName); });
+    return engine.LoadTable(key, FileStampOf(file.absoluteFilePath()),
+                            [this, database, tableName] { return OpenTable(database, tableName); });
 }

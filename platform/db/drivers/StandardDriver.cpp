@@ -73,8 +73,7 @@ QString TStandardDriver::PrepareForSQL(TLocalSQL& engine, const TAliasInfo& data
                                        const QString& tableName)
 {
     const QString path = TableFilePath(database, tableName);
-    const QFileInfo file(path);
-    return engine.LoadTable(path, file.lastModified(), file.size(), [path] { return OpenTableFile(path); });
+    return engine.LoadTable(path, FileStampOf(path), [path] { return OpenTableFile(path); });
 }
 
 bool TStandardDriver::IsTableFileName(const QString& fileName) const

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -125,6 +126,39 @@ TEST_F(StandardDriverTest, ChangedFilesAreLoadedAgainAndJoinsKeepTheirIndexes)
     QThread::msleep(20);
     WriteFile("orders.CSV", "OrderNo,CustNo,Total\n10,2,5.5\n11,2,7\n12,2,1\n13,3,0\n");
     EXPECT_EQ(Rows(join), (QStringList{"Birch,3", "Cedar,1"}));
+}
+
+TEST_F(StandardDriverTest, AFileRewrittenWithItsSizeAndTimeKeptIsReadAgain)
+{
+    const QStringList orders = {"SELECT O.'CustNo' FROM ':FILES:ORDERS' O ORDER BY O.'OrderNo'"};
+    EXPECT_EQ(Rows(orders), (QStringList{"1", "3", "1"}));
+    const QString path = Folder + "orders.CSV";
+    const QDateTime modified = QFileInfo(path).lastModified();
+    // The same number of bytes, other customers, the old time put back.
+    WriteFile("orders.CSV", "OrderNo,CustNo,Total\n10,2,5.5\n11,2,7\n12,2,1\n");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    ASSERT_EQ(QFileInfo(path).lastModified(), modified);
+    EXPECT_EQ(Rows(orders), (QStringList{"2", "2", "2"}));
+}
+
+TEST_F(StandardDriverTest, AStatementHoldingANulCharacterIsRefusedNotCutShort)
+{
+    // Everything after the NUL would have been dropped: the criterion's
+    // second half and the ORDER BY.
+    const QString sql = QStringLiteral("SELECT C.'Company' FROM ':FILES:CUSTOMER' C WHERE C.'Company' <> 'A") +
+                        QChar(0) + QStringLiteral("' AND C.'CustNo' > 1 ORDER BY 1 DESC");
+    Query.SQL().Assign({sql});
+    try {
+        Query.Open();
+        ADD_FAILURE() << "ran as " << Query.FieldCount() << " columns";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains("NUL character")) << e.Message().toStdString();
+    }
+    EXPECT_THROW(Session.CheckSQL(sql, QString()), EDatabaseError);
 }
 
 TEST_F(StandardDriverTest, MissingTablesAndFoldersAreNamed)

@@ -30,7 +30,9 @@ QStringList TableFiles(const QDir& folder)
 {
     QStringList files;
     for (const QFileInfo& file : folder.entryInfoList(QDir::Files | QDir::Readable, QDir::Name)) {
-        if (IsTableFile(file.fileName()))
+        // A link is listed as the kind of file it leads to: one to a FIFO
+        // or a device is no table.
+        if (IsTableFile(file.fileName()) && IsRegularFile(file.absoluteFilePath()))
             files.append(file.fileName());
     }
     return files;

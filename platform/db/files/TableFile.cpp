@@ -5,7 +5,10 @@
 #include "ParadoxReader.h"
 #include "XBaseReader.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 QStringList TableFileExtensions()
 {
@@ -21,6 +24,12 @@ bool IsTableFile(const QString& fileName)
     return false;
 }
 
+bool IsRegularFile(const QString& path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 std::unique_ptr<TCursor> OpenTableFile(const QString& path)
 {
     const QFileInfo info(path);
@@ -30,6 +39,8 @@ std::unique_ptr<TCursor> OpenTableFile(const QString& path)
         throw EDatabaseError(FormatMessage("Table file %s does not exist", {path}));
     if (info.isDir())
         throw EDatabaseError(FormatMessage("Cannot read table file %s: it is a directory", {path}));
+    if (!IsRegularFile(path))
+        throw EDatabaseError(FormatMessage("Cannot read table file %s: it is no regular file", {path}));
     const QString suffix = info.suffix().toLower();
     if (suffix == QLatin1String("db"))
         return std::make_unique<TParadoxReader>(path);

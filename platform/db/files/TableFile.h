@@ -14,6 +14,9 @@
 QStringList TableFileExtensions();
 // Whether FileName ends in one of them (letter case ignored).
 bool IsTableFile(const QString& fileName);
+// Whether Path is a regular file, links followed: a FIFO would block the
+// program for ever when opened, a device would give bytes of no table.
+bool IsRegularFile(const QString& path);
 
 // Opens a table file by its extension. A missing, unreadable, truncated or
 // corrupt file raises EDatabaseError naming the file; it never crashes or

@@ -5,6 +5,7 @@
 #include "LocalSQL.h"
 #include "Query.h"
 #include "Table.h"
+#include "TableFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -159,6 +162,33 @@ TEST_F(StandardDriverTest, AStatementHoldingANulCharacterIsRefusedNotCutShort)
         EXPECT_TRUE(e.Message().contains("NUL character")) << e.Message().toStdString();
     }
     EXPECT_THROW(Session.CheckSQL(sql, QString()), EDatabaseError);
+}
+
+TEST_F(StandardDriverTest, OnlyRegularFilesAreTablesLinksFollowed)
+{
+    // A FIFO behind a link would block the program for ever when opened,
+    // a device would give "Unknown error"; a link to a table is a table.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Dir.filePath("pipe")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(Dir.filePath("pipe"), Folder + "pipe.csv"));
+    ASSERT_TRUE(QFile::link("/dev/null", Folder + "null.csv"));
+    ASSERT_TRUE(QFile::link(Folder + "Customer.csv", Folder + "clients.csv"));
+    EXPECT_EQ(Session.GetTableNames("FILES"), (QStringList{"clients", "Customer", "orders"}));
+    for (const char* table : {"pipe", "null"}) {
+        try {
+            Rows({QStringLiteral("SELECT * FROM ':FILES:%1'").arg(table)});
+            ADD_FAILURE() << table << " was read";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Table %1 does not exist in database FILES").arg(table));
+        }
+        const QString path = Folder + table + ".csv";
+        try {
+            OpenTableFile(path);
+            ADD_FAILURE() << table << " was opened";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), "Cannot read table file " + path + ": it is no regular file");
+        }
+    }
+    EXPECT_EQ(Rows({"SELECT C.'Company' FROM ':FILES:clients' C ORDER BY 1"}), (QStringList{"Alder", "Birch", "Cedar"}));
 }
 
 TEST_F(StandardDriverTest, MissingTablesAndFoldersAreNamed)

@@ -7,15 +7,21 @@
 #include "OutputLabels.h"
 #include "SQLiteCursor.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
 
-#include <sqlite3.h>
+#include <cerrno>
+#include <csignal>
+#include <limits>
+#include <mutex>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -116,8 +122,38 @@ QString QuoteSQLName(const QString& name)
     return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
 }
 
+void RemoveAbandonedCopyFolders(const QString& tempPath)
+{
+    // Only folders of our own making, by their name, ours (not another
+    // user's) and real folders (not a link somebody put there), whose
+    // process is gone: a process that still runs, or that we may not
+    // signal, keeps its folder.
+    static const QRegularExpression name(QStringLiteral("^orvoquery-(\\d+)-[A-Za-z0-9]{6}$"));
+    const QDir folder(tempPath);
+    for (const QString& entry : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const auto match = name.match(entry);
+        if (!match.hasMatch())
+            continue;
+        const QString path = folder.filePath(entry);
+        struct stat status {};
+        if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+            status.st_uid != ::getuid())
+            continue;
+        bool ok = false;
+        const qint64 pid = match.captured(1).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max() || pid == QCoreApplication::applicationPid())
+            continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        QDir(path).removeRecursively();
+    }
+}
+
 TLocalSQL::TLocalSQL()
 {
+    // Copies left by a program that was killed are tens of megabytes each.
+    static std::once_flag cleaned;
+    std::call_once(cleaned, [] { RemoveAbandonedCopyFolders(QDir::tempPath()); });
     // The connection is used from one thread only: no locking on every
     // call that reads a value.
     if (sqlite3_open_v2(":memory:", &FDb,
@@ -303,7 +339,10 @@ void TLocalSQL::CopyFileTable(TLoaded& loaded, const QList<TFieldDef>& defs)
     // lookups through an index about a tenth faster than over a copy built
     // in memory.
     if (!FCopyFolder) {
-        FCopyFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orvoquery-XXXXXX"));
+        // The folder names the process that owns it, so that a later
+        // program can tell it was left behind by one that was killed.
+        FCopyFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orvoquery-%1-XXXXXX")
+                                                                               .arg(QCoreApplication::applicationPid()));
         if (!FCopyFolder->isValid()) {
             FCopyFolder.reset();
             loaded.CopyFailed = true;

@@ -140,6 +140,11 @@ private:
     QHash<QString, QString> FAliasTables; // query alias -> loaded key, for the last statement
 };
 
+// Removes the folders of copies under TempPath that programs which are no
+// longer running left behind (killed before they could remove them). The
+// engine does it once per program, when its first connection starts.
+void RemoveAbandonedCopyFolders(const QString& tempPath);
+
 // An SQL name in double quotes, inner quotes doubled.
 QString QuoteSQLName(const QString& name);
 

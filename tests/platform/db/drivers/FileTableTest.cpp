@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -128,6 +130,41 @@ TEST(FileTableCheckTest, CheckingAStatementMakesNoCopyOfALargeTable)
     EXPECT_TRUE(CopyFiles(direct).isEmpty()) << "a check after a run copies nothing either";
     EXPECT_THROW(direct.CheckSQL(QStringLiteral("SELECT NoSuch FROM ':DBDEMOS:CUSTOMER'"), QString()),
                  EDatabaseError);
+}
+
+// A program killed while it held copies left their folder behind, tens of
+// megabytes each; the next program removes such folders, and only those.
+TEST(FileTableCheckTest, CopyFoldersOfProgramsThatAreGoneAreRemoved)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    QProcess finished;
+    finished.start("true", QStringList());
+    ASSERT_TRUE(finished.waitForStarted());
+    const qint64 gone = finished.processId();
+    ASSERT_TRUE(finished.waitForFinished());
+    const qint64 running = qint64(::getppid());
+    const QDir base(temp.path());
+    const auto makeFolder = [&base](const QString& name) {
+        EXPECT_TRUE(base.mkpath(name));
+        QFile file(base.filePath(name + "/copies.sqlite"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("copies");
+    };
+    const QString abandoned = QStringLiteral("orvoquery-%1-Ab12Cd").arg(gone);
+    const QString alive = QStringLiteral("orvoquery-%1-Ab12Cd").arg(running);
+    const QString other = QStringLiteral("otherprogram-%1-Ab12Cd").arg(gone);
+    const QString link = QStringLiteral("orvoquery-%1-Link00").arg(gone);
+    for (const QString& name : {abandoned, alive, other, QStringLiteral("target")})
+        makeFolder(name);
+    ASSERT_TRUE(QFile::link(base.filePath("target"), base.filePath(link)));
+
+    RemoveAbandonedCopyFolders(temp.path());
+    EXPECT_FALSE(base.exists(abandoned));
+    EXPECT_TRUE(base.exists(alive + "/copies.sqlite"));
+    EXPECT_TRUE(base.exists(other + "/copies.sqlite"));
+    EXPECT_TRUE(QFileInfo(base.filePath(link)).isSymLink());
+    EXPECT_TRUE(base.exists("target/copies.sqlite"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,10 +1,8 @@
 // The local engine's scanner of quoted literals and bracketed names
-// (ScanSQLReferences, and QuoteBracketedNames on top of it) and the
-// resolver of output labels in WHERE (ResolveOutputLabels), over any text:
-// both run on SQL that users type and that query files carry.
+// (ScanSQLReferences, and QuoteBracketedNames on top of it), over any text:
+// it runs on SQL that users type and that query files carry.
 
 #include "LocalSQL.h"
-#include "OutputLabels.h"
 
 #include "FuzzSupport.h"
 
@@ -32,6 +30,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!brackets && quoted != sql)
             __builtin_trap();
     }
-    (void)ResolveOutputLabels(sql);
     return 0;
 }

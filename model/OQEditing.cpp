@@ -128,17 +128,33 @@ QString QualifiedField(const QString& alias, const QString& fieldName)
 
 } // namespace
 
+namespace {
+
+// Whether an output field has Name as column name, letter case ignored:
+// engines take CustNo and custno for one name, so two labels may not
+// differ only so.
+bool ColumnNameTaken(const TOrvoQuery& query, const QString& name)
+{
+    const TOQList& fields = query.OQFields();
+    for (int i = 0; i < fields.Count(); ++i) {
+        if (fields.At<TOQFieldRec>(i)->ColumnName.Text().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString MakeUniqueColumnName(TOrvoQuery& query, const QString& name)
 {
     constexpr int capacity = TOQString50::Capacity;
     const QString whole = CutToRecord(name, capacity);
-    TOQList& fields = query.OQFields();
-    if (fields.Find(whole) < 0)
+    if (!ColumnNameTaken(query, whole))
         return whole;
     for (int number = 1;; ++number) {
         const QString digits = QString::number(number);
         const QString candidate = CutToRecord(whole, capacity - int(digits.size())) + digits;
-        if (fields.Find(candidate) < 0)
+        if (!ColumnNameTaken(query, candidate))
             return candidate;
     }
 }
@@ -174,7 +190,7 @@ QStringList AddAllTableFields(TOrvoQuery& query, const QString& alias, const QSt
     QStringList added;
     for (const QString& name : fieldNames) {
         const QString column = CutToRecord(RemoveChars(name, kNotInColumnNames), TOQString50::Capacity);
-        if (query.OQFields().FindPt(column))
+        if (ColumnNameTaken(query, column))
             continue;
         AppendFieldRecord(query, QualifiedField(alias, name), column);
         added.append(column);

@@ -54,9 +54,9 @@ struct TOQFieldChoice {
     QString Expression;
 };
 
-// The name itself when no output field has it as column name, otherwise
-// the name with the first free number appended (CustNo1, CustNo2; CustNo1
-// taken gives CustNo11). Names are cut to what a record holds first, and
+// The name itself when no output field has it as column name (letter case
+// ignored: custno is taken by CustNo), otherwise the name with the first
+// free number appended (CustNo1, CustNo2; CustNo1 taken gives CustNo11). Names are cut to what a record holds first, and
 // the name is shortened to make room for the number, so that the stored
 // column names always stay distinct.
 QString MakeUniqueColumnName(TOrvoQuery& query, const QString& name);
@@ -73,7 +73,8 @@ TOQFieldChoice BuildFieldExpression(TOrvoQuery& query, const QString& alias, con
 void AppendFieldRecord(TOrvoQuery& query, const QString& expression, const QString& columnName);
 
 // Appends every field of FieldNames of the table Alias as an output field,
-// in their order, skipping those whose column name is taken already.
+// in their order, skipping those whose column name is taken already
+// (letter case ignored).
 // Returns the column names added.
 QStringList AddAllTableFields(TOrvoQuery& query, const QString& alias, const QStringList& fieldNames);
 

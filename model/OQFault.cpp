@@ -54,7 +54,7 @@ private:
         try {
             TStringList lines;
             probe.WriteSQL(lines);
-            Q.DBSession()->CheckSQL(lines.Text(), probe.DatabaseName());
+            Q.DBSession()->CheckSQL(probe.RunnableSQL(), probe.DatabaseName());
         } catch (const EConnectError& e) {
             throw TUnreachable{e.Message()};
         } catch (const std::exception& e) {

@@ -72,6 +72,11 @@ public:
     void WriteSQL(TStringList& lines);
     // WriteSQL on the component's own SQL text, which closes the query.
     void UpdateSQL();
+    // The statement that runs for the definition: its text with each
+    // criterion naming its output column's expression instead of the
+    // column's label, which no engine resolves in WHERE. The values typed
+    // into criteria are never read again. Changes nothing.
+    QString RunnableSQL();
 
     // The query definition file (".oqf").
     bool SaveToFile(const QString& fileName);
@@ -92,7 +97,14 @@ public:
 
     void DefineProperties(TFiler& filer) override;
 
+protected:
+    // Runs RunnableSQL while the SQL text is the one the definition writes;
+    // a text a caller put there runs as written.
+    std::unique_ptr<TCursor> CreateCursor() override;
+
 private:
+    // The text of WriteSQL, with labels resolved or not; changes nothing.
+    QString WrittenSQL(bool resolveLabels);
     static void AssignList(TOQList& target, const TOQList& source);
     // Raises an Exception when a list holds records of another size than
     // the definition's records (a list assigned directly from a foreign

@@ -5,6 +5,7 @@
 
 #include "OrvoQuery.h"
 
+#include "Exception.h"
 #include "OQTableChoice.h"
 #include "Session.h"
 
@@ -83,6 +84,10 @@ public:
 
     bool BracketMode = false;
     QString AccessDatabase;
+    // Criteria name output columns by their labels, which no engine
+    // resolves in WHERE. The statement that runs names the column's
+    // expression instead; the text the component shows keeps the label.
+    bool ResolveLabels = false;
 
 private:
     void Flush()
@@ -110,6 +115,18 @@ private:
                 return Bracketed(field->SelectExpr.Text());
         }
         return columnName;
+    }
+
+    // The field a criterion tests as the statement names it: the label, or
+    // with ResolveLabels the output column's expression in parentheses; a
+    // name that is no label (a field of a table) stays as it is.
+    QString CriterionField(const QString& fieldName)
+    {
+        if (ResolveLabels) {
+            if (const auto* field = static_cast<TOQFieldRec*>(Q.OQFields().FindPt(fieldName)))
+                return u'(' + Expression(field->SelectExpr.Text()) + u')';
+        }
+        return fieldName;
     }
 
     QString TableRef(const TOQTableRec& table) const;
@@ -263,7 +280,7 @@ void TSQLWriter::WriteCriterias()
         } else {
             Pending += c->CriteriaWith != cwAnd ? QLatin1String(" OR") : QLatin1String(" AND");
         }
-        const QString field = c->FieldName.Text();
+        const QString field = CriterionField(c->FieldName.Text());
         const QString value1 = c->Value1.Text();
         const QString value2 = c->Value2.Text();
         Flush();
@@ -378,4 +395,38 @@ void TOrvoQuery::WriteSQL(TStringList& lines)
 void TOrvoQuery::UpdateSQL()
 {
     WriteSQL(SQL());
+}
+
+QString TOrvoQuery::WrittenSQL(bool resolveLabels)
+{
+    CheckRecordSizes();
+    TStringList lines;
+    TSQLWriter writer(*this, lines);
+    writer.ResolveLabels = resolveLabels;
+    writer.Write();
+    return lines.Text();
+}
+
+QString TOrvoQuery::RunnableSQL()
+{
+    return WrittenSQL(true);
+}
+
+std::unique_ptr<TCursor> TOrvoQuery::CreateCursor()
+{
+    // The text the definition writes runs with its labels resolved; a text
+    // a caller put in its place runs as it stands.
+    QString runnable;
+    if (OQCriterias().Count() > 0 && SQL().Count() > 0) {
+        try {
+            if (SQL().Text() == WrittenSQL(false))
+                runnable = WrittenSQL(true);
+        } catch (const Exception&) {
+            // A definition that cannot be written (an alias that is gone)
+            // leaves the text to the engine, which says what is wrong.
+        }
+    }
+    if (runnable.isEmpty())
+        return TQuery::CreateCursor();
+    return DBSession()->ExecuteSQL(runnable, DatabaseName());
 }

@@ -4,7 +4,6 @@
 #include "Driver.h"
 #include "Exception.h"
 #include "FileTable.h"
-#include "OutputLabels.h"
 #include "SQLiteCursor.h"
 
 #include <QCoreApplication>
@@ -675,14 +674,10 @@ sqlite3_stmt* TLocalSQL::PrepareStatement(const QString& sql, const QString& dat
     return statement;
 }
 
-std::unique_ptr<TCursor> TLocalSQL::Execute(const TDatabaseResolver& session, const QString& written,
+std::unique_ptr<TCursor> TLocalSQL::Execute(const TDatabaseResolver& session, const QString& sql,
                                             const QString& databaseName)
 {
-    // What runs, here or on a server, names output columns in WHERE by
-    // their expressions; the text the caller holds and shows stays as it
-    // was written.
-    RefuseNul(written);
-    const QString sql = ResolveOutputLabels(written);
+    RefuseNul(sql);
     ++FStatement;
     DropUnusedTables();
     // A statement over the tables of one database server runs there.
@@ -694,10 +689,9 @@ std::unique_ptr<TCursor> TLocalSQL::Execute(const TDatabaseResolver& session, co
     return std::make_unique<TSQLiteCursor>(FDb, PrepareStatement(sql, databaseName), false);
 }
 
-void TLocalSQL::Check(const TDatabaseResolver& session, const QString& written, const QString& databaseName)
+void TLocalSQL::Check(const TDatabaseResolver& session, const QString& sql, const QString& databaseName)
 {
-    RefuseNul(written);
-    const QString sql = ResolveOutputLabels(written);
+    RefuseNul(sql);
     TAliasInfo server;
     if (TDriver* driver = FindServer(session, sql, databaseName, server)) {
         driver->CheckOnServer(server, sql);

@@ -126,6 +126,10 @@ TEST(EditingTest, UniqueColumnNamesStayDistinctWithinWhatARecordHolds)
     // A number goes after the whole name, digits included.
     AppendFieldRecord(query, "A.'CustNo'", "CustNo1");
     EXPECT_EQ(MakeUniqueColumnName(query, "CustNo1"), "CustNo11");
+    // No engine tells labels apart by letter case.
+    EXPECT_EQ(MakeUniqueColumnName(query, "CUSTNO1"), "CUSTNO11");
+    EXPECT_EQ(MakeUniqueColumnName(query, "CUSTNO"), "CUSTNO");
+    EXPECT_EQ(MakeUniqueColumnName(query, "custno1"), "custno11");
 
     // Typed names longer than a record holds are cut first, and shortened
     // further to make room for the number, so that stored names differ.
@@ -149,6 +153,8 @@ TEST(EditingTest, AddingAllFieldsOfATableSkipsColumnNamesAlreadyTaken)
     EXPECT_EQ(ColumnNames(query), QStringList({"CustNo", "ItemsTotal", "OrderNo"}));
     EXPECT_EQ(query.OQFields().At<TOQFieldRec>(1)->SelectExpr.Text(), "ORDERS.'Items Total'");
     EXPECT_EQ(AddAllTableFields(query, "ORDERS", {"CustNo", "OrderNo"}), QStringList());
+    // Taken whatever its letter case.
+    EXPECT_EQ(AddAllTableFields(query, "LOWER", {"custno", "ORDERNO", "Extra"}), QStringList({"Extra"}));
 }
 
 TEST(EditingTest, AColumnComesFromTheTableWhoseAliasStartsItsExpression)

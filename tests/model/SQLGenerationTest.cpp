@@ -414,3 +414,47 @@ TEST(SQLGenerationErrorsTest, BracketModeOnAnOpenQueryCannotChangeItsDatabase)
     query.UpdateSQL();
     EXPECT_EQ(query.DatabaseName(), "ACCESS") << "changing its own text closes the query first";
 }
+
+// The statement that runs names each criterion's column by its expression,
+// so that no engine has to resolve a label in WHERE and no value typed by
+// the user is read again; the text the component shows keeps the labels.
+TEST(SQLGenerationLabelsTest, TheRunnableTextNamesEachCriterionsColumnByItsExpression)
+{
+    const struct {
+        const char* name;
+        QString database;
+        QStringList shown;    // the criteria lines of WriteSQL
+        QStringList runnable; // and of RunnableSQL
+    } cases[] = {
+        {"engine dialect",
+         "DBDEMOS",
+         {"\t(Text <> CAST('10' AS Text)) AND", "\t(Total > 100) AND", "\t(Gone = 1)"},
+         {"\t((C.'Company') <> CAST('10' AS Text)) AND", "\t((SUM (O.'ItemsTotal')) > 100) AND", "\t(Gone = 1)"}},
+        {"bracket mode",
+         "ACCESS",
+         {"\t(Text <> CAST('10' AS Text)) AND", "\t(Total > 100) AND", "\t(Gone = 1)"},
+         {"\t((C.[Company]) <> CAST('10' AS Text)) AND", "\t((SUM (O.[ItemsTotal])) > 100) AND", "\t(Gone = 1)"}},
+    };
+    for (const auto& c : cases) {
+        TTestSession session;
+        TOrvoQuery query;
+        query.SetDBSession(&session);
+        Table(query, c.database, "CUSTOMER", "C");
+        Table(query, c.database, "ORDERS", "O");
+        Field(query, "C.'Company'", "Text");
+        Field(query, "SUM (O.'ItemsTotal')", "Total");
+        // Typed values are never read again, whatever names they hold.
+        Criteria(query, "Text", cmNotEqual, "CAST('10' AS Text)");
+        Criteria(query, "Total", cmGreater, "100");
+        // A name that is no label stays as it is.
+        Criteria(query, "Gone", cmEqual, "1");
+        query.UpdateSQL();
+        const QStringList shown = query.SQL().Lines();
+        const QStringList runnable = query.RunnableSQL().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        EXPECT_EQ(shown.mid(shown.indexOf("WHERE") + 1, 3), c.shown) << c.name;
+        EXPECT_EQ(runnable.mid(runnable.indexOf("WHERE") + 1, 3), c.runnable) << c.name;
+        // Apart from the criteria, the two texts are the same.
+        EXPECT_EQ(shown.size(), runnable.size()) << c.name;
+        EXPECT_EQ(query.SQL().Lines(), shown) << c.name;
+    }
+}

@@ -146,3 +146,89 @@ INSTANTIATE_TEST_SUITE_P(Engines, CriteriaTest,
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).Name;
                          });
+
+namespace {
+
+// A criterion on a label whose value holds SQL that names labels, quotes
+// in the ways of one engine, or comments: the value runs as written, and
+// only the criterion's own column is resolved. %1 is the database's alias.
+struct TLabelCase {
+    const char* Name;
+    const char* Column;
+    uint8_t Command;
+    QString Value;
+    QStringList CustNos;
+    bool OnlyOn = false; // runs only on OnlyOnDatabase
+    const char* OnlyOnDatabase = "";
+};
+
+void PrintTo(const TLabelCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+const TLabelCase kLabelCases[] = {
+    {"CteInASubquery", "CustNo", cmIn,
+     "WITH t AS (SELECT X.'CustNo' AS CustNo FROM ':%1:CUSTOMER' X WHERE X.'CustNo' = 3) SELECT CustNo FROM t", {"3"}},
+    {"CastAsALabelsName", "Text", cmNotEqual, "CAST('10' AS Text)", {"1", "2", "3"}},
+    {"CaseEndingInALabelsName", "Text", cmEqual, "(CASE WHEN 1 = 1 THEN 'Birch Ltd' End)", {"2"}},
+    {"CommentWithAnApostrophe", "Text", cmEqual, "('Birch Ltd' /* don't */)", {"2"}},
+    {"LabelInALiteral", "Text", cmEqual, "'End'", {}},
+    {"BlobLiteral", "Text", cmNotEqual, "X'41'", {"1", "2", "3"}, true, "SALES"},
+    {"TypeCast", "Text", cmEqual, "'Birch Ltd'::Text", {"2"}, true, "PG"},
+    {"EscapeString", "Text", cmNotEqual, "E'Bob\\'s'", {"1", "2", "3"}, true, "PG"},
+    {"DollarQuoted", "Text", cmEqual, "$$Birch Ltd$$", {"2"}, true, "PG"},
+};
+
+class LabelCriteriaTest : public EngineFixture,
+                          public testing::WithParamInterface<std::tuple<const char*, TLabelCase>> {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        Database = std::get<0>(GetParam());
+        const TLabelCase& c = std::get<1>(GetParam());
+        if (c.OnlyOn && Database != QLatin1String(c.OnlyOnDatabase))
+            GTEST_SKIP() << "SQL of another engine";
+        if (Database == QLatin1String("PG")) {
+            if (ServerParams().isEmpty())
+                GTEST_SKIP() << "no test server: OQ_TEST_PG_HOST, _PORT, _DATABASE and _USER are not set";
+            MakeTestData();
+            Session.AddAlias("PG", "POSTGRESQL", ServerParams());
+        }
+    }
+
+    QString Database;
+};
+
+} // namespace
+
+TEST_P(LabelCriteriaTest, ValuesRunAsWrittenAndOnlyTheCriterionsColumnIsResolved)
+{
+    const TLabelCase& c = std::get<1>(GetParam());
+    TOrvoQuery query;
+    query.SetDBSession(&Session);
+    const auto table = MakeTableRec(Database, "CUSTOMER", "C");
+    query.OQTables().Add(&table);
+    for (const auto& field : {MakeFieldRec("C.'CustNo'", "CustNo"), MakeFieldRec("C.'Company'", "Text"),
+                              MakeFieldRec("C.'Country'", "End")})
+        query.OQFields().Add(&field);
+    const auto criteria = MakeCriteriaRec(c.Column, c.Command, c.Value.arg(Database));
+    query.OQCriterias().Add(&criteria);
+    query.UpdateSQL();
+    QStringList custNos;
+    try {
+        for (query.Open(); !query.Eof(); query.Next())
+            custNos.append(query.FieldByName("CustNo")->AsString());
+    } catch (const Exception& e) {
+        FAIL() << e.Message().toStdString() << "\n" << query.RunnableSQL().toStdString();
+    }
+    std::sort(custNos.begin(), custNos.end());
+    EXPECT_EQ(custNos, c.CustNos) << query.RunnableSQL().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LabelCriteriaTest,
+                         testing::Combine(testing::Values("SALES", "PG"), testing::ValuesIn(kLabelCases)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).Name;
+                         });

@@ -9,7 +9,11 @@
 #include "OQTableChoice.h"
 #include "Session.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -111,7 +115,7 @@ private:
     QString ColumnReference(const QString& columnName)
     {
         if (BracketMode) {
-            if (const auto* field = static_cast<TOQFieldRec*>(Q.OQFields().FindPt(columnName)))
+            if (const TOQFieldRec* field = FieldOfColumn(columnName))
                 return Bracketed(field->SelectExpr.Text());
         }
         return columnName;
@@ -123,10 +127,26 @@ private:
     QString CriterionField(const QString& fieldName)
     {
         if (ResolveLabels) {
-            if (const auto* field = static_cast<TOQFieldRec*>(Q.OQFields().FindPt(fieldName)))
+            if (const TOQFieldRec* field = FieldOfColumn(fieldName))
                 return u'(' + Expression(field->SelectExpr.Text()) + u')';
         }
         return fieldName;
+    }
+
+    // The first output field of that column name, found through a table
+    // made once: a definition of many criteria or sorts stays linear.
+    const TOQFieldRec* FieldOfColumn(const QString& columnName)
+    {
+        if (!FFieldsByColumn) {
+            FFieldsByColumn.emplace();
+            const TOQList& fields = Q.OQFields();
+            for (int i = 0; i < fields.Count(); ++i) {
+                const auto* field = fields.At<TOQFieldRec>(i);
+                if (!FFieldsByColumn->contains(field->ColumnName.Text())) // the first wins
+                    FFieldsByColumn->insert(field->ColumnName.Text(), field);
+            }
+        }
+        return FFieldsByColumn->value(columnName);
     }
 
     QString TableRef(const TOQTableRec& table) const;
@@ -142,6 +162,7 @@ private:
     TStringList& Lines;
     QString Pending;
     bool WhereStarted = false;
+    std::optional<QHash<QString, const TOQFieldRec*>> FFieldsByColumn;
 };
 
 QString TSQLWriter::TableRef(const TOQTableRec& table) const
@@ -192,25 +213,34 @@ void TSQLWriter::WriteFrom()
 {
     const TOQList& tables = Q.OQTables();
     const TOQList& links = Q.OQTableLinks();
+    // What each table needs of the links and tables, gathered once: the
+    // joined side of an outer join is written only inside its join, and a
+    // table starts the join of its first outer link. Asking the lists for
+    // each table would make a large definition quadratic.
+    QSet<QString> joinedSides;
+    QHash<QString, const TOQLinkRec*> firstOuterLink;
+    for (int l = 0; l < links.Count(); ++l) {
+        const auto* link = links.At<TOQLinkRec>(l);
+        if (!IsOuterJoin(link->JoinKind))
+            continue;
+        joinedSides.insert(link->ToAlias.Text());
+        if (!firstOuterLink.contains(link->FromAlias.Text()))
+            firstOuterLink.insert(link->FromAlias.Text(), link);
+    }
+    QHash<QString, const TOQTableRec*> tableOfAlias;
+    for (int t = 0; t < tables.Count(); ++t) {
+        const auto* table = tables.At<TOQTableRec>(t);
+        if (!tableOfAlias.contains(table->Alias.Text()))
+            tableOfAlias.insert(table->Alias.Text(), table);
+    }
+
     bool first = true;
     for (int t = 0; t < tables.Count(); ++t) {
         const auto* table = tables.At<TOQTableRec>(t);
         const QString alias = table->Alias.Text();
-
-        // The joined side of an outer join is written only inside its join.
-        bool joinedSide = false;
-        const TOQLinkRec* outerLink = nullptr;
-        for (int l = 0; l < links.Count(); ++l) {
-            const auto* link = links.At<TOQLinkRec>(l);
-            if (!IsOuterJoin(link->JoinKind))
-                continue;
-            if (link->ToAlias.Text() == alias)
-                joinedSide = true;
-            if (!outerLink && link->FromAlias.Text() == alias)
-                outerLink = link;
-        }
-        if (joinedSide)
+        if (joinedSides.contains(alias))
             continue;
+        const TOQLinkRec* outerLink = firstOuterLink.value(alias);
 
         if (first) {
             Flush();
@@ -224,7 +254,7 @@ void TSQLWriter::WriteFrom()
 
         if (!outerLink)
             continue;
-        const auto* joined = static_cast<TOQTableRec*>(Q.OQTables().FindPt(outerLink->ToAlias.Text()));
+        const TOQTableRec* joined = tableOfAlias.value(outerLink->ToAlias.Text());
         if (!joined)
             continue;
         Pending += outerLink->JoinKind == jkLeftOuter ? QLatin1String(" LEFT OUTER JOIN ")

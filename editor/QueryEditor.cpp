@@ -368,9 +368,12 @@ void TFormQuery::AddQueryTable(const QString& database, const QString& tableName
         ShowWarningFmt("The Alias [%s] redefine.", {alias});
         return;
     }
+    // Opened first: a table that cannot be read (no permission, a damaged
+    // file) is not added at all. Listed without its fields and window, it
+    // would still join the query, unlinked, once it could be read.
+    CacheTableFields(database, tableName, true, alias);
     TablesPage->LBTable->addItem(alias);
     AppendTableRecord(Query(), database, tableName, alias);
-    CacheTableFields(database, tableName, true, alias);
     ShowTable(alias, database, tableName);
 }
 

@@ -3,6 +3,7 @@
 #include "OQTableChoice.h"
 #include "OQText.h"
 #include "OrvoQuery.h"
+#include "SQLWords.h"
 
 #include <iterator>
 
@@ -114,10 +115,27 @@ QString CriteriaText(int index, const TOQCriteriaRec& criteria)
 
 namespace {
 
-// Characters a column name made from a field's name leaves out: blanks,
-// parentheses and full stops, and apostrophes, which would end the SQL
-// text's label early (a field named it's gives the column its).
-const QString kNotInColumnNames = QStringLiteral(" ().'");
+// A column name made from a field's name holds only letters, digits and
+// underscores, so that every engine takes it unquoted wherever the
+// statement names it (AS, GROUP BY, ORDER BY): "Unit Price" gives
+// UnitPrice, "Discount %" Discount, "it's" its. A leading digit gets an
+// underscore before it and a word of SQL one after it (Order_).
+QString ColumnNameOf(const QString& name)
+{
+    QString column;
+    for (const QChar c : name) {
+        if (c.isLetterOrNumber() || c == u'_')
+            column += c;
+    }
+    if (column.isEmpty())
+        return QStringLiteral("Column");
+    if (column.front().isDigit())
+        column.prepend(u'_');
+    column = CutToRecord(column, TOQString50::Capacity);
+    if (IsReservedSQLWord(column))
+        column += u'_';
+    return column;
+}
 
 // A field of the table Alias as SQL text names it: Alias.'Field', an
 // apostrophe in the field's name written twice.
@@ -125,10 +143,6 @@ QString QualifiedField(const QString& alias, const QString& fieldName)
 {
     return alias + QStringLiteral(".'") + QString(fieldName).replace(u'\'', QLatin1String("''")) + u'\'';
 }
-
-} // namespace
-
-namespace {
 
 // Whether an output field has Name as column name, letter case ignored:
 // engines take CustNo and custno for one name, so two labels may not
@@ -175,8 +189,7 @@ TOQFieldChoice BuildFieldExpression(TOrvoQuery& query, const QString& alias, con
         expression = function + QStringLiteral(" (") + field + u')';
     else if (function == QLatin1String("SUBSTRING"))
         expression = QStringLiteral("SUBSTRING (") + field + QStringLiteral(", 1, 20)");
-    const QString column = RemoveChars(function + fieldName, kNotInColumnNames);
-    return {MakeUniqueColumnName(query, column), expression};
+    return {MakeUniqueColumnName(query, ColumnNameOf(function + fieldName)), expression};
 }
 
 void AppendFieldRecord(TOrvoQuery& query, const QString& expression, const QString& columnName)
@@ -189,7 +202,7 @@ QStringList AddAllTableFields(TOrvoQuery& query, const QString& alias, const QSt
 {
     QStringList added;
     for (const QString& name : fieldNames) {
-        const QString column = CutToRecord(RemoveChars(name, kNotInColumnNames), TOQString50::Capacity);
+        const QString column = ColumnNameOf(name);
         if (ColumnNameTaken(query, column))
             continue;
         AppendFieldRecord(query, QualifiedField(alias, name), column);

@@ -440,3 +440,26 @@ TEST_F(EditorInputTest, DeleteIsEnabledExactlyWhenALinkIsSelectedAndTheDeleteKey
         Click(editor.BBCancel);
     });
 }
+
+TEST_F(EditorInputTest, ATableThatCannotBeReadIsNotAddedAtAll)
+{
+    // Listed without fields or window, it would still join the query,
+    // unlinked, once it could be read.
+    const QString damaged = Dir.filePath("damaged.db");
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(100, 'x'));
+    }
+    ChooseFile(damaged);
+    RunEditor([&](TFormQuery& editor) {
+        Click(editor.TablesPage->BBTable);
+        EXPECT_EQ(editor.TablesPage->LBTable->count(), 0);
+        EXPECT_EQ(editor.WorkQuery().OQTables().Count(), 0);
+        EXPECT_EQ(editor.WorkQuery().TableFieldLists().Count(), 0);
+        EXPECT_EQ(editor.FieldsPage->FieldAllField->topLevelItemCount(), 0);
+        Click(editor.BBCancel);
+    });
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors.front().contains("damaged.db")) << Errors.front().toStdString();
+}

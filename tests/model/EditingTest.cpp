@@ -109,6 +109,13 @@ TEST(EditingTest, FieldExpressionsWrapTheirFunctionAndGetUniqueColumnNames)
         // An apostrophe is doubled in the expression and left out of the
         // column name, where it would end the label early.
         {"B", "it's", "MAX", {}, "MAX (B.'it''s')", "MAXits"},
+        // Only what every engine takes unquoted as a label: letters, digits
+        // and underscores, no leading digit, no word of SQL.
+        {"O", "Discount %", "AVG", {}, "AVG (O.'Discount %')", "AVGDiscount"},
+        {"O", "Order", "", {}, "O.'Order'", "Order_"},
+        {"O", "2024 Sales", "", {}, "O.'2024 Sales'", "_2024Sales"},
+        {"O", "%", "", {}, "O.'%'", "Column"},
+        {"O", "Straße", "", {}, "O.'Straße'", "Straße"},
     };
     for (const auto& c : cases) {
         query.OQFields().Clear();

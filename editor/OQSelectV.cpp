@@ -215,18 +215,25 @@ void TFormOQSelectValue::LoadValues(const QString& database, const QString& tabl
     default: break;
     }
     QStringList lines;
+    QList<int> nulls;
     while (!ValueQuery->Eof()) {
+        if (field->IsNull())
+            nulls.append(int(lines.size()));
         lines.append(LineOf(*field));
         if (lines.size() >= MaxValues)
             break;
         ValueQuery->Next();
     }
     LBValue->addItems(lines);
+    for (int row : nulls)
+        LBValue->item(row)->setData(Qt::UserRole, true);
 }
 
 void TFormOQSelectValue::BBOKClick()
 {
     SelectedValue.clear();
+    SelectedNull = false;
+    const auto isNull = [](const QListWidgetItem* item) { return item->data(Qt::UserRole).toBool(); };
     // The result has the one column; it is looked up by name, and when the
     // name is written differently from the result's (quoted, say), that
     // column is still the one.
@@ -250,7 +257,7 @@ void TFormOQSelectValue::BBOKClick()
         // In the order of the list, whatever the order of the clicks.
         for (int i = 0; i < LBValue->count(); ++i) {
             const QListWidgetItem* item = LBValue->item(i);
-            if (!item->isSelected())
+            if (!item->isSelected() || isNull(item))
                 continue;
             if (!SelectedValue.isEmpty())
                 SelectedValue += QLatin1String(" , ");
@@ -259,7 +266,10 @@ void TFormOQSelectValue::BBOKClick()
     } else if (current->isSelected()) {
         // The list makes its first line current when it gets the focus,
         // without selecting it; only a selected line is a choice.
-        SelectedValue = criterionValue(current->text());
+        if (isNull(current))
+            SelectedNull = true;
+        else
+            SelectedValue = criterionValue(current->text());
     }
     done(QDialog::Accepted);
 }
@@ -267,6 +277,7 @@ void TFormOQSelectValue::BBOKClick()
 void TFormOQSelectValue::BBCancelClick()
 {
     SelectedValue.clear();
+    SelectedNull = false;
     QDialog::reject();
 }
 

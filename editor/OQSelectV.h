@@ -38,6 +38,10 @@ public:
     QString ValueField;
     // The result: empty until OK, and after Cancel.
     QString SelectedValue;
+    // Whether the one line chosen was the column's NULL (an empty line),
+    // which no value compares equal to: the criterion wants IS NULL then.
+    // NULL lines chosen among several leave the list.
+    bool SelectedNull = false;
 
     // No more lines than this are listed, and no more rows are read.
     static constexpr int MaxValues = 300;

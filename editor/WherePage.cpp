@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -297,14 +298,34 @@ void TWherePage::LBSelectDragDrop(int source, int target)
 
 void TWherePage::PickValue(QLineEdit* edit, bool multiple)
 {
-    const TOQColumnSource source = FindColumnSource(FFrame.Query(), CBField->currentText());
+    const TOrvoQuery& query = FFrame.Query();
+    const QString column = CBField->currentText();
+    const TOQColumnSource source = FindColumnSource(FFrame.Query(), column);
+    // A column that is its table's field under another name reads that
+    // field, quoted as the statement quotes it (X.'Quantity'), not the
+    // column's name, which the table does not have.
+    QString valueField = column;
+    if (const auto* field = static_cast<const TOQFieldRec*>(const_cast<TOrvoQuery&>(query).OQFields().FindPt(column))) {
+        static const QRegularExpression plain(QStringLiteral("^\\s*([^\\s.()']+)\\.'(?:[^']|'')*'\\s*$"));
+        const auto match = plain.match(field->SelectExpr.Text());
+        if (match.hasMatch() && match.captured(1) == source.Alias)
+            valueField = field->SelectExpr.Text().trimmed();
+    }
     TFormOQSelectValue picker(FFrame.Window());
-    picker.LoadValues(source.Database, source.TableName, source.Alias, CBField->currentText(),
-                      FFrame.Query().DBSession());
+    picker.LoadValues(source.Database, source.TableName, source.Alias, valueField, FFrame.Query().DBSession());
     if (multiple)
         picker.LBValue->setSelectionMode(QAbstractItemView::MultiSelection);
-    if (picker.ShowModal() == mrOk)
+    if (picker.ShowModal() == mrOk) {
+        if (picker.SelectedNull && edit == CBValue1) {
+            // No value equals NULL: the criterion asks IS NULL (IS NOT NULL
+            // for "<>") instead of comparing with nothing.
+            const int command = CBCommand->currentIndex() + 1 == cmNotEqual ? cmIsNotNull : cmIsNull;
+            CBCommand->setCurrentIndex(command - 1);
+            CBCommandClick();
+            return;
+        }
         edit->setText(picker.SelectedValue);
+    }
     edit->setFocus();
 }
 

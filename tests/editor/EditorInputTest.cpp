@@ -7,6 +7,7 @@
 
 #include "Application.h"
 #include "DragListBox.h"
+#include "Field.h"
 #include "FieldsPage.h"
 #include "FileDialogs.h"
 #include "GroupsPage.h"
@@ -14,6 +15,7 @@
 #include "OQEditing.h"
 #include "OQLinkCtrl.h"
 #include "OQLinkOp.h"
+#include "OQSelectV.h"
 #include "OQViewData.h"
 #include "OQViewText.h"
 #include "OrvoQuery.h"
@@ -462,4 +464,55 @@ TEST_F(EditorInputTest, ATableThatCannotBeReadIsNotAddedAtAll)
     });
     ASSERT_EQ(Errors.size(), 1);
     EXPECT_TRUE(Errors.front().contains("damaged.db")) << Errors.front().toStdString();
+}
+
+TEST_F(EditorInputTest, PickingFromARenamedColumnWorksAndItsNullLineAsksIsNull)
+{
+    const QString people = Dir.filePath("people.csv");
+    {
+        QFile file(people);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Name,Country\nAlder,US\nBirch,\nCedar,UK\n");
+    }
+    ChooseFile(people);
+    InstallQueryEditor();
+    InEditor([&](TFormQuery& editor) {
+        Click(editor.TablesPage->BBTable);
+        ClickTab(editor, TFormQuery::pgFields);
+        TFieldsPage& fields = *editor.FieldsPage;
+        ClickField(editor, "people", "Name", true);
+        ClickField(editor, "people", "Country");
+        fields.EColumnName->selectAll();
+        QTest::keyClicks(fields.EColumnName, "Land");
+        QTest::keyClick(fields.EColumnName, Qt::Key_Return);
+        ClickTab(editor, TFormQuery::pgWhere);
+        TWherePage& page = *editor.WherePage;
+        ChooseCriterion(page, "Land", cmEqual);
+        QStringList listed;
+        WhenShown([&listed](QWidget* modal) {
+            auto* picker = dynamic_cast<TFormOQSelectValue*>(modal);
+            ASSERT_NE(picker, nullptr);
+            listed = Lines(picker->LBValue);
+            const auto empty = picker->LBValue->findItems(QString(), Qt::MatchExactly);
+            ASSERT_EQ(empty.size(), 1);
+            ClickLine(picker->LBValue, picker->LBValue->row(empty.front()));
+            Click(picker->BBOK);
+        });
+        Click(page.SBValue1);
+        // The values of the field behind the renamed column, its NULL among them.
+        listed.sort();
+        EXPECT_EQ(listed, QStringList({"", "UK", "US"}));
+        EXPECT_EQ(page.CBCommand->currentIndex() + 1, int(cmIsNull));
+        EXPECT_FALSE(page.CBValue1->isVisible());
+        Click(page.BBAdd);
+        EXPECT_EQ(Lines(page.LBSelect), QStringList({"Land IS NULL"}));
+        Click(editor.BBOK);
+    });
+    ASSERT_TRUE(Query.EditQuery(0));
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+    ASSERT_NO_THROW(Query.Open());
+    QStringList names;
+    for (; !Query.Eof(); Query.Next())
+        names.append(Query.FieldByName("Name")->AsString());
+    EXPECT_EQ(names, QStringList({"Birch"}));
 }

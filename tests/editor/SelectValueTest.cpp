@@ -246,10 +246,11 @@ TEST_F(SelectValueTest, QuotesTheChosenValueByTheColumnsKind)
         {"Since", "1998-12-31", "'1998-12-31'"},
         {"LastCall", "1998-12-31 13:45:00", "'1998-12-31 13:45:00'"},
         {"Opens", "13:45:00", "'13:45:00'"},
-        // NULL lines.
-        {"Company", "", "''"},
+        // NULL lines: no value compares equal to NULL, the picker says so
+        // (the Where page then asks IS NULL).
+        {"Company", "", ""},
         {"Rate", "", ""},
-        {"Since", "", "''"},
+        {"Since", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Field) + " \"" + c.Line.toStdString() + '"');
@@ -261,6 +262,7 @@ TEST_F(SelectValueTest, QuotesTheChosenValueByTheColumnsKind)
         });
         EXPECT_EQ(result, mrOk);
         EXPECT_EQ(Picker->SelectedValue, c.Value);
+        EXPECT_EQ(Picker->SelectedNull, c.Line.isEmpty());
         if (c.Line.isEmpty())
             continue;
         TQuery check;

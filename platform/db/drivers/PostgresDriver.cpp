@@ -28,6 +28,9 @@ using TResult = std::unique_ptr<PGresult, TResultCloser>;
 // Rows a FETCH asks for: few for the first batch, so that the first row of
 // a plain table shows at once, then enough to keep the round trips rare.
 constexpr int kFirstBatch = 1000;
+// How long a statement waits for a lock another session holds, unless the
+// alias says otherwise (locktimeout=, in seconds).
+constexpr int kDefaultLockTimeoutMs = 5000;
 constexpr int kBatch = 10000;
 
 // A message of libpq or the server, on one line. libpq never puts the
@@ -74,8 +77,15 @@ TConnection Connect(const TAliasInfo& database)
     add("connect_timeout", QStringLiteral("10"));
     add("client_encoding", QStringLiteral("UTF8"));
     add("application_name", QStringLiteral("Orvo Query ") + database.Name);
+    // A table locked by another session (ALTER TABLE, a long maintenance)
+    // makes a statement wait for its lock no longer than the alias's
+    // locktimeout= (seconds), then fail with the server's message.
+    bool timeoutGiven = false;
+    const double lockTimeout = database.Params.value(QStringLiteral("locktimeout")).toDouble(&timeoutGiven);
+    const int lockTimeoutMs = timeoutGiven && lockTimeout >= 0 ? int(lockTimeout * 1000) : kDefaultLockTimeoutMs;
     add("options", QStringLiteral("-c default_transaction_read_only=on -c DateStyle=ISO,YMD "
-                                  "-c IntervalStyle=iso_8601 -c extra_float_digits=1"));
+                                  "-c IntervalStyle=iso_8601 -c extra_float_digits=1 -c lock_timeout=%1")
+                       .arg(lockTimeoutMs));
     std::vector<const char*> keyPointers;
     std::vector<const char*> valuePointers;
     for (qsizetype i = 0; i < keys.size(); ++i) {
@@ -388,12 +398,18 @@ private:
         return result;
     }
 
-    // Asks for the next batch unless the last one ended the rows.
+    // Asks for the next batch unless the last one ended the rows. Once
+    // they are all read, the connection goes: its read transaction would
+    // otherwise hold its locks on the tables (and a server backend) for as
+    // long as the rows are shown, keeping another session's ALTER TABLE
+    // waiting.
     void FetchAhead()
     {
         if (FFull) {
             SendFetch(kBatch);
             FAhead = true;
+        } else {
+            FConnection.reset();
         }
     }
 

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -331,4 +332,47 @@ TEST_F(PostgresDriverTest, ConnectionErrorsNameTheDatabaseButNeverThePassword)
                 EXPECT_FALSE(!password.isEmpty() && e.Message().contains(password)) << c.Key;
         }
     }
+}
+
+// A result whose rows are all read holds no transaction, and so no lock, on
+// the server, however long it stays open: another session's ALTER TABLE is
+// not kept waiting. A statement that meets a lock waits no longer than the
+// alias's lock time-out.
+TEST_F(PostgresDriverTest, AResultReadToTheEndHoldsNoLockAndALockedTableEndsTheWait)
+{
+    TAdminConnection admin;
+    ASSERT_TRUE(admin.Ok()) << admin.Error().toStdString();
+    const QString table = QStringLiteral("oq_lock_test_%1").arg(QCoreApplication::applicationPid());
+    admin.Exec(QStringLiteral("SET client_min_messages = warning; DROP TABLE IF EXISTS %1; CREATE TABLE %1 (\"N\" integer); INSERT INTO %1 VALUES (1), (2)")
+                   .arg(table));
+    const QString locks = QStringLiteral("SELECT count(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation "
+                                         "WHERE c.relname = '%1' AND l.pid <> pg_backend_pid()")
+                              .arg(table);
+
+    EXPECT_EQ(Run({QStringLiteral("SELECT T.'N' FROM ':PG:%1' T ORDER BY 1").arg(table)}), QStringList({"1", "2"}));
+    ASSERT_TRUE(Query.Active());
+    EXPECT_EQ(admin.Exec(locks), "0") << "the open result still holds a lock on the table";
+    Query.Close();
+
+    // Another session holds the table; a lock time-out of a second ends
+    // the wait with the server's message.
+    Session.AddAlias("PG", "POSTGRESQL", [] {
+        QMap<QString, QString> params = ServerParams();
+        params.insert("locktimeout", "1");
+        return params;
+    }());
+    TAdminConnection holder;
+    holder.Exec("BEGIN");
+    holder.Exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(table));
+    QElapsedTimer waited;
+    waited.start();
+    try {
+        Run({QStringLiteral("SELECT T.'N' FROM ':PG:%1' T").arg(table)});
+        ADD_FAILURE() << "read a table another session holds";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains("lock timeout")) << e.Message().toStdString();
+    }
+    EXPECT_LT(waited.elapsed(), 4000);
+    holder.Exec("ROLLBACK");
+    admin.Exec(QStringLiteral("DROP TABLE %1").arg(table));
 }

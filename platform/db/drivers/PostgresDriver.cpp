@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <libpq-fe.h>
 
@@ -83,9 +84,16 @@ TConnection Connect(const TAliasInfo& database)
     bool timeoutGiven = false;
     const double lockTimeout = database.Params.value(QStringLiteral("locktimeout")).toDouble(&timeoutGiven);
     const int lockTimeoutMs = timeoutGiven && lockTimeout >= 0 ? int(lockTimeout * 1000) : kDefaultLockTimeoutMs;
-    add("options", QStringLiteral("-c default_transaction_read_only=on -c DateStyle=ISO,YMD "
-                                  "-c IntervalStyle=iso_8601 -c extra_float_digits=1 -c lock_timeout=%1")
-                       .arg(lockTimeoutMs));
+    // The session keeps the program's own time zone: a moment the grid or
+    // the value picker shows in local time, and typed back into a
+    // criterion, means the same moment to the server.
+    QString options = QStringLiteral("-c default_transaction_read_only=on -c DateStyle=ISO,YMD "
+                                     "-c IntervalStyle=iso_8601 -c extra_float_digits=1 -c lock_timeout=%1")
+                          .arg(lockTimeoutMs);
+    static const QRegularExpression zoneName(QStringLiteral("^[A-Za-z0-9_+\\-/]+$"));
+    if (const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId()); zoneName.match(zone).hasMatch())
+        options += QStringLiteral(" -c TimeZone=") + zone;
+    add("options", options);
     std::vector<const char*> keyPointers;
     std::vector<const char*> valuePointers;
     for (qsizetype i = 0; i < keys.size(); ++i) {

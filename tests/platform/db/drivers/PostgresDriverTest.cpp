@@ -17,6 +17,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -375,4 +378,29 @@ TEST_F(PostgresDriverTest, AResultReadToTheEndHoldsNoLockAndALockedTableEndsTheW
     EXPECT_LT(waited.elapsed(), 4000);
     holder.Exec("ROLLBACK");
     admin.Exec(QStringLiteral("DROP TABLE %1").arg(table));
+}
+
+// The server reads a moment typed without an offset in the session's time
+// zone: the program's own, so that a local time the grid or the picker
+// shows finds its row again.
+TEST_F(PostgresDriverTest, TheSessionKeepsTheProgramsTimeZone)
+{
+    const QByteArray previous = qgetenv("TZ");
+    for (const char* zone : {"Europe/Berlin", "America/New_York"}) {
+        qputenv("TZ", zone);
+        ::tzset();
+        const QString expected = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+        EXPECT_EQ(Run({"SELECT current_setting('TimeZone') AS Zone"}, "PG"), QStringList({expected})) << zone;
+        // 2024-03-01 12:00:00+02 is 11:00 in Berlin, 05:00 in New York.
+        const QString local = QDateTime(QDate(2024, 3, 1), QTime(10, 0), Qt::UTC).toLocalTime()
+                                  .toString("yyyy-MM-dd HH:mm:ss");
+        EXPECT_EQ(Run({"SELECT C.'CustNo' FROM ':PG:customer' C WHERE C.'Contacted' = '" + local + "'"}),
+                  QStringList({"1"}))
+            << zone << " " << local.toStdString();
+    }
+    if (previous.isEmpty())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", previous);
+    ::tzset();
 }

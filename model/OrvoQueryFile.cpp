@@ -131,13 +131,20 @@ bool TOrvoQuery::LoadFromFile(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception::CreateFmt("Can't open file %s.", {fileName});
-    ClearDefinition();
+    // Read into a scratch definition first: a file cut short or damaged
+    // raises and leaves this component exactly as it was (its definition,
+    // its SQL, open or not), never half a definition of each.
+    TOrvoQuery scratch;
     TStream stream(file);
-    const bool loaded = LoadFromStream(stream);
+    const bool loaded = scratch.LoadFromStream(stream);
     file.close();
-    if (loaded)
-        UpdateSQL();
-    return loaded;
+    if (!loaded)
+        return false;
+    ClearDefinition();
+    Assign(&scratch);
+    FVersion = scratch.FVersion;
+    UpdateSQL();
+    return true;
 }
 
 bool TOrvoQuery::LoadFromStream(TStream& stream)

@@ -195,33 +195,31 @@ TEST_F(QueryFileTest, NegativeCountReadsNoRecordsAndGoesOn)
     EXPECT_EQ(Query.SQL().Lines(), (QStringList{"SELECT", "\t1 AS One"}));
 }
 
-TEST_F(QueryFileTest, ReadFailuresReportAndLeaveTheirState)
+TEST_F(QueryFileTest, ReadFailuresReportAndLeaveTheComponentAsItWas)
 {
     const QStringList before = {"SELECT 'before'"};
     const struct {
         const char* Name;
         QByteArray Bytes;
         const char* Message;
-        int Version;     // FVersion afterwards
-        int TablesKept;  // records read before the failure
-        int FieldsKept = 0;
     } cases[] = {
-        {"version zero", "00.0\x01", "This is not a valid Orvo Query file.", 0, 0},
-        {"newer version", "02.0\x01", "Incorrect Version", 20, 0},
-        {"not a number", "ABCD\x01", "'ABCD' is not a valid integer value", 10, 0},
-        {"empty file", "", "Stream read error", 10, 0},
-        {"cut in the second table", DemonstrationFile().left(40), "Stream read error", 10, 1},
-        {"cut before the sorts", DemonstrationFile().left(228), "Stream read error", 10, 2, 4},
+        {"version zero", "00.0\x01", "This is not a valid Orvo Query file."},
+        {"newer version", "02.0\x01", "Incorrect Version"},
+        {"not a number", "ABCD\x01", "'ABCD' is not a valid integer value"},
+        {"empty file", "", "Stream read error"},
+        {"cut in the second table", DemonstrationFile().left(40), "Stream read error"},
+        {"cut before the sorts", DemonstrationFile().left(228), "Stream read error"},
         {"huge count", TFileBytes().Raw("01.0").Byte(1).Count(0x7fffffff).Text("D").Text("T").Text("A").B,
-         "Stream read error", 10, 1},
+         "Stream read error"},
         {"huge text length", TFileBytes().Raw("01.0").Byte(1).Count(1).Raw("\xff\xff" "abc").B,
-         "Stream read error", 10, 0},
+         "Stream read error"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TOrvoQuery query;
         query.SetDBSession(&Session);
         BuildDemonstration(query);
+        query.SetDuplicate(false);
         query.SQL().Assign(before);
         try {
             query.LoadFromFile(Write(c.Bytes));
@@ -229,9 +227,13 @@ TEST_F(QueryFileTest, ReadFailuresReportAndLeaveTheirState)
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), QString::fromLatin1(c.Message));
         }
-        EXPECT_EQ(query.Version(), c.Version);
-        EXPECT_EQ(query.OQTables().Count(), c.TablesKept);
-        EXPECT_EQ(query.OQFields().Count(), c.FieldsKept);
+        // Not half a definition of each: the one it had, whole.
+        EXPECT_EQ(query.Version(), 10);
+        EXPECT_EQ(query.OQTables().Count(), 2);
+        EXPECT_EQ(query.OQTableLinks().Count(), 1);
+        EXPECT_EQ(query.OQFields().Count(), 4);
+        EXPECT_EQ(query.OQSorts().Count(), 2);
+        EXPECT_FALSE(query.Duplicate());
         EXPECT_EQ(query.SQL().Lines(), before);
     }
 }

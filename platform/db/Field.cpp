@@ -20,15 +20,46 @@ bool TField::IsNull() const
     return Value().isNull();
 }
 
+namespace {
+
+// A moment the engine could not make a date or time of (infinity, a date
+// before Christ) comes as the database's own text: shown as it is, never
+// as a blank that reads like NULL.
+bool IsKeptText(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QString;
+}
+
+// Seconds with their fraction when there is one, trailing zeros dropped
+// ("23:59:59.5"), as the databases write them.
+QString TimeText(const QTime& time)
+{
+    return time.toString(time.msec() != 0 ? QStringLiteral("HH:mm:ss.z") : QStringLiteral("HH:mm:ss"));
+}
+
+} // namespace
+
 QString TField::AsString() const
 {
     const QVariant value = Value();
     if (value.isNull())
         return QString();
     switch (FDef.DataType) {
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime:
+        if (IsKeptText(value))
+            return value.toString();
+        break;
+    default: break;
+    }
+    switch (FDef.DataType) {
     case TFieldType::ftDate: return value.toDate().toString(Qt::ISODate);
-    case TFieldType::ftTime: return value.toTime().toString(Qt::ISODate);
-    case TFieldType::ftDateTime: return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case TFieldType::ftTime: return TimeText(value.toTime());
+    case TFieldType::ftDateTime: {
+        const QDateTime stamp = value.toDateTime();
+        return stamp.date().toString(Qt::ISODate) + u' ' + TimeText(stamp.time());
+    }
     case TFieldType::ftBoolean: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case TFieldType::ftBytes: return QString::fromLatin1(value.toByteArray().toHex());
     case TFieldType::ftFloat:
@@ -46,6 +77,10 @@ QString TField::DisplayTextOf(const QVariant& value) const
 {
     if (value.isNull())
         return QString();
+    if ((FDef.DataType == TFieldType::ftDate || FDef.DataType == TFieldType::ftTime ||
+         FDef.DataType == TFieldType::ftDateTime) &&
+        IsKeptText(value))
+        return value.toString();
     const QLocale locale;
     switch (FDef.DataType) {
     case TFieldType::ftDate:

@@ -278,6 +278,18 @@ QVariant ColumnValue(const PGresult* result, int row, int column, const TFieldDe
         return QVariant();
     const char* text = PQgetvalue(result, row, column);
     const int length = PQgetlength(result, row, column);
+    // A date before Christ, or a time more precise than a millisecond,
+    // would lose what makes it itself in a Qt value: its text stays.
+    if (def.DataType == TFieldType::ftDate || def.DataType == TFieldType::ftTime ||
+        def.DataType == TFieldType::ftDateTime) {
+        const QByteArrayView view(text, length);
+        const qsizetype point = view.lastIndexOf('.');
+        int digits = 0;
+        for (qsizetype i = point + 1; point >= 0 && i < view.size() && view[i] >= '0' && view[i] <= '9'; ++i)
+            ++digits;
+        if (view.endsWith(" BC") || digits > 3)
+            return QString::fromUtf8(text, length);
+    }
     switch (def.DataType) {
     case TFieldType::ftBoolean: return text[0] == 't';
     case TFieldType::ftSmallint:

@@ -404,3 +404,33 @@ TEST_F(PostgresDriverTest, TheSessionKeepsTheProgramsTimeZone)
         qputenv("TZ", previous);
     ::tzset();
 }
+
+// Values a date or time of Qt cannot hold are shown as psql writes them,
+// never blank like NULL nor cut: infinity, dates before Christ, fractions
+// of a second.
+TEST_F(PostgresDriverTest, SpecialDatesAndTimesReadAsTheServerWritesThem)
+{
+    const struct {
+        const char* Sql;
+        const char* Text;
+    } cases[] = {
+        {"SELECT 'infinity'::date AS V", "infinity"},
+        {"SELECT '-infinity'::timestamptz AS V", "-infinity"},
+        {"SELECT 'infinity'::timestamp AS V", "infinity"},
+        {"SELECT '0044-03-15 BC'::date AS V", "0044-03-15 BC"},
+        {"SELECT '0044-03-15 12:00:00 BC'::timestamp AS V", "0044-03-15 12:00:00 BC"},
+        {"SELECT '23:59:59.5'::time AS V", "23:59:59.5"},
+        {"SELECT '23:59:59.123456'::time AS V", "23:59:59.123456"},
+        {"SELECT '2024-02-01 17:45:00.25'::timestamp AS V", "2024-02-01 17:45:00.25"},
+        {"SELECT '2024-02-01'::date AS V", "2024-02-01"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run({c.Sql}, "PG"), QStringList({c.Text})) << c.Sql;
+        Query.First();
+        EXPECT_FALSE(Query.Fields(0)->DisplayText().isEmpty()) << c.Sql;
+        const QString text = QString::fromLatin1(c.Text);
+        if (text.contains(QLatin1String("infinity")) || text.endsWith(QLatin1String(" BC"))) {
+            EXPECT_EQ(Query.Fields(0)->DisplayText(), text) << c.Sql;
+        }
+    }
+}

@@ -26,6 +26,7 @@ void TDataSetModel::Reset()
     FColumns.clear();
     FRows = 0;
     FFailed = false;
+    FFailure.clear();
     if (FDataSet && FDataSet->Active()) {
         for (int i = 0; i < FDataSet->FieldCount(); ++i) {
             if (FDataSet->Fields(i)->Visible)
@@ -104,6 +105,7 @@ void TDataSetModel::fetchMore(const QModelIndex& parent)
         } catch (const std::exception& e) {
             FFailed = true;
             error = QString::fromUtf8(e.what());
+            FFailure = error;
         }
     }
     const int available = FDataSet->FetchedCount();

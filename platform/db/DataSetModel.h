@@ -28,6 +28,11 @@ public:
     // for. Without a handler the error is dropped.
     std::function<void(const QString& message)> OnFetchError;
 
+    // Whether reading the rows failed before their end: the rows shown are
+    // not the whole result. Cleared when the data set opens again.
+    bool Incomplete() const { return FFailed; }
+    QString FailureMessage() const { return FFailure; }
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -42,4 +47,5 @@ private:
     QList<TField*> FColumns;
     int FRows = 0;
     bool FFailed = false;
+    QString FFailure;
 };

@@ -2,6 +2,7 @@
 
 #include <QTableView>
 
+class QLabel;
 class TDataSet;
 class TDataSetModel;
 
@@ -15,6 +16,16 @@ public:
     TDataSetModel& DataSource() { return *FModel; }
     void SetDataSet(TDataSet* dataSet);
 
+    // Shown across the bottom of the grid while its rows are not the whole
+    // result (reading them failed part way): a result cut short must not
+    // look complete.
+    QLabel* LIncomplete;
+
+protected:
+    void updateGeometries() override;
+
 private:
+    void PlaceIncompleteNote();
+
     TDataSetModel* FModel;
 };

@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -298,19 +297,17 @@ void TWherePage::LBSelectDragDrop(int source, int target)
 
 void TWherePage::PickValue(QLineEdit* edit, bool multiple)
 {
-    const TOrvoQuery& query = FFrame.Query();
     const QString column = CBField->currentText();
     const TOQColumnSource source = FindColumnSource(FFrame.Query(), column);
     // A column that is its table's field under another name reads that
     // field, quoted as the statement quotes it (X.'Quantity'), not the
     // column's name, which the table does not have.
     QString valueField = column;
-    if (const auto* field = static_cast<const TOQFieldRec*>(const_cast<TOrvoQuery&>(query).OQFields().FindPt(column))) {
-        static const QRegularExpression plain(QStringLiteral("^\\s*([^\\s.()']+)\\.'(?:[^']|'')*'\\s*$"));
-        const auto match = plain.match(field->SelectExpr.Text());
-        if (match.hasMatch() && match.captured(1) == source.Alias)
-            valueField = field->SelectExpr.Text().trimmed();
-    }
+    TOQFieldReference reference;
+    if (const auto* field = static_cast<const TOQFieldRec*>(FFrame.Query().OQFields().FindPt(column));
+        field && ParseFieldExpression(field->SelectExpr.Text(), reference) && reference.Function.isEmpty() &&
+        reference.Alias == source.Alias)
+        valueField = field->SelectExpr.Text().trimmed();
     TFormOQSelectValue picker(FFrame.Window());
     picker.LoadValues(source.Database, source.TableName, source.Alias, valueField, FFrame.Query().DBSession());
     if (multiple)

@@ -1,5 +1,6 @@
 #include "OQCriterionValue.h"
 
+#include "OQEditing.h"
 #include "OQRecords.h"
 #include "OrvoQuery.h"
 
@@ -163,20 +164,12 @@ QString CriterionValueText(const QString& typed, TFieldType kind, uint8_t comman
 
 TFieldType ColumnKind(const TOrvoQuery& query, const QString& columnName, const TFieldKindOf& fieldKind)
 {
-    // An expression as the Fields page writes it: Alias.'Field', maybe
-    // inside one function ("SUM (ORDERS.'ItemsTotal')").
-    static const QRegularExpression field(QStringLiteral(
-        "^\\s*(?:([A-Za-z_]+)\\s*\\(\\s*)?([^\\s.()']+)\\.'((?:[^']|'')*)'\\s*(?:,[^()]*)?(\\))?\\s*$"));
     const auto* record = static_cast<const TOQFieldRec*>(
         const_cast<TOrvoQuery&>(query).OQFields().FindPt(columnName));
-    if (!record)
+    TOQFieldReference field;
+    if (!record || !ParseFieldExpression(record->SelectExpr.Text(), field))
         return TFieldType::ftUnknown;
-    const auto match = field.match(record->SelectExpr.Text());
-    if (!match.hasMatch() || match.captured(1).isEmpty() != match.captured(4).isEmpty())
-        return TFieldType::ftUnknown;
-    const QString function = match.captured(1).toUpper();
-    const QString alias = match.captured(2);
-    const QString name = match.captured(3).replace(QLatin1String("''"), QLatin1String("'"));
+    const QString& function = field.Function;
     if (function == QLatin1String("SUM") || function == QLatin1String("AVG"))
         return TFieldType::ftFloat;
     if (function == QLatin1String("COUNT"))
@@ -185,6 +178,6 @@ TFieldType ColumnKind(const TOrvoQuery& query, const QString& columnName, const 
         function == QLatin1String("TRIM") || function == QLatin1String("SUBSTRING"))
         return TFieldType::ftString;
     if (function.isEmpty() || function == QLatin1String("MIN") || function == QLatin1String("MAX"))
-        return fieldKind ? fieldKind(alias, name) : TFieldType::ftUnknown;
+        return fieldKind ? fieldKind(field.Alias, field.FieldName) : TFieldType::ftUnknown;
     return TFieldType::ftUnknown;
 }

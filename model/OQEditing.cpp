@@ -3,7 +3,8 @@
 #include "OQTableChoice.h"
 #include "OQText.h"
 #include "OrvoQuery.h"
-#include "SQLWords.h"
+
+#include <QRegularExpression>
 
 #include <iterator>
 
@@ -115,26 +116,13 @@ QString CriteriaText(int index, const TOQCriteriaRec& criteria)
 
 namespace {
 
-// A column name made from a field's name holds only letters, digits and
-// underscores, so that every engine takes it unquoted wherever the
-// statement names it (AS, GROUP BY, ORDER BY): "Unit Price" gives
-// UnitPrice, "Discount %" Discount, "it's" its. A leading digit gets an
-// underscore before it and a word of SQL one after it (Order_).
+// A column name made from a field's name is a name every engine takes
+// unquoted wherever the statement names it (AS, GROUP BY, ORDER BY):
+// "Unit Price" gives UnitPrice, "Discount %" Discount, "it's" its, "Order"
+// Order_.
 QString ColumnNameOf(const QString& name)
 {
-    QString column;
-    for (const QChar c : name) {
-        if (c.isLetterOrNumber() || c == u'_')
-            column += c;
-    }
-    if (column.isEmpty())
-        return QStringLiteral("Column");
-    if (column.front().isDigit())
-        column.prepend(u'_');
-    column = CutToRecord(column, TOQString50::Capacity);
-    if (IsReservedSQLWord(column))
-        column += u'_';
-    return column;
+    return MakeSQLName(name, QStringLiteral("Column"));
 }
 
 // A field of the table Alias as SQL text names it: Alias.'Field', an
@@ -190,6 +178,22 @@ TOQFieldChoice BuildFieldExpression(TOrvoQuery& query, const QString& alias, con
     else if (function == QLatin1String("SUBSTRING"))
         expression = QStringLiteral("SUBSTRING (") + field + QStringLiteral(", 1, 20)");
     return {MakeUniqueColumnName(query, ColumnNameOf(function + fieldName)), expression};
+}
+
+bool ParseFieldExpression(const QString& expression, TOQFieldReference& reference)
+{
+    static const QRegularExpression field(QStringLiteral(
+        "^\\s*(?:([A-Za-z_]+)\\s*\\(\\s*)?([^\\s.()']+)\\.'((?:[^']|'')*)'\\s*(,[^()]*)?(\\))?\\s*$"));
+    const auto match = field.match(expression);
+    const bool wrapped = !match.captured(1).isEmpty();
+    // A function has its closing parenthesis, and only a function has more
+    // arguments after the field.
+    if (!match.hasMatch() || wrapped == match.captured(5).isEmpty() || (!wrapped && !match.captured(4).isEmpty()))
+        return false;
+    reference.Function = match.captured(1).toUpper();
+    reference.Alias = match.captured(2);
+    reference.FieldName = match.captured(3).replace(QLatin1String("''"), QLatin1String("'"));
+    return true;
 }
 
 void AppendFieldRecord(TOrvoQuery& query, const QString& expression, const QString& columnName)

@@ -69,6 +69,18 @@ QString MakeUniqueColumnName(TOrvoQuery& query, const QString& name);
 TOQFieldChoice BuildFieldExpression(TOrvoQuery& query, const QString& alias, const QString& fieldName,
                                     const QString& functionName);
 
+// A select expression as BuildFieldExpression writes it, taken apart: the
+// function around the field in upper case (empty when none), the table's
+// alias and the field's name (its apostrophes no longer doubled), from
+// Alias.'Field' or FUNCTION (Alias.'Field'[, ...]). False for any other
+// expression.
+struct TOQFieldReference {
+    QString Function;
+    QString Alias;
+    QString FieldName;
+};
+bool ParseFieldExpression(const QString& expression, TOQFieldReference& reference);
+
 // Appends an output field; the texts are cut as the record holds them.
 void AppendFieldRecord(TOrvoQuery& query, const QString& expression, const QString& columnName);
 

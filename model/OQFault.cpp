@@ -3,8 +3,6 @@
 #include "Exception.h"
 #include "OQEditing.h"
 #include "OrvoQuery.h"
-#include "Session.h"
-#include "StringList.h"
 
 #include <functional>
 
@@ -52,9 +50,7 @@ private:
         probe.Assign(&Q);
         shape(probe);
         try {
-            TStringList lines;
-            probe.WriteSQL(lines);
-            Q.DBSession()->CheckSQL(probe.RunnableSQL(), probe.DatabaseName());
+            probe.CheckSQL();
         } catch (const EConnectError& e) {
             throw TUnreachable{e.Message()};
         } catch (const std::exception& e) {

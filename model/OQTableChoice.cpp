@@ -62,21 +62,26 @@ bool IsAliasCharacter(QChar c)
 
 } // namespace
 
-QString MakeAliasName(const QString& name)
+QString MakeSQLName(const QString& name, const QString& ifEmpty)
 {
-    QString alias;
+    QString bare;
     for (const QChar c : name) {
         if (IsAliasCharacter(c))
-            alias += c;
+            bare += c;
     }
-    if (alias.isEmpty())
-        alias = QStringLiteral("Tbl");
-    if (alias.front().isDigit())
-        alias.prepend(u'_');
-    alias = CutToRecord(alias, 50);
-    if (IsReservedSQLWord(alias))
-        alias += u'_';
-    return alias;
+    if (bare.isEmpty())
+        return ifEmpty;
+    if (bare.front().isDigit())
+        bare.prepend(u'_');
+    bare = CutToRecord(bare, 50);
+    if (IsReservedSQLWord(bare))
+        bare += u'_';
+    return bare;
+}
+
+QString MakeAliasName(const QString& name)
+{
+    return MakeSQLName(name, QStringLiteral("Tbl"));
 }
 
 QString AliasProblem(const QString& alias)

@@ -25,10 +25,14 @@ TOQTableChoice TableOfDatabaseFile(const QString& path);
 // OrderDetails, "a.b.db" gives abdb, "my orders.db" myorders).
 QString ProposeTableAlias(const QString& tableName);
 
-// Name as an alias that SQL takes bare on every engine: its letters,
-// digits and underscores only, an underscore in front of a leading digit,
-// an underscore after a word of SQL (order gives order_), "Tbl" when
-// nothing is left, cut as a table record holds it.
+// Name as a name that SQL takes bare on every engine (an alias, a column's
+// label): its letters, digits and underscores only, an underscore in front
+// of a leading digit, an underscore after a word of SQL (order gives
+// order_), cut to the 50 characters a record keeps of such a name; IfEmpty
+// as it is when nothing is left.
+QString MakeSQLName(const QString& name, const QString& ifEmpty);
+
+// Name as an alias: MakeSQLName, "Tbl" when nothing is left.
 QString MakeAliasName(const QString& name);
 
 // Why Alias cannot name a table in a query (empty, more than a record

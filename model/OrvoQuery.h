@@ -77,6 +77,10 @@ public:
     // column's label, which no engine resolves in WHERE. The values typed
     // into criteria are never read again. Changes nothing.
     QString RunnableSQL();
+    // Has the engine check RunnableSQL as Open would run it (against the
+    // Access database of the definition, if any), reading no row; raises
+    // the engine's error when it cannot run. Changes nothing.
+    void CheckSQL();
 
     // The query definition file (".oqf").
     bool SaveToFile(const QString& fileName);
@@ -103,8 +107,9 @@ protected:
     std::unique_ptr<TCursor> CreateCursor() override;
 
 private:
-    // The text of WriteSQL, with labels resolved or not; changes nothing.
-    QString WrittenSQL(bool resolveLabels);
+    // The text of WriteSQL, with labels resolved or not, and the database
+    // it runs against; changes nothing.
+    QString WrittenSQL(bool resolveLabels, QString* databaseName = nullptr);
     static void AssignList(TOQList& target, const TOQList& source);
     // Raises an Exception when a list holds records of another size than
     // the definition's records (a list assigned directly from a foreign

@@ -427,19 +427,28 @@ void TOrvoQuery::UpdateSQL()
     WriteSQL(SQL());
 }
 
-QString TOrvoQuery::WrittenSQL(bool resolveLabels)
+QString TOrvoQuery::WrittenSQL(bool resolveLabels, QString* databaseName)
 {
     CheckRecordSizes();
     TStringList lines;
     TSQLWriter writer(*this, lines);
     writer.ResolveLabels = resolveLabels;
     writer.Write();
+    if (databaseName)
+        *databaseName = writer.BracketMode ? writer.AccessDatabase : DatabaseName();
     return lines.Text();
 }
 
 QString TOrvoQuery::RunnableSQL()
 {
     return WrittenSQL(true);
+}
+
+void TOrvoQuery::CheckSQL()
+{
+    QString databaseName;
+    const QString sql = WrittenSQL(true, &databaseName);
+    DBSession()->CheckSQL(sql, databaseName);
 }
 
 std::unique_ptr<TCursor> TOrvoQuery::CreateCursor()

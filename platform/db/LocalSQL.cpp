@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <cerrno>
@@ -700,13 +701,10 @@ void TLocalSQL::Check(const TDatabaseResolver& session, const QString& sql, cons
     // The tables are made readable as for running, but a check is no
     // statement that reads them: a large file stays where it lies until
     // the statement itself reads it, and no copy is made for the check.
-    FChecking = true;
-    try {
+    {
+        FChecking = true;
+        const auto checked = qScopeGuard([this] { FChecking = false; });
         PrepareTables(session, sql, databaseName);
-    } catch (...) {
-        FChecking = false;
-        throw;
     }
-    FChecking = false;
     sqlite3_finalize(PrepareStatement(sql, databaseName));
 }

@@ -502,13 +502,22 @@ QString TPostgresDriver::PrepareForSQL(TLocalSQL&, const TAliasInfo& database, c
         FormatMessage("Table %s of the database server %s is read on the server only", {tableName, database.Name}));
 }
 
+namespace {
+
+// Sql in the server's quoting, its tables looked up on Connection.
+QString ServerStatement(PGconn* connection, const TAliasInfo& database, const QString& sql)
+{
+    return TPostgresDriver::TranslateSQL(database, sql, [&](const QString& name) {
+        return ServerTableName(connection, database, name);
+    });
+}
+
+} // namespace
+
 std::unique_ptr<TCursor> TPostgresDriver::ExecuteOnServer(const TAliasInfo& database, const QString& sql)
 {
     TConnection connection = Connect(database);
-    PGconn* c = connection.get();
-    const QString statement = TranslateSQL(database, sql, [&](const QString& name) {
-        return ServerTableName(c, database, name);
-    });
+    const QString statement = ServerStatement(connection.get(), database, sql);
     return std::make_unique<TPostgresCursor>(std::move(connection), database.Name, statement, Labels(statement));
 }
 
@@ -516,9 +525,7 @@ void TPostgresDriver::CheckOnServer(const TAliasInfo& database, const QString& s
 {
     const TConnection connection = Connect(database);
     PGconn* c = connection.get();
-    const QString statement = TranslateSQL(database, sql, [&](const QString& name) {
-        return ServerTableName(c, database, name);
-    });
+    const QString statement = ServerStatement(c, database, sql);
     const QString what = FormatMessage("Cannot run the statement on database %s", {database.Name});
     Run(c, what, "BEGIN READ ONLY");
     // The unnamed statement: it lives until the connection closes, which

@@ -55,18 +55,7 @@ protected:
 
     // The editor on a working copy of Query, driven by Act; cancelled
     // should Act leave it open, so that a failed check cannot hang.
-    TModalResult RunEditor(const std::function<void(TFormQuery&)>& act)
-    {
-        TFormQuery editor;
-        editor.WorkQuery().SetDBSession(&Session);
-        editor.WorkQuery().Assign(&Query);
-        QTimer::singleShot(0, [&] {
-            act(editor);
-            if (editor.isVisible())
-                editor.reject();
-        });
-        return editor.ShowModal();
-    }
+    TModalResult RunEditor(const std::function<void(TFormQuery&)>& act) { return RunEditorOn(Query, Session, act); }
 
     // The next file dialog chooses Path.
     void ChooseFile(const QString& path)

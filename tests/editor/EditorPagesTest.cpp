@@ -75,15 +75,7 @@ protected:
 
     void RunEditor(const std::function<void(TFormQuery&)>& act)
     {
-        TFormQuery editor;
-        editor.WorkQuery().SetDBSession(&Session);
-        editor.WorkQuery().Assign(&Query);
-        QTimer::singleShot(0, [&] {
-            act(editor);
-            if (editor.isVisible())
-                editor.reject();
-        });
-        editor.ShowModal();
+        RunEditorOn(Query, Session, act);
         EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
     }
 

@@ -5,6 +5,7 @@
 
 #include "FieldsPage.h"
 #include "QueryEditor.h"
+#include "OrvoQuery.h"
 #include "RadioGroup.h"
 
 #include <QApplication>
@@ -179,6 +180,22 @@ inline void AnswerQuestion(bool confirm, QString* text = nullptr)
         ASSERT_NE(button, nullptr);
         Click(button);
     });
+}
+
+// Shows an editor modally on a working copy of Query over Session and runs
+// Act in it once the window is up; an editor that Act leaves open is
+// cancelled, so that a failed check cannot hang the test.
+inline TModalResult RunEditorOn(const TOrvoQuery& query, TSession& session, const std::function<void(TFormQuery&)>& act)
+{
+    TFormQuery editor;
+    editor.WorkQuery().SetDBSession(&session);
+    editor.WorkQuery().Assign(&query);
+    QTimer::singleShot(0, [&] {
+        act(editor);
+        if (editor.isVisible())
+            editor.reject();
+    });
+    return editor.ShowModal();
 }
 
 // The same for the query editor that the component's EditQuery shows.

@@ -123,15 +123,7 @@ protected:
 
     TModalResult RunEditor(const std::function<void(TFormQuery&)>& act, TOrvoQuery* query = nullptr)
     {
-        TFormQuery editor;
-        editor.WorkQuery().SetDBSession(&Session);
-        editor.WorkQuery().Assign(query ? query : &Query);
-        QTimer::singleShot(0, [&] {
-            act(editor);
-            if (editor.isVisible())
-                editor.reject();
-        });
-        return editor.ShowModal();
+        return RunEditorOn(query ? *query : Query, Session, act);
     }
 
     // Chooses a file in the next file dialog, and records what it asked.

@@ -1,11 +1,9 @@
 #include "QtPrinters.h"
 
-#include "EngineFixture.h"
+#include "EngineCases.h"
 #include "Exception.h"
 #include "Field.h"
 #include "OrvoQuery.h"
-#include "PostgresTestData.h"
-#include "PostgresTestServer.h"
 #include "Query.h"
 
 #include <gtest/gtest.h>
@@ -95,28 +93,13 @@ QStringList OrderNos(TDataSet& data)
 
 // Each case on each engine: the local engine over a SQLite alias and a
 // PostgreSQL server (its mixed-case column names quoted by the driver).
-class CriteriaTest : public EngineFixture, public testing::WithParamInterface<std::tuple<const char*, TCriteriaCase>> {
-protected:
-    void SetUp() override
-    {
-        EngineFixture::SetUp();
-        Database = std::get<0>(GetParam());
-        if (Database == QLatin1String("PG")) {
-            if (ServerParams().isEmpty())
-                GTEST_SKIP() << "no test server: OQ_TEST_PG_HOST, _PORT, _DATABASE and _USER are not set";
-            MakeTestData();
-            Session.AddAlias("PG", "POSTGRESQL", ServerParams());
-        }
-    }
-
-    QString Database;
-};
+using CriteriaTest = EngineCasesTest<TCriteriaCase>;
 
 } // namespace
 
 TEST_P(CriteriaTest, CriteriaOnOutputColumnsSelectWhatTheSameQueryByHandSelects)
 {
-    const TCriteriaCase& c = std::get<1>(GetParam());
+    const TCriteriaCase& c = Case();
     TOrvoQuery query;
     query.SetDBSession(&Session);
     BuildOrders(query, Database, c.Criteria);
@@ -141,11 +124,7 @@ TEST_P(CriteriaTest, CriteriaOnOutputColumnsSelectWhatTheSameQueryByHandSelects)
     EXPECT_EQ(rows, c.OrderNos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, CriteriaTest,
-                         testing::Combine(testing::Values("SALES", "PG"), testing::ValuesIn(kCases)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).Name;
-                         });
+OQ_INSTANTIATE_ENGINE_CASES(CriteriaTest, kCases);
 
 namespace {
 
@@ -180,32 +159,21 @@ const TLabelCase kLabelCases[] = {
     {"DollarQuoted", "Text", cmEqual, "$$Birch Ltd$$", {"2"}, true, "PG"},
 };
 
-class LabelCriteriaTest : public EngineFixture,
-                          public testing::WithParamInterface<std::tuple<const char*, TLabelCase>> {
+class LabelCriteriaTest : public EngineCasesTest<TLabelCase> {
 protected:
     void SetUp() override
     {
-        EngineFixture::SetUp();
-        Database = std::get<0>(GetParam());
-        const TLabelCase& c = std::get<1>(GetParam());
-        if (c.OnlyOn && Database != QLatin1String(c.OnlyOnDatabase))
+        EngineCasesTest::SetUp();
+        if (!IsSkipped() && Case().OnlyOn && Database != QLatin1String(Case().OnlyOnDatabase))
             GTEST_SKIP() << "SQL of another engine";
-        if (Database == QLatin1String("PG")) {
-            if (ServerParams().isEmpty())
-                GTEST_SKIP() << "no test server: OQ_TEST_PG_HOST, _PORT, _DATABASE and _USER are not set";
-            MakeTestData();
-            Session.AddAlias("PG", "POSTGRESQL", ServerParams());
-        }
     }
-
-    QString Database;
 };
 
 } // namespace
 
 TEST_P(LabelCriteriaTest, ValuesRunAsWrittenAndOnlyTheCriterionsColumnIsResolved)
 {
-    const TLabelCase& c = std::get<1>(GetParam());
+    const TLabelCase& c = Case();
     TOrvoQuery query;
     query.SetDBSession(&Session);
     const auto table = MakeTableRec(Database, "CUSTOMER", "C");
@@ -227,8 +195,4 @@ TEST_P(LabelCriteriaTest, ValuesRunAsWrittenAndOnlyTheCriterionsColumnIsResolved
     EXPECT_EQ(custNos, c.CustNos) << query.RunnableSQL().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, LabelCriteriaTest,
-                         testing::Combine(testing::Values("SALES", "PG"), testing::ValuesIn(kLabelCases)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).Name;
-                         });
+OQ_INSTANTIATE_ENGINE_CASES(LabelCriteriaTest, kLabelCases);

@@ -1,10 +1,8 @@
 #include "QtPrinters.h"
 
-#include "EngineFixture.h"
+#include "EngineCases.h"
 #include "OQFault.h"
 #include "OrvoQuery.h"
-#include "PostgresTestData.h"
-#include "PostgresTestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -91,29 +89,13 @@ const TFaultCase kCases[] = {
      TOQFaultPart::Field, 4, "NoSuch"},
 };
 
-class DefinitionCheckTest : public EngineFixture,
-                            public testing::WithParamInterface<std::tuple<const char*, TFaultCase>> {
-protected:
-    void SetUp() override
-    {
-        EngineFixture::SetUp();
-        Database = std::get<0>(GetParam());
-        if (Database == QLatin1String("PG")) {
-            if (ServerParams().isEmpty())
-                GTEST_SKIP() << "no test server: OQ_TEST_PG_HOST, _PORT, _DATABASE and _USER are not set";
-            MakeTestData();
-            Session.AddAlias("PG", "POSTGRESQL", ServerParams());
-        }
-    }
-
-    QString Database;
-};
+using DefinitionCheckTest = EngineCasesTest<TFaultCase>;
 
 } // namespace
 
 TEST_P(DefinitionCheckTest, NamesTheFirstRecordAtFaultAndLeavesTheDefinitionAsItWas)
 {
-    const TFaultCase& c = std::get<1>(GetParam());
+    const TFaultCase& c = Case();
     TOrvoQuery query;
     query.SetDBSession(&Session);
     BuildOrders(query, Database);
@@ -145,11 +127,7 @@ TEST_P(DefinitionCheckTest, NamesTheFirstRecordAtFaultAndLeavesTheDefinitionAsIt
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, DefinitionCheckTest,
-                         testing::Combine(testing::Values("SALES", "PG"), testing::ValuesIn(kCases)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).Name;
-                         });
+OQ_INSTANTIATE_ENGINE_CASES(DefinitionCheckTest, kCases);
 
 // A server that cannot be reached is said so at once, without a check of
 // every part, each of which would wait for the connection again.

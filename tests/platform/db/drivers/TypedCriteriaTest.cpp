@@ -1,13 +1,11 @@
 #include "QtPrinters.h"
 
-#include "EngineFixture.h"
+#include "EngineCases.h"
 #include "Exception.h"
 #include "Field.h"
 #include "OQCriterionValue.h"
 #include "OQFault.h"
 #include "OrvoQuery.h"
-#include "PostgresTestData.h"
-#include "PostgresTestServer.h"
 #include "Table.h"
 
 #include <gtest/gtest.h>
@@ -57,29 +55,13 @@ const TTypedCase kCases[] = {
 
 // Each case on the local engine over a SQLite alias and on a PostgreSQL
 // server: the written value must run on both, with the same rows.
-class TypedCriteriaTest : public EngineFixture,
-                          public testing::WithParamInterface<std::tuple<const char*, TTypedCase>> {
-protected:
-    void SetUp() override
-    {
-        EngineFixture::SetUp();
-        Database = std::get<0>(GetParam());
-        if (Database == QLatin1String("PG")) {
-            if (ServerParams().isEmpty())
-                GTEST_SKIP() << "no test server: OQ_TEST_PG_HOST, _PORT, _DATABASE and _USER are not set";
-            MakeTestData();
-            Session.AddAlias("PG", "POSTGRESQL", ServerParams());
-        }
-    }
-
-    QString Database;
-};
+using TypedCriteriaTest = EngineCasesTest<TTypedCase>;
 
 } // namespace
 
 TEST_P(TypedCriteriaTest, TypedValuesAreWrittenAsTheFieldsKindNeedsAndRun)
 {
-    const TTypedCase& c = std::get<1>(GetParam());
+    const TTypedCase& c = Case();
     TOrvoQuery query;
     query.SetDBSession(&Session);
     const auto table = MakeTableRec(Database, "CUSTOMER", "C");
@@ -119,8 +101,4 @@ TEST_P(TypedCriteriaTest, TypedValuesAreWrittenAsTheFieldsKindNeedsAndRun)
     EXPECT_EQ(custNos, c.CustNos) << query.SQL().Text().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, TypedCriteriaTest,
-                         testing::Combine(testing::Values("SALES", "PG"), testing::ValuesIn(kCases)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).Name;
-                         });
+OQ_INSTANTIATE_ENGINE_CASES(TypedCriteriaTest, kCases);

@@ -429,6 +429,11 @@ private:
             SendFetch(kBatch);
             FAhead = true;
         } else {
+            // Ended by the server before the connection goes: a backend
+            // releases its locks only once it has read the client's
+            // goodbye, a moment after PQfinish returns, where COMMIT has
+            // released them when it answers.
+            TResult(PQexec(FConnection.get(), "COMMIT"));
             FConnection.reset();
         }
     }

@@ -3,6 +3,7 @@
 #include "BuiltInDrivers.h"
 #include "Exception.h"
 #include "Field.h"
+#include "LongWork.h"
 #include "OQDescription.h"
 #include "OrvoQuery.h"
 #include "Session.h"
@@ -14,6 +15,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <atomic>
+#include <csignal>
 #include <optional>
 
 namespace {
@@ -57,7 +60,10 @@ void PrintCsv(TDataSet& data, QTextStream& out)
     for (int i = 0; i < data.FieldCount(); ++i)
         header.append(CsvField(data.Fields(i)->FieldName()));
     out << header.join(u',') << "\n";
-    for (; !data.Eof(); data.Next()) {
+    for (qint64 row = 1; !data.Eof(); data.Next(), ++row) {
+        // Rows a server sent in a batch come without asking it again.
+        if ((row & 0xff) == 0)
+            TLongWork::Poll();
         QStringList values;
         for (int i = 0; i < data.FieldCount(); ++i)
             values.append(CsvField(data.Fields(i)->AsString()));
@@ -141,6 +147,9 @@ int Run(QStringList args, QTextStream& out)
             out << line << "\n";
     } else {
         // Read once, front to back: no rows are kept behind the current one.
+        // One stretch of work from the first row to the last, so that an
+        // alias's timeout= limits the whole run.
+        const TLongWork work;
         query.UniDirectional = true;
         query.Open();
         PrintCsv(query, out);
@@ -148,11 +157,34 @@ int Run(QStringList args, QTextStream& out)
     return 0;
 }
 
+// The signal that asked the program to stop, 0 before one came.
+std::atomic<int> GStopSignal{0};
+
+// Interrupted (Ctrl+C) or told to end, the program stops its statement
+// where it runs, the server included, and ends: the work raises at its next
+// look, and the server's statement is cancelled on the way out. A second
+// signal ends the program at once.
+void OnStopSignal(int signal)
+{
+    if (GStopSignal.exchange(signal) != 0) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    TLongWork::CancelAll();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
     RegisterBuiltInDrivers();
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -163,6 +195,10 @@ int main(int argc, char* argv[])
         return 2;
     } catch (const Exception& e) {
         out.flush();
+        if (const int signal = GStopSignal.load(); signal != 0) {
+            err << "oqtool: stopped by signal " << signal << "\n";
+            return 128 + signal;
+        }
         err << e.Message() << "\n";
         return 1;
     }

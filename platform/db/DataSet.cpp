@@ -2,6 +2,7 @@
 
 #include "BusyCursor.h"
 #include "Exception.h"
+#include "LongWork.h"
 #include "Session.h"
 
 TDataSet::TDataSet() = default;
@@ -32,6 +33,7 @@ void TDataSet::SetActive(bool active)
         return;
     if (active) {
         TBusyCursor busy;
+        TLongWork work;
         std::unique_ptr<TCursor> cursor = CreateCursor();
         const QList<TFieldDef> defs = cursor->FieldDefs();
         FCursor = std::move(cursor);
@@ -39,7 +41,17 @@ void TDataSet::SetActive(bool active)
             FFields.push_back(std::make_unique<TField>(*this, i, defs.at(i)));
         FActive = true;
         FAllFetched = false;
-        First();
+        try {
+            First();
+        } catch (...) {
+            // Stopped (or failed) before its first row: nothing is open.
+            FActive = false;
+            FCursor.reset();
+            FFields.clear();
+            FRows.Clear();
+            FFetched = 0;
+            throw;
+        }
     } else {
         FActive = false;
         FCursor.reset();
@@ -67,6 +79,7 @@ bool TDataSet::FetchRow()
 {
     if (FAllFetched || !FCursor)
         return false;
+    TLongWork work;
     if (!FCursor->Step()) {
         FAllFetched = true;
         return false;
@@ -85,6 +98,7 @@ int TDataSet::FetchedCount() const
 
 int TDataSet::FetchMore(int count)
 {
+    TLongWork work; // one stretch of work, however many rows
     int fetched = 0;
     while (fetched < count && FetchRow())
         ++fetched;

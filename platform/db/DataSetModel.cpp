@@ -1,6 +1,7 @@
 #include "DataSetModel.h"
 
 #include "DataSet.h"
+#include "LongWork.h"
 
 TDataSetModel::TDataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -87,7 +88,9 @@ QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int
 
 bool TDataSetModel::canFetchMore(const QModelIndex& parent) const
 {
-    if (parent.isValid() || !FDataSet || !FDataSet->Active())
+    // While the engine works (a paint or a timer while the progress
+    // window is shown), the rows wait for it.
+    if (parent.isValid() || !FDataSet || !FDataSet->Active() || TLongWork::Busy())
         return false;
     return FRows < FDataSet->FetchedCount() || (!FDataSet->AllFetched() && !FFailed);
 }

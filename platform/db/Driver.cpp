@@ -2,6 +2,7 @@
 
 #include "AliasInfo.h"
 #include "Exception.h"
+#include "LongWork.h"
 
 #include <QHash>
 
@@ -14,6 +15,29 @@ QHash<QString, TDriver*>& Registry()
 }
 
 } // namespace
+
+void TStatementLimit::Apply() const
+{
+    if (Ms > 0)
+        TLongWork::Limit(Ms, Message);
+}
+
+TStatementLimit TStatementLimit::Of(const QList<TAliasInfo>& databases)
+{
+    TStatementLimit limit;
+    for (const TAliasInfo& database : databases) {
+        bool given = false;
+        const double seconds = database.Params.value(QStringLiteral("timeout")).toDouble(&given);
+        if (!given || seconds <= 0)
+            continue;
+        const qint64 ms = qMax<qint64>(1, qint64(seconds * 1000));
+        if (limit.Ms == 0 || ms < limit.Ms)
+            limit = {ms, QStringLiteral("The statement ran longer than the %1 seconds that alias %2 allows "
+                                        "(timeout=%1 in the alias file) and was stopped")
+                             .arg(database.Params.value(QStringLiteral("timeout")), database.Name)};
+    }
+    return limit;
+}
 
 std::unique_ptr<TCursor> TDriver::ExecuteOnServer(const TAliasInfo& database, const QString&)
 {

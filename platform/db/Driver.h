@@ -10,6 +10,21 @@
 struct TAliasInfo;
 class TLocalSQL;
 
+// How long one statement of an alias may work: its timeout= (seconds) in
+// the alias file. A cursor applies it again each time it is asked for rows,
+// so it limits each stretch of work the program waits for (opening, or the
+// next rows a grid or a file export asks for), not the time a result stays
+// open.
+struct TStatementLimit {
+    qint64 Ms = 0; // 0: none
+    QString Message;
+
+    // Limits the current work of the engine (see TLongWork).
+    void Apply() const;
+    // The tightest of Databases' timeouts.
+    static TStatementLimit Of(const QList<TAliasInfo>& databases);
+};
+
 // What the engine needs of each kind of database: its table names, a table
 // opened for reading, and a table made available to the local SQL engine.
 class TDriver {

@@ -1,6 +1,7 @@
 #include "FileTable.h"
 
 #include "Exception.h"
+#include "LongWork.h"
 #include "LocalSQL.h"
 
 #include <algorithm>
@@ -99,7 +100,11 @@ const TFileTableSource::TIndex& TFileTableSource::IndexOf(int column, TCursor& r
     if (FRowCount > 0 && IsIntegerKind(type))
         index->Integers.reserve(size_t(FRowCount));
     TStoredValue converted;
+    qint64 rows = 0;
     while (reader.Step()) {
+        // Called by SQLite, which asks for no stop while an index is built.
+        if ((++rows & 0x3fff) == 0)
+            TLongWork::Poll();
         const qint64 position = reader.RowPosition();
         // The value Column hands to SQLite.
         const TRawValue value = StoredColumnValue(reader, column, type, converted);

@@ -4,6 +4,7 @@
 #include "Driver.h"
 #include "Exception.h"
 #include "FileTable.h"
+#include "LongWork.h"
 #include "SQLiteCursor.h"
 
 #include <QCoreApplication>
@@ -161,6 +162,9 @@ TLocalSQL::TLocalSQL()
                         nullptr) !=
         SQLITE_OK)
         RaiseSQLiteError(FDb, QStringLiteral("Cannot start the local SQL engine"));
+    static std::once_flag limited;
+    std::call_once(limited, [] { SetSQLiteMemoryLimit(SQLiteMemoryLimit()); });
+    WatchSQLiteConnection(FDb);
     FFileTables = std::make_unique<TFileTables>(FDb);
     // Nothing the engine holds must outlive the program: keep temporary
     // data in memory too.
@@ -229,7 +233,10 @@ bool TLocalSQL::FillTable(const QString& name, const QString& key, const QList<T
             RaiseSQLiteError(FDb);
         std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(insert, sqlite3_finalize);
         QVariantList row;
+        qint64 rows = 0;
         while (cursor.Next(row)) {
+            if ((++rows & 0x3ff) == 0)
+                TLongWork::Poll();
             // A key column must not invent numbers for NULLs.
             if (keyed && row.value(0).isNull())
                 throw TNotAKey();
@@ -614,7 +621,7 @@ void TLocalSQL::RefuseNul(const QString& sql)
 }
 
 TDriver* TLocalSQL::FindServer(const TDatabaseResolver& session, const QString& sql, const QString& databaseName,
-                               TAliasInfo& server)
+                               TAliasInfo& server, TStatementLimit& limit)
 {
     // The databases the statement reads: the alias of each ':ALIAS:TABLE',
     // the folder of each quoted file path, and the query's database when
@@ -636,6 +643,8 @@ TDriver* TLocalSQL::FindServer(const TDatabaseResolver& session, const QString& 
     }
     if (!databaseName.isEmpty() && (bracketed || databases.isEmpty()))
         note(session.ResolveDatabase(databaseName));
+    limit = TStatementLimit::Of(databases);
+    limit.Apply();
 
     for (const TAliasInfo& database : databases) {
         TDriver* driver = FindDriver(database.Driver);
@@ -683,18 +692,22 @@ std::unique_ptr<TCursor> TLocalSQL::Execute(const TDatabaseResolver& session, co
     DropUnusedTables();
     // A statement over the tables of one database server runs there.
     TAliasInfo server;
-    if (TDriver* driver = FindServer(session, sql, databaseName, server))
+    TStatementLimit limit;
+    if (TDriver* driver = FindServer(session, sql, databaseName, server, limit))
         return driver->ExecuteOnServer(server, sql);
     PrepareTables(session, sql, databaseName);
     AddJoinIndexes(sql);
-    return std::make_unique<TSQLiteCursor>(FDb, PrepareStatement(sql, databaseName), false);
+    auto cursor = std::make_unique<TSQLiteCursor>(FDb, PrepareStatement(sql, databaseName), false);
+    cursor->SetLimit(limit);
+    return cursor;
 }
 
 void TLocalSQL::Check(const TDatabaseResolver& session, const QString& sql, const QString& databaseName)
 {
     RefuseNul(sql);
     TAliasInfo server;
-    if (TDriver* driver = FindServer(session, sql, databaseName, server)) {
+    TStatementLimit limit;
+    if (TDriver* driver = FindServer(session, sql, databaseName, server, limit)) {
         driver->CheckOnServer(server, sql);
         return;
     }

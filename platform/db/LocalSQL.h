@@ -33,6 +33,7 @@ struct TAliasInfo;
 class TDriver;
 class TDatabaseResolver;
 class TFileTables;
+struct TStatementLimit;
 
 // The engine's local SQL: one embedded, in-memory SQLite connection that
 // runs the generated SQL text. Tables come to it through their drivers:
@@ -116,9 +117,10 @@ private:
     static QString NewTableName(const QString& key);
     // The driver of the database server that runs Sql, with its alias in
     // Server, when its tables all come from one server alias (null when they
-    // do not); raises when it mixes them with other databases.
+    // do not); raises when it mixes them with other databases. Limit is
+    // the tightest timeout of the databases it reads, applied already.
     TDriver* FindServer(const TDatabaseResolver& session, const QString& sql, const QString& databaseName,
-                        TAliasInfo& server);
+                        TAliasInfo& server, TStatementLimit& limit);
     // Raises when Sql holds a NUL character.
     static void RefuseNul(const QString& sql);
     // Sql prepared on the connection: one statement that only reads.

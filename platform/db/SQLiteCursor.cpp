@@ -1,6 +1,7 @@
 #include "SQLiteCursor.h"
 
 #include "Exception.h"
+#include "LongWork.h"
 
 #include <algorithm>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include <QTime>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -408,8 +410,43 @@ void BindSQLiteValue(sqlite3_stmt* statement, int index, TFieldType type, const 
     }
 }
 
+void WatchSQLiteConnection(sqlite3* db)
+{
+    // About every ten thousand steps of SQLite's machine: some tens of
+    // microseconds, so a cancel is answered at once and costs nothing.
+    sqlite3_progress_handler(
+        db, 10000, [](void*) { return TLongWork::Check() ? 1 : 0; }, nullptr);
+}
+
+qint64 SQLiteMemoryLimit()
+{
+    static const qint64 limit = [] {
+        bool given = false;
+        const qint64 mb = qEnvironmentVariable("ORVOQUERY_MEMORY_LIMIT_MB").toLongLong(&given);
+        if (given && mb >= 0)
+            return mb * 1024 * 1024;
+        const qint64 machine = qint64(::sysconf(_SC_PHYS_PAGES)) * qint64(::sysconf(_SC_PAGESIZE));
+        return qMax<qint64>(qint64(1024) * 1024 * 1024, machine / 2);
+    }();
+    const sqlite3_int64 current = sqlite3_hard_heap_limit64(-1);
+    return current > 0 ? qint64(current) : limit;
+}
+
+void SetSQLiteMemoryLimit(qint64 bytes)
+{
+    sqlite3_hard_heap_limit64(bytes);
+}
+
 void RaiseSQLiteError(sqlite3* db, const QString& what)
 {
+    // Stopped by a cancel or a time limit, a statement fails with whatever
+    // SQLite or a table reader made of it ("interrupted"); the stop says
+    // what happened.
+    TLongWork::RaiseIfStopped();
+    if (db && sqlite3_errcode(db) == SQLITE_NOMEM && sqlite3_hard_heap_limit64(-1) > 0)
+        throw EDatabaseError(QStringLiteral("The statement needs more memory than the engine may use (%1 MB; "
+                                           "the setting ORVOQUERY_MEMORY_LIMIT_MB raises it) and was stopped")
+                                 .arg(sqlite3_hard_heap_limit64(-1) / (1024 * 1024)));
     const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
     throw EDatabaseError(what.isEmpty() ? message : what + QLatin1String(": ") + message);
 }
@@ -455,6 +492,7 @@ bool TSQLiteCursor::StepStatement()
 {
     if (FDone)
         return false;
+    FLimit.Apply();
     const int rc = sqlite3_step(FStatement);
     if (rc == SQLITE_ROW)
         return true;

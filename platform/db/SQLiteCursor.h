@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Cursor.h"
+#include "Driver.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -23,6 +24,9 @@ public:
     TRawValue RawValue(int column) override;
     QVariant ValueOf(const TRawValue& raw, int column) const override;
 
+    // The time each stretch of stepping may take.
+    void SetLimit(const TStatementLimit& limit) { FLimit = limit; }
+
 private:
     // Steps the statement; true with a row, false at the end.
     bool StepStatement();
@@ -33,7 +37,20 @@ private:
     QList<TFieldDef> FDefs;
     bool FPending = false; // a row has been stepped to but not handed out
     bool FDone = false;
+    TStatementLimit FLimit;
 };
+
+// Has Db's statements ask the engine's current work (TLongWork) now and
+// then whether to stop, so that a cancel or a time limit interrupts them.
+void WatchSQLiteConnection(sqlite3* db);
+
+// The most memory the SQLite engine of the program may take, in bytes, so
+// that a runaway statement ends with an error instead of exhausting the
+// machine: ORVOQUERY_MEMORY_LIMIT_MB when set, otherwise half the
+// machine's memory (at least 1 GB). Applied by the first connection.
+qint64 SQLiteMemoryLimit();
+// Sets it (bytes; 0 for none) for every SQLite connection of the program.
+void SetSQLiteMemoryLimit(qint64 bytes);
 
 // The field kind of a declared SQL type ("VARCHAR(40)", "DATE", ...), with
 // its size for texts; ftUnknown for an empty declaration.

@@ -3,6 +3,7 @@
 #include "Driver.h"
 #include "Exception.h"
 #include "LocalSQL.h"
+#include "LongWork.h"
 
 #include <QDir>
 #include <QFile>
@@ -162,6 +163,7 @@ QStringList TSession::GetTableNames(const QString& database, const QString& patt
             .append(u'$'),
         QRegularExpression::CaseInsensitiveOption);
     QStringList names;
+    const TLongWork work;
     for (const QString& name : DriverOf(info).TableNames(info, extensions, systemTables)) {
         if (match.match(name).hasMatch())
             names.append(name);
@@ -172,6 +174,7 @@ QStringList TSession::GetTableNames(const QString& database, const QString& patt
 
 std::unique_ptr<TCursor> TSession::OpenTable(const QString& database, const QString& tableName)
 {
+    const TLongWork work;
     if (database.isEmpty()) {
         // A full file path as table name: its folder is the database.
         const QFileInfo file(tableName);
@@ -184,11 +187,13 @@ std::unique_ptr<TCursor> TSession::OpenTable(const QString& database, const QStr
 
 std::unique_ptr<TCursor> TSession::ExecuteSQL(const QString& sql, const QString& databaseName)
 {
+    const TLongWork work;
     return LocalSQL().Execute(*this, sql, databaseName);
 }
 
 void TSession::CheckSQL(const QString& sql, const QString& databaseName)
 {
+    const TLongWork work;
     LocalSQL().Check(*this, sql, databaseName);
 }
 

@@ -3,6 +3,7 @@
 #include "BusyCursor.h"
 #include "Exception.h"
 #include "FileDialogs.h"
+#include "ProgressWindow.h"
 
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -62,6 +63,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
             QGuiApplication::restoreOverrideCursor();
     });
     SetFileDialogHandler(ExecuteQtFileDialog);
+    InstallProgressWindow();
 }
 
 TApplication::~TApplication()

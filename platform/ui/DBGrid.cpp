@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "DataSetModel.h"
+#include "ProgressWindow.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -10,6 +11,7 @@
 TDBGrid::TDBGrid(QWidget* parent)
     : QTableView(parent), LIncomplete(new QLabel(this)), FModel(new TDataSetModel(this))
 {
+    InstallProgressWindow();
     LIncomplete->setObjectName(QStringLiteral("LIncomplete"));
     LIncomplete->setWordWrap(true);
     LIncomplete->setAutoFillBackground(true);

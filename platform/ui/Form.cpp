@@ -1,5 +1,7 @@
 #include "Form.h"
 
+#include "ProgressWindow.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -7,6 +9,8 @@
 TForm::TForm(QWidget* parent) : QDialog(parent)
 {
     setFont(UIFont());
+    // The forms run queries: a long one shows its progress and Cancel.
+    InstallProgressWindow();
 }
 
 TForm::~TForm()

@@ -1,10 +1,13 @@
 #include "PostgresDriver.h"
 
 #include "AliasInfo.h"
+#include "Driver.h"
 #include "Exception.h"
 #include "LocalSQL.h"
+#include "LongWork.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -13,6 +16,8 @@
 
 #include <charconv>
 #include <cstring>
+
+#include <poll.h>
 
 namespace {
 
@@ -33,6 +38,12 @@ constexpr int kFirstBatch = 1000;
 // alias says otherwise (locktimeout=, in seconds).
 constexpr int kDefaultLockTimeoutMs = 5000;
 constexpr int kBatch = 10000;
+// How long connecting may take, and how long a server has to answer a
+// cancel before its connection is dropped.
+constexpr int kConnectTimeoutMs = 10000;
+constexpr int kCancelAnswerMs = 3000;
+// Between two looks at the work's state while the server is busy.
+constexpr int kWaitSliceMs = 40;
 
 // A message of libpq or the server, on one line. libpq never puts the
 // password into its messages; should a server ever echo the one from the
@@ -55,6 +66,57 @@ QString ResultError(PGconn* connection, const PGresult* result)
             return ServerText(primary);
     }
     return ServerText(PQerrorMessage(connection));
+}
+
+// Waits up to a slice for Connection's socket to be ready for Events
+// (POLLIN, POLLOUT); true when it is, or when it failed (the next call of
+// libpq then says how).
+bool WaitForSocket(PGconn* connection, short events, int ms = kWaitSliceMs)
+{
+    pollfd socket{PQsocket(connection), events, 0};
+    if (socket.fd < 0)
+        return true;
+    return ::poll(&socket, 1, ms) != 0;
+}
+
+// Asks the server to stop the statement Connection runs. The server then
+// answers it with an error, as if the statement had failed.
+void CancelOnServer(PGconn* connection)
+{
+    if (PGcancel* cancel = PQgetCancel(connection)) {
+        char error[256];
+        PQcancel(cancel, error, int(sizeof error));
+        PQfreeCancel(cancel);
+    }
+}
+
+// The answer to what was sent on Connection: its first result, the others
+// (a statement sent alone has one, then a null one) read and dropped. The
+// server is waited for in slices, so that the program's windows stay alive;
+// when the engine's work is to stop (a cancel, its time limit), the
+// statement is cancelled on the server and EWorkStopped raised.
+TResult Receive(PGconn* connection)
+{
+    bool cancelled = false;
+    QElapsedTimer sinceCancel;
+    while (PQconsumeInput(connection) && PQisBusy(connection)) {
+        if (!cancelled && TLongWork::Check()) {
+            CancelOnServer(connection);
+            cancelled = true;
+            sinceCancel.start();
+        }
+        // A server that does not answer its cancel: the connection goes
+        // with the error, which stops the statement all the same.
+        if (cancelled && sinceCancel.elapsed() > kCancelAnswerMs)
+            break;
+        WaitForSocket(connection, POLLIN);
+    }
+    if (cancelled)
+        TLongWork::RaiseIfStopped();
+    TResult result(PQgetResult(connection));
+    while (TResult extra{PQgetResult(connection)}) {
+    }
+    return result;
 }
 
 // A connection with only what the alias names. The session never writes:
@@ -103,12 +165,27 @@ TConnection Connect(const TAliasInfo& database)
     keyPointers.push_back(nullptr);
     valuePointers.push_back(nullptr);
     // expand_dbname 0: a database name is a name, never a connection string.
-    TConnection connection(PQconnectdbParams(keyPointers.data(), valuePointers.data(), 0));
+    // Connected step by step, so that the program's windows stay alive and
+    // a cancel is heard while a far server answers slowly.
+    TConnection connection(PQconnectStartParams(keyPointers.data(), valuePointers.data(), 0));
     if (!connection)
         throw EConnectError(FormatMessage("Cannot connect to database %s", {database.Name}));
-    if (PQstatus(connection.get()) != CONNECTION_OK)
-        throw EConnectError(FormatMessage("Cannot connect to database %s: %s",
-                                           {database.Name, ServerText(PQerrorMessage(connection.get()))}));
+    const auto fail = [&](const QString& reason) {
+        throw EConnectError(FormatMessage("Cannot connect to database %s: %s", {database.Name, reason}));
+    };
+    PGconn* c = connection.get();
+    QElapsedTimer timer;
+    timer.start();
+    PostgresPollingStatusType polling = PQstatus(c) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+    while (polling != PGRES_POLLING_OK) {
+        if (polling == PGRES_POLLING_FAILED)
+            fail(ServerText(PQerrorMessage(c)));
+        TLongWork::Poll();
+        if (timer.elapsed() > kConnectTimeoutMs)
+            fail(QStringLiteral("no answer within %1 seconds").arg(kConnectTimeoutMs / 1000));
+        if (WaitForSocket(c, polling == PGRES_POLLING_READING ? POLLIN : POLLOUT))
+            polling = PQconnectPoll(c);
+    }
     return connection;
 }
 
@@ -119,7 +196,9 @@ TResult Run(PGconn* connection, const QString& what, const char* sql, const QLis
     std::vector<const char*> values;
     for (const QByteArray& param : params)
         values.push_back(param.constData());
-    TResult result(PQexecParams(connection, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+    TResult result;
+    if (PQsendQueryParams(connection, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0))
+        result = Receive(connection);
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         throw EDatabaseError(what + QStringLiteral(": ") + ResultError(connection, result.get()));
@@ -355,12 +434,12 @@ QVariant ColumnValue(const PGresult* result, int row, int column, const TFieldDe
 // overlap.
 class TPostgresCursor : public TCursor {
 public:
-    TPostgresCursor(TConnection connection, const QString& database, const QString& statement,
+    TPostgresCursor(TConnection connection, const TAliasInfo& database, const QString& statement,
                     const QHash<QString, QString>& labels)
-        : FConnection(std::move(connection)), FDatabase(database)
+        : FConnection(std::move(connection)), FDatabase(database.Name), FLimit(TStatementLimit::Of({database}))
     {
         PGconn* c = FConnection.get();
-        const QString what = FormatMessage("Cannot run the statement on database %s", {database});
+        const QString what = FormatMessage("Cannot run the statement on database %s", {database.Name});
         Run(c, what, "BEGIN READ ONLY");
         // The extended protocol runs exactly one statement, and DECLARE takes
         // only a query: whatever the text holds, it reads.
@@ -376,6 +455,15 @@ public:
             FTypes.append(PQftype(FResult.get(), i));
         }
         FetchAhead();
+    }
+
+    // A batch asked for and still running on the server is cancelled
+    // there: closing the connection alone would leave the server's backend
+    // at work until the statement ends by itself.
+    ~TPostgresCursor() override
+    {
+        if (FConnection && FAhead && PQconsumeInput(FConnection.get()) && PQisBusy(FConnection.get()))
+            CancelOnServer(FConnection.get());
     }
 
     QList<TFieldDef> FieldDefs() const override { return FDefs; }
@@ -407,10 +495,8 @@ private:
 
     TResult ReceiveFetch()
     {
-        TResult result(PQgetResult(FConnection.get()));
-        // A query sent alone has one result, then a null one.
-        while (TResult extra{PQgetResult(FConnection.get())}) {
-        }
+        FLimit.Apply();
+        TResult result = Receive(FConnection.get());
         if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK)
             RaiseFetch(result.get());
         FAhead = false;
@@ -433,7 +519,8 @@ private:
             // releases its locks only once it has read the client's
             // goodbye, a moment after PQfinish returns, where COMMIT has
             // released them when it answers.
-            TResult(PQexec(FConnection.get(), "COMMIT"));
+            if (PQsendQuery(FConnection.get(), "COMMIT"))
+                Receive(FConnection.get());
             FConnection.reset();
         }
     }
@@ -446,6 +533,7 @@ private:
 
     TConnection FConnection;
     QString FDatabase;
+    TStatementLimit FLimit;
     QList<TFieldDef> FDefs;
     QList<Oid> FTypes;
     TResult FResult;
@@ -497,7 +585,7 @@ std::unique_ptr<TCursor> TPostgresDriver::OpenTable(const TAliasInfo& database, 
     const QString table = ServerTableName(connection.get(), database, tableName);
     if (table.isEmpty())
         throw EDatabaseError(FormatMessage("Table %s does not exist in database %s", {tableName, database.Name}));
-    return std::make_unique<TPostgresCursor>(std::move(connection), database.Name, QStringLiteral("SELECT * FROM ") + table,
+    return std::make_unique<TPostgresCursor>(std::move(connection), database, QStringLiteral("SELECT * FROM ") + table,
                                              QHash<QString, QString>());
 }
 
@@ -523,7 +611,7 @@ std::unique_ptr<TCursor> TPostgresDriver::ExecuteOnServer(const TAliasInfo& data
 {
     TConnection connection = Connect(database);
     const QString statement = ServerStatement(connection.get(), database, sql);
-    return std::make_unique<TPostgresCursor>(std::move(connection), database.Name, statement, Labels(statement));
+    return std::make_unique<TPostgresCursor>(std::move(connection), database, statement, Labels(statement));
 }
 
 void TPostgresDriver::CheckOnServer(const TAliasInfo& database, const QString& sql)
@@ -535,7 +623,9 @@ void TPostgresDriver::CheckOnServer(const TAliasInfo& database, const QString& s
     Run(c, what, "BEGIN READ ONLY");
     // The unnamed statement: it lives until the connection closes, which
     // ends the transaction too.
-    const TResult prepared(PQprepare(c, "", statement.toUtf8().constData(), 0, nullptr));
+    TResult prepared;
+    if (PQsendPrepare(c, "", statement.toUtf8().constData(), 0, nullptr))
+        prepared = Receive(c);
     if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
         throw EDatabaseError(what + QStringLiteral(": ") + ResultError(c, prepared.get()));
 }

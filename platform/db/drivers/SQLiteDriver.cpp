@@ -23,6 +23,7 @@ sqlite3* OpenReadOnly(const TAliasInfo& database)
         sqlite3_close(db);
         throw EDatabaseError(FormatMessage("Cannot open database %s: %s", {path, message}));
     }
+    WatchSQLiteConnection(db);
     return db;
 }
 

@@ -1,6 +1,7 @@
 #include "CsvReader.h"
 
 #include "Exception.h"
+#include "LongWork.h"
 #include "TableFileSupport.h"
 
 #include <QDate>
@@ -214,7 +215,9 @@ TCsvReader::TCsvReader(const QString& path) : FPath(path), FFile(path)
     bool utf8 = IsAscii(header.join());
     QList<QByteArray> cells;
     while (ReadRecord(cells)) {
-        ++FRecordCount;
+        // Reading a large file through takes a while: a cancel ends it.
+        if ((++FRecordCount & 0x3fff) == 0)
+            TLongWork::Poll();
         const qsizetype count = qMin(cells.size(), guesses.size());
         for (qsizetype i = 0; i < count; ++i) {
             guesses[i].Observe(cells.at(i));

@@ -8,6 +8,7 @@
 #include "Field.h"
 #include "FieldsPage.h"
 #include "GroupsPage.h"
+#include "LongWork.h"
 #include "Memo.h"
 #include "OQEditing.h"
 #include "OQFault.h"
@@ -279,6 +280,8 @@ QStringList TFormQuery::LoadFieldCache()
     if (tables.Count() == 0)
         return failures;
     TBusyCursor busy;
+    // One piece of work: a cancel stops the reading of every table.
+    const TLongWork work;
     for (int i = 0; i < tables.Count(); ++i) {
         const TOQTableRec& table = *tables.At<TOQTableRec>(i);
         try {

@@ -1,6 +1,7 @@
 #include "OQFault.h"
 
 #include "Exception.h"
+#include "LongWork.h"
 #include "OQEditing.h"
 #include "OrvoQuery.h"
 
@@ -51,6 +52,8 @@ private:
         shape(probe);
         try {
             probe.CheckSQL();
+        } catch (const EWorkStopped&) {
+            throw; // cancelled or out of time: no fault of the definition
         } catch (const EConnectError& e) {
             throw TUnreachable{e.Message()};
         } catch (const std::exception& e) {
@@ -241,6 +244,9 @@ QString TOQFault::Text() const
 
 TOQFault CheckDefinition(TOrvoQuery& query)
 {
+    // The checks of the parts are one piece of work: a cancel or a time
+    // limit ends them all.
+    const TLongWork work;
     try {
         return TFaultFinder(query).Find();
     } catch (const TUnreachable& unreachable) {

@@ -27,6 +27,7 @@ void TDataSetModel::Reset()
     FColumns.clear();
     FRows = 0;
     FFailed = false;
+    FFailureCancelled = false;
     FFailure.clear();
     if (FDataSet && FDataSet->Active()) {
         for (int i = 0; i < FDataSet->FieldCount(); ++i) {
@@ -105,6 +106,11 @@ void TDataSetModel::fetchMore(const QModelIndex& parent)
     if (FDataSet->FetchedCount() - FRows < BatchSize && !FFailed) {
         try {
             FDataSet->FetchMore(BatchSize - (FDataSet->FetchedCount() - FRows));
+        } catch (const EWorkStopped& e) {
+            FFailed = true;
+            FFailureCancelled = !e.TimedOut();
+            error = e.Message();
+            FFailure = error;
         } catch (const std::exception& e) {
             FFailed = true;
             error = QString::fromUtf8(e.what());

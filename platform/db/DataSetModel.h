@@ -32,6 +32,8 @@ public:
     // not the whole result. Cleared when the data set opens again.
     bool Incomplete() const { return FFailed; }
     QString FailureMessage() const { return FFailure; }
+    // Whether that was the user's own Cancel, which needs no message box.
+    bool FailureCancelled() const { return FFailureCancelled; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -47,5 +49,6 @@ private:
     QList<TField*> FColumns;
     int FRows = 0;
     bool FFailed = false;
+    bool FFailureCancelled = false;
     QString FFailure;
 };

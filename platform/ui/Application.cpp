@@ -3,6 +3,7 @@
 #include "BusyCursor.h"
 #include "Exception.h"
 #include "FileDialogs.h"
+#include "LongWork.h"
 #include "ProgressWindow.h"
 
 #include <QFileDialog>
@@ -95,6 +96,11 @@ void TApplication::HandleException()
     QString message;
     try {
         throw;
+    } catch (const EWorkStopped& e) {
+        // The user's own Cancel needs no message; a time limit does.
+        if (!e.TimedOut())
+            return;
+        message = e.Message();
     } catch (const Exception& e) {
         message = e.Message();
     } catch (const std::exception& e) {

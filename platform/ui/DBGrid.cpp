@@ -32,6 +32,8 @@ TDBGrid::TDBGrid(QWidget* parent)
                                  .arg(message));
         LIncomplete->show();
         PlaceIncompleteNote();
+        if (FModel->FailureCancelled())
+            return;
         QTimer::singleShot(0, this, [message] {
             if (TApplication* application = TApplication::Instance())
                 application->ShowException(message);

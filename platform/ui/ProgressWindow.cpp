@@ -19,9 +19,10 @@ TProgressWindow::TProgressWindow(QWidget* parent)
                        ? TApplication::Instance()->Title()
                        : QStringLiteral("Orvo Query"));
     setWindowModality(Qt::ApplicationModal);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(UIFont());
     LProgress->setObjectName(QStringLiteral("LProgress"));
-    LProgress->setMinimumWidth(220);
+    LProgress->setMinimumWidth(300);
     BBCancel->setObjectName(QStringLiteral("BBCancel"));
     connect(BBCancel, &QPushButton::clicked, this, &TProgressWindow::reject);
     auto* buttons = new QHBoxLayout;
@@ -30,6 +31,7 @@ TProgressWindow::TProgressWindow(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LProgress);
     layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     ShowElapsed(0);
 }
 

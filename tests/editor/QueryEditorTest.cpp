@@ -576,6 +576,46 @@ TEST_F(QueryEditorTest, AFirstTableOnAnAccessAliasHidesTheDatabaseChoice)
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
 
+TEST_F(QueryEditorTest, ABrowseThatRunsLongCanBeCancelledAndTheEditorKeepsItsWork)
+{
+    // Three tables without links, sorted: every combination of their rows
+    // is sorted before the first row can be shown.
+    for (const char* name : {"ITEMS", "ORDERS", "CUSTOMER"}) {
+        const auto table = MakeTableRec("DBDEMOS", name, name);
+        Query.OQTables().Add(&table);
+    }
+    const auto field = MakeFieldRec("ITEMS.'Qty'", "Qty");
+    Query.OQFields().Add(&field);
+    const auto sort = MakeSortRec(sdAscending, "Qty");
+    Query.OQSorts().Add(&sort);
+    bool progressShown = false;
+    bool viewerShown = false;
+    RunEditor([&](TFormQuery& editor) {
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            viewerShown |= modal && modal->objectName() == "FormOQViewData";
+            if (modal && modal->objectName() == "ProgressWindow" && !progressShown) {
+                progressShown = true;
+                Click(modal->findChild<QPushButton*>("BBCancel"));
+            }
+        });
+        watch.start();
+        Click(editor.BBViewData);
+        watch.stop();
+        // Back in the editor, with all it held.
+        EXPECT_EQ(QApplication::activeModalWidget(), &editor);
+        EXPECT_EQ(editor.WorkQuery().OQFields().Count(), 1);
+        EXPECT_EQ(editor.WorkQuery().OQSorts().Count(), 1);
+        Click(editor.BBCancel);
+    });
+    EXPECT_TRUE(progressShown);
+    EXPECT_FALSE(viewerShown);
+    // The user's own Cancel needs no message.
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
 // Pictures of the editor's pages for people to look at (and for the
 // README): written only when OQ_SCREENSHOT_DIR names a folder.
 TEST_F(QueryEditorTest, Screenshots)

@@ -1,6 +1,7 @@
 #include "QtPrinters.h"
 
 #include "OrvoQuery.h"
+#include "PostgresTestServer.h"
 
 #include <QFile>
 #include <QProcess>
@@ -8,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/types.h>
 
 namespace {
 
@@ -174,3 +179,114 @@ TEST_F(OQToolTest, AliasFileMayStandBeforeOrAfterTheCommand)
     EXPECT_EQ(sql.ExitCode, 0) << sql.Err.toStdString();
     EXPECT_TRUE(sql.Out.contains("[CUSTOMER]")) << sql.Out.toStdString();
 }
+
+namespace {
+
+// A query over one field of a view that never ends: on SQLite a recursion
+// without end that finds no row, on the test server a sleep of an hour.
+struct TStopCase {
+    const char* Name;
+    const char* Alias;
+    int Signal;
+};
+
+void PrintTo(const TStopCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+const TStopCase StopCases[] = {
+    {"LocalEngineTerminated", "SLOWDB", SIGTERM},
+    {"LocalEngineInterrupted", "SLOWDB", SIGINT},
+    {"ServerTerminated", "SLOWPG", SIGTERM},
+};
+
+class OQToolStopTest : public testing::TestWithParam<TStopCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        QFile aliases(Dir.filePath("aliases.ini"));
+        ASSERT_TRUE(aliases.open(QIODevice::WriteOnly));
+        if (QString(GetParam().Alias) == "SLOWPG") {
+            const QMap<QString, QString> server = ServerParams();
+            if (server.isEmpty())
+                GTEST_SKIP() << "no test server: OQ_TEST_PG_HOST, _PORT, _DATABASE and _USER are not set";
+            Admin(ConnectionInfo(), "SELECT pg_advisory_lock(4243); "
+                                    "DO $$ BEGIN IF to_regclass('public.oq_slow') IS NULL THEN "
+                                    "CREATE VIEW oq_slow AS SELECT pg_sleep(3600.75) IS NULL AS n; END IF; END $$; "
+                                    "SELECT pg_advisory_unlock(4243)");
+            aliases.write("[SLOWPG]\ndriver=POSTGRESQL\n");
+            for (auto it = server.cbegin(); it != server.cend(); ++it)
+                aliases.write((it.key() + "=" + it.value() + "\n").toUtf8());
+        } else {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(Dir.filePath("slow.sqlite").toUtf8().constData(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db,
+                                   "CREATE VIEW oq_slow AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL "
+                                   "SELECT n + 1 FROM r) SELECT n FROM r WHERE n < 0",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            sqlite3_close(db);
+            aliases.write("[SLOWDB]\ndriver=SQLITE\npath=slow.sqlite\n");
+        }
+        aliases.close();
+        TOrvoQuery query;
+        const auto table = MakeTableRec(GetParam().Alias, "oq_slow", "oq_slow");
+        query.OQTables().Add(&table);
+        const auto field = MakeFieldRec("oq_slow.'n'", "n");
+        query.OQFields().Add(&field);
+        query.SaveToFile(Dir.filePath("slow.oqf"));
+    }
+
+    // Runs Sql on the test server through a connection of the test's own.
+    static void Admin(const QByteArray& connectionInfo, const char* sql)
+    {
+        PGconn* connection = PQconnectdb(connectionInfo.constData());
+        PGresult* result = PQexec(connection, sql);
+        EXPECT_NE(PQresultStatus(result), PGRES_FATAL_ERROR) << PQerrorMessage(connection);
+        PQclear(result);
+        PQfinish(connection);
+    }
+
+    // How many statements of the tool's connection the server still runs.
+    static int ServerStatements()
+    {
+        PGconn* connection = PQconnectdb(ConnectionInfo().constData());
+        PGresult* result = PQexec(connection, "SELECT count(*) FROM pg_stat_activity WHERE state = 'active' "
+                                              "AND application_name = 'Orvo Query SLOWPG'");
+        const int count = PQresultStatus(result) == PGRES_TUPLES_OK ? atoi(PQgetvalue(result, 0, 0)) : -1;
+        PQclear(result);
+        PQfinish(connection);
+        return count;
+    }
+
+    QTemporaryDir Dir;
+};
+
+} // namespace
+
+TEST_P(OQToolStopTest, ASignalStopsTheStatementWhereItRunsAndEndsTheTool)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", Dir.filePath("config"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(OQTOOL_PATH), {"run", Dir.filePath("slow.oqf"), "--aliases", Dir.filePath("aliases.ini")});
+    ASSERT_TRUE(process.waitForStarted());
+    // Well into its statement: connected, and the server or the engine busy.
+    EXPECT_FALSE(process.waitForFinished(1500)) << process.readAllStandardError().toStdString();
+    ::kill(pid_t(process.processId()), GetParam().Signal);
+    ASSERT_TRUE(process.waitForFinished(15000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 128 + GetParam().Signal);
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
+              QStringLiteral("oqtool: stopped by signal %1\n").arg(GetParam().Signal));
+    if (QString(GetParam().Alias) == "SLOWPG") {
+        // Cancelled before the tool ended, the statement is gone at once.
+        EXPECT_EQ(ServerStatements(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, OQToolStopTest, testing::ValuesIn(StopCases),
+                         [](const auto& info) { return std::string(info.param.Name); });

@@ -49,6 +49,11 @@ struct TSlowCase {
     const char* Sql;
 };
 
+void PrintTo(const TSlowCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
 const TSlowCase SlowCases[] = {
     {"LocalEngine", "SALES",
      "SELECT COUNT(*) FROM (WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 4000000000) "

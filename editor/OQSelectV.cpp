@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -154,7 +156,7 @@ TFormOQSelectValue::TFormOQSelectValue(QWidget* owner)
 
 TFormOQSelectValue::~TFormOQSelectValue() = default;
 
-void TFormOQSelectValue::LayOut()
+void TFormOQSelectValue::LayOut(int valuesWidth)
 {
     // The label across the top, the list below it and the three buttons
     // side by side at the bottom, spread over the width.
@@ -168,7 +170,16 @@ void TFormOQSelectValue::LayOut()
         buttonWidth = std::max(buttonWidth, captionWidth);
         buttonHeight = std::max(buttonHeight, button->sizeHint().height());
     }
-    const int width = std::max(kClientWidth, 3 * buttonWidth + 4 * kMargin);
+    int width = std::max(kClientWidth, 3 * buttonWidth + 4 * kMargin);
+    if (valuesWidth > 0) {
+        // Wide enough to read the widest value whole (a uuid, a long name),
+        // within most of the screen.
+        const int listWidth = valuesWidth + 2 * LBValue->frameWidth() + 8 +
+                              LBValue->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, LBValue);
+        const QScreen* screen = this->screen();
+        const int most = screen ? screen->availableGeometry().width() * 4 / 5 : 1024;
+        width = std::max(width, std::min(listWidth + 2 * kMargin, most));
+    }
     const int labelHeight = LValue->fontMetrics().height();
     const int listTop = kMargin + labelHeight + kMargin / 2;
     const int buttonTop = std::max(kClientHeight - kMargin - buttonHeight, listTop + kMinListHeight + kMargin);
@@ -195,8 +206,10 @@ void TFormOQSelectValue::LoadValues(const QString& database, const QString& tabl
     LBValue->clear();
     ValueQuery = std::make_unique<TQuery>();
     ValueQuery->SetDBSession(&engine);
+    // In the column's own order, as a user looks for a value.
     ValueQuery->SQL().Assign({QStringLiteral("SELECT DISTINCT"), u'\t' + valueField,
-                              SourceLine(engine, *ValueQuery, database, tableName, alias)});
+                              SourceLine(engine, *ValueQuery, database, tableName, alias),
+                              QStringLiteral("ORDER BY 1")});
 
     const TBusyCursor busy;
     // The data set reads rows only as they are asked for, and the list is
@@ -227,6 +240,10 @@ void TFormOQSelectValue::LoadValues(const QString& database, const QString& tabl
     LBValue->addItems(lines);
     for (int row : nulls)
         LBValue->item(row)->setData(Qt::UserRole, true);
+    int widest = 0;
+    for (const QString& line : std::as_const(lines))
+        widest = std::max(widest, LBValue->fontMetrics().horizontalAdvance(line));
+    LayOut(widest);
 }
 
 void TFormOQSelectValue::BBOKClick()

@@ -63,5 +63,7 @@ protected:
     void reject() override;
 
 private:
-    void LayOut();
+    // Lays the controls out for a list whose widest line is ValuesWidth
+    // pixels wide (0 before values are loaded).
+    void LayOut(int valuesWidth = 0);
 };

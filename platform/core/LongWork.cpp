@@ -14,21 +14,30 @@ std::atomic<TLongWork::TObserver*> GObserver{nullptr};
 
 enum class TStop { None, Cancelled, TimedOut };
 
+// Plain data, so that a thread's state needs no guard on each access: a
+// data set starts work for every row it reads.
 struct TWorkState {
     int Depth = 0;
     qint64 StartNs = 0;    // when first asked: reading the clock costs
     qint64 DeadlineNs = 0; // 0: none
-    QString LimitMessage;
     qint64 LastTickNs = 0;
     bool Yielding = false;
     bool ProgressShown = false;
     TStop Stop = TStop::None;
 };
 
+constinit thread_local TWorkState GState;
+
 TWorkState& State()
 {
-    thread_local TWorkState state;
-    return state;
+    return GState;
+}
+
+// The error of the deadline, kept apart from the plain state.
+QString& LimitMessage()
+{
+    thread_local QString message;
+    return message;
 }
 
 qint64 NowNs()
@@ -115,7 +124,7 @@ void TLongWork::RaiseIfStopped()
     switch (state.Stop) {
     case TStop::None: return;
     case TStop::Cancelled: throw EWorkStopped(QStringLiteral("The statement was cancelled"), false);
-    case TStop::TimedOut: throw EWorkStopped(state.LimitMessage, true);
+    case TStop::TimedOut: throw EWorkStopped(LimitMessage(), true);
     }
 }
 
@@ -141,7 +150,7 @@ void TLongWork::Limit(qint64 ms, const QString& message)
     const qint64 deadline = state.StartNs + ms * 1'000'000;
     if (state.DeadlineNs == 0 || deadline < state.DeadlineNs) {
         state.DeadlineNs = deadline;
-        state.LimitMessage = message;
+        LimitMessage() = message;
     }
 }
 

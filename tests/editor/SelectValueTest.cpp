@@ -179,13 +179,13 @@ TEST_F(SelectValueTest, NamesTheTableAsEachKindOfDatabaseNeeds)
         QString QueryDatabase;
         QStringList Lines;
     } cases[] = {
-        {"alias", "SALES", "CUSTOMER", "CUST", "State", "FROM ':SALES:CUSTOMER' CUST", "", {"CA", "HI", ""}},
+        {"alias", "SALES", "CUSTOMER", "CUST", "State", "FROM ':SALES:CUSTOMER' CUST", "", {"", "CA", "HI"}},
         {"alias with an apostrophe", "O'NEIL", "CUSTOMER", "CUST", "State", "FROM ':O''NEIL:CUSTOMER' CUST", "",
-         {"CA", "HI", ""}},
+         {"", "CA", "HI"}},
         {"directory", Folder, "regions.csv", "REGIONS", "State",
          "FROM '" + QString(Folder).replace("'", "''") + "regions.csv' REGIONS", "", {"CA", "HI"}},
         {"Access", "NWIND", "Shippers", "SHIP", "CompanyName", "FROM [Shippers]SHIP", "NWIND",
-         {"Speedy Express", "United Package", "Federal Shipping"}},
+         {"Federal Shipping", "Speedy Express", "United Package"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -194,7 +194,7 @@ TEST_F(SelectValueTest, NamesTheTableAsEachKindOfDatabaseNeeds)
         Picker = std::make_unique<TFormOQSelectValue>();
         Picker->LoadValues(c.Database, c.Table, c.Alias, c.Field, &Session);
         ASSERT_NE(Picker->ValueQuery, nullptr);
-        EXPECT_EQ(Picker->ValueQuery->SQL().Lines(), (QStringList{"SELECT DISTINCT", '\t' + c.Field, c.Source}));
+        EXPECT_EQ(Picker->ValueQuery->SQL().Lines(), (QStringList{"SELECT DISTINCT", '\t' + c.Field, c.Source, "ORDER BY 1"}));
         EXPECT_EQ(Picker->ValueQuery->DatabaseName(), c.QueryDatabase);
         EXPECT_EQ(Picker->ValueField, c.Field);
         EXPECT_EQ(Picker->LValue->text(), "Select value");
@@ -205,7 +205,8 @@ TEST_F(SelectValueTest, NamesTheTableAsEachKindOfDatabaseNeeds)
 }
 
 // Dates and times come as the engine writes their literals; NULL is an
-// empty line whatever the column's kind.
+// empty line whatever the column's kind; the lines are in the column's
+// order.
 TEST_F(SelectValueTest, ListsEachDistinctValueOnceAsTheEngineWritesIt)
 {
     const struct {
@@ -213,13 +214,13 @@ TEST_F(SelectValueTest, ListsEachDistinctValueOnceAsTheEngineWritesIt)
         QStringList Lines;
     } cases[] = {
         {"CustNo", {"1221", "1231", "1351", "1354"}},
-        {"Company", {"O'Brien", "Unisco", "", "Cayman Divers"}},
-        {"Account", {"9007199254740993", "42", ""}},
-        {"Rate", {"2.5", "0.125", ""}},
-        {"Since", {"1998-12-31", "2001-07-04", ""}},
-        {"LastCall", {"1998-12-31 13:45:00", "2001-07-04 08:05:09", ""}},
-        {"Opens", {"13:45:00", "08:05:09", ""}},
-        {"Active", {"True", "False", ""}},
+        {"Company", {"", "Cayman Divers", "O'Brien", "Unisco"}},
+        {"Account", {"", "42", "9007199254740993"}},
+        {"Rate", {"", "0.125", "2.5"}},
+        {"Since", {"", "1998-12-31", "2001-07-04"}},
+        {"LastCall", {"", "1998-12-31 13:45:00", "2001-07-04 08:05:09"}},
+        {"Opens", {"", "08:05:09", "13:45:00"}},
+        {"Active", {"", "False", "True"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Field);
@@ -458,6 +459,25 @@ TEST_F(SelectValueTest, ShowsAFixedCentredWindowWithNothingCut)
         EXPECT_TRUE(Picker->BBOK->isDefault());
         EXPECT_FALSE(Picker->BBHelp->isEnabled());
     });
+}
+
+TEST_F(SelectValueTest, WidensToShowItsWidestValueWhole)
+{
+    ExecOnSales(R"(
+        CREATE TABLE TOKENS (Token VARCHAR(400));
+        INSERT INTO TOKENS VALUES ('0f8fad5b-d9cb-469f-a165-70867728950e'), ('short');
+    )");
+    Load("Token", "TOKENS");
+    Picker->show();
+    QCoreApplication::processEvents();
+    const int uuidWidth = Picker->LBValue->fontMetrics().horizontalAdvance("0f8fad5b-d9cb-469f-a165-70867728950e");
+    EXPECT_GT(Picker->LBValue->viewport()->width(), uuidWidth);
+    EXPECT_EQ(Picker->minimumSize(), Picker->maximumSize());
+    // A value longer than any screen widens the window only so far.
+    ExecOnSales(QStringLiteral("INSERT INTO TOKENS VALUES ('%1')").arg(QString(2000, 'W')).toUtf8().constData());
+    Picker = std::make_unique<TFormOQSelectValue>();
+    Load("Token", "TOKENS");
+    EXPECT_LE(Picker->width(), Picker->screen()->availableGeometry().width());
 }
 
 // A picture of the picker for people to look at: written only when

@@ -100,12 +100,37 @@ void TDataSetModel::fetchMore(const QModelIndex& parent)
 {
     if (!canFetchMore(parent))
         return;
-    // The view asks from inside its own event handling, which an exception
-    // must not unwind.
-    QString error;
-    if (FDataSet->FetchedCount() - FRows < BatchSize && !FFailed) {
-        try {
+    Read([this] {
+        if (FDataSet->FetchedCount() - FRows < BatchSize)
             FDataSet->FetchMore(BatchSize - (FDataSet->FetchedCount() - FRows));
+    });
+}
+
+void TDataSetModel::FetchAll()
+{
+    if (!canFetchMore({}))
+        return;
+    Read([this] {
+        const TLongWork work;
+        while (!FDataSet->AllFetched() && FDataSet->FetchMore(BatchSize * 64) > 0) {
+        }
+    });
+}
+
+bool TDataSetModel::AllRead() const
+{
+    return FDataSet && FDataSet->Active() && FDataSet->AllFetched() && !FFailed && FRows == FDataSet->FetchedCount();
+}
+
+void TDataSetModel::Read(const std::function<void()>& read)
+{
+    // The view asks from inside its own event handling, which an exception
+    // must not unwind. A statement stopped part way cannot go on: its
+    // result is incomplete like one that failed.
+    QString error;
+    if (!FFailed) {
+        try {
+            read();
         } catch (const EWorkStopped& e) {
             FFailed = true;
             FFailureCancelled = !e.TimedOut();
@@ -123,6 +148,8 @@ void TDataSetModel::fetchMore(const QModelIndex& parent)
         FRows = available;
         endInsertRows();
     }
+    if (OnRead)
+        OnRead();
     if (!error.isEmpty() && OnFetchError)
         OnFetchError(error);
 }

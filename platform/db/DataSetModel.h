@@ -27,6 +27,8 @@ public:
     // rows shown, a server gone): the rows read stay, no more are asked
     // for. Without a handler the error is dropped.
     std::function<void(const QString& message)> OnFetchError;
+    // Called after each read of rows, also one that found no more.
+    std::function<void()> OnRead;
 
     // Whether reading the rows failed before their end: the rows shown are
     // not the whole result. Cleared when the data set opens again.
@@ -40,9 +42,19 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool canFetchMore(const QModelIndex& parent) const override;
+    // Reads every row left, as one piece of work (a long read shows the
+    // progress window and can be cancelled, which leaves the result
+    // incomplete); the error, if any, goes where fetchMore's goes.
+    void FetchAll();
+    // Whether every row of the result has been read and shown.
+    bool AllRead() const;
     void fetchMore(const QModelIndex& parent) override;
 
 private:
+    // Runs Read (which reads rows of the data set) and shows the rows it
+    // read; a failure marks the result incomplete.
+    void Read(const std::function<void()>& read);
+
     void Reset();
 
     TDataSet* FDataSet = nullptr;

@@ -5,11 +5,13 @@
 #include "ProgressWindow.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 
 TDBGrid::TDBGrid(QWidget* parent)
-    : QTableView(parent), LIncomplete(new QLabel(this)), FModel(new TDataSetModel(this))
+    : QTableView(parent), LIncomplete(new QLabel(this)), LRowCount(new QLabel(this)),
+      FModel(new TDataSetModel(this))
 {
     InstallProgressWindow();
     LIncomplete->setObjectName(QStringLiteral("LIncomplete"));
@@ -18,6 +20,10 @@ TDBGrid::TDBGrid(QWidget* parent)
     LIncomplete->setStyleSheet(QStringLiteral("QLabel { background: #fff3cd; color: #7a1f00; padding: 4px; "
                                               "border-top: 1px solid #c0a060; }"));
     LIncomplete->hide();
+    LRowCount->setObjectName(QStringLiteral("LRowCount"));
+    LRowCount->setAlignment(Qt::AlignCenter);
+    // A click in the corner still selects everything.
+    LRowCount->setAttribute(Qt::WA_TransparentForMouseEvents);
     setModel(FModel);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -41,7 +47,9 @@ TDBGrid::TDBGrid(QWidget* parent)
     };
     // Columns fit the rows of the first screen once a new result is shown;
     // later the user's widths stay.
+    FModel->OnRead = [this] { ShowRowCount(); };
     connect(FModel, &QAbstractItemModel::modelReset, this, [this] {
+        ShowRowCount();
         LIncomplete->hide();
         PlaceIncompleteNote();
         QTimer::singleShot(0, this, [this] {
@@ -60,6 +68,39 @@ void TDBGrid::updateGeometries()
     // it lays itself out; the note's strip below the rows is added to them.
     QTableView::updateGeometries();
     PlaceIncompleteNote();
+    const int frame = frameWidth();
+    LRowCount->setGeometry(frame, frame, verticalHeader()->width(), horizontalHeader()->height());
+    LRowCount->setVisible(verticalHeader()->isVisible() && horizontalHeader()->isVisible());
+    LRowCount->raise();
+}
+
+void TDBGrid::ShowRowCount()
+{
+    QString text;
+    QString tip;
+    if (FModel->DataSet() && FModel->columnCount() > 0) {
+        const int rows = FModel->rowCount();
+        if (FModel->AllRead()) {
+            text = QString::number(rows);
+            tip = rows == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(rows);
+        } else {
+            text = QString::number(rows) + u'+';
+            tip = QStringLiteral("%1 rows read so far; Ctrl+End reads the rest").arg(rows);
+        }
+    }
+    LRowCount->setText(text);
+    LRowCount->setToolTip(tip);
+    setCornerButtonEnabled(true);
+    // The row numbers' column is at least as wide as the count.
+    verticalHeader()->setMinimumWidth(LRowCount->fontMetrics().horizontalAdvance(text) + 8);
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::MoveToEndOfDocument) || event->matches(QKeySequence::SelectEndOfDocument)) {
+        FModel->FetchAll();
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void TDBGrid::PlaceIncompleteNote()

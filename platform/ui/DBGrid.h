@@ -20,12 +20,19 @@ public:
     // result (reading them failed part way): a result cut short must not
     // look complete.
     QLabel* LIncomplete;
+    // The number of rows, in the corner above the row numbers: "256+"
+    // while more are to come, the count once all are read.
+    QLabel* LRowCount;
 
 protected:
     void updateGeometries() override;
+    // Ctrl+End (and Ctrl+Shift+End) reads the rest of the rows first, so
+    // that it reaches the last row of the result, not of the rows read.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void PlaceIncompleteNote();
+    void ShowRowCount();
 
     TDataSetModel* FModel;
 };

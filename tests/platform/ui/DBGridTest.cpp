@@ -4,14 +4,19 @@
 #include "DBGrid.h"
 #include "DataSetModel.h"
 #include "LocalSQL.h"
+#include "ProgressWindow.h"
 #include "Query.h"
 #include "Session.h"
 
 #include <QFile>
 #include <QScrollBar>
 #include <QPixmap>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -80,5 +85,97 @@ TEST(DBGridTest, AResultCutShortIsMarkedIncomplete)
                                                         (grid.horizontalScrollBar()->isVisible()
                                                              ? grid.horizontalScrollBar()->height()
                                                              : 0));
+    TApplication::Instance()->OnException = previous;
+}
+
+namespace {
+
+// A grid shown over Sql, with its first batch of rows read.
+struct TShownGrid {
+    explicit TShownGrid(const QString& sql)
+    {
+        query.SetDBSession(&session);
+        query.SQL().SetText(sql);
+        query.Open();
+        grid.resize(400, 300);
+        grid.SetDataSet(&query);
+        grid.show();
+        QCoreApplication::processEvents();
+        grid.setFocus();
+        grid.setCurrentIndex(grid.model()->index(0, 0));
+    }
+    TSession session;
+    TQuery query;
+    TDBGrid grid;
+};
+
+const QString kThousandRows =
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) SELECT i FROM n";
+
+} // namespace
+
+// The corner above the row numbers counts the rows; Ctrl+End reads the
+// rest of them and goes to the last row of the result.
+TEST(DBGridTest, CtrlEndReachesTheLastRowAndTheCornerCountsTheRows)
+{
+    const struct {
+        const char* Name;
+        QString Sql;
+        QString Before; // a pattern: the rows read so far depend on the view
+        QString After;
+        int LastRow;
+    } cases[] = {
+        {"short", "SELECT 1 AS i UNION ALL SELECT 2 UNION ALL SELECT 3", "3", "3", 2},
+        {"long", kThousandRows, "2\\d\\d\\+", "1000", 999},
+        {"empty", "SELECT 1 AS i WHERE 0", "0", "0", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TShownGrid shown(c.Sql);
+        EXPECT_TRUE(QRegularExpression("^" + c.Before + "$").match(shown.grid.LRowCount->text()).hasMatch())
+            << shown.grid.LRowCount->text().toStdString();
+        EXPECT_TRUE(shown.grid.LRowCount->isVisible());
+        QTest::keyClick(&shown.grid, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(shown.grid.currentIndex().row(), c.LastRow);
+        EXPECT_EQ(shown.grid.LRowCount->text(), c.After);
+        EXPECT_EQ(shown.grid.DataSource().rowCount(), c.LastRow + 1);
+        EXPECT_FALSE(shown.grid.LIncomplete->isVisible());
+    }
+}
+
+// Reading the rest can take long: it shows the progress window, and its
+// Cancel leaves the rows read so far, marked incomplete (the statement
+// cannot go on), without a message box.
+TEST(DBGridTest, ReadingTheRestCanBeCancelled)
+{
+    QStringList errors;
+    const auto previous = TApplication::Instance()->OnException;
+    TApplication::Instance()->OnException = [&errors](const QString& message) { errors.append(message); };
+    // The first rows at once, the next only after hundreds of millions of
+    // steps.
+    TShownGrid shown("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                     "SELECT i FROM n WHERE i < 300 OR i % 1000000000 = 0");
+    bool cancelled = false;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* window = dynamic_cast<TProgressWindow*>(QApplication::activeModalWidget()); window && !cancelled) {
+            cancelled = true;
+            QTest::mouseClick(window->BBCancel, Qt::LeftButton);
+        }
+    });
+    watch.start();
+    QTest::keyClick(&shown.grid, Qt::Key_End, Qt::ControlModifier);
+    watch.stop();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(shown.grid.DataSource().rowCount(), 299);
+    EXPECT_EQ(shown.grid.currentIndex().row(), 298);
+    EXPECT_TRUE(shown.grid.DataSource().Incomplete());
+    EXPECT_TRUE(shown.grid.LIncomplete->isVisible());
+    EXPECT_TRUE(shown.grid.LIncomplete->text().endsWith("The statement was cancelled"))
+        << shown.grid.LIncomplete->text().toStdString();
+    EXPECT_EQ(shown.grid.LRowCount->text(), "299+");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     TApplication::Instance()->OnException = previous;
 }

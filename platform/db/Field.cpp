@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QTime>
+#include <QTimeZone>
 
 TField::TField(const TFieldValues& values, int index, const TFieldDef& def)
     : FValues(values), FIndex(index), FDef(def)
@@ -37,6 +38,34 @@ QString TimeText(const QTime& time)
     return time.toString(time.msec() != 0 ? QStringLiteral("HH:mm:ss.z") : QStringLiteral("HH:mm:ss"));
 }
 
+// " +01:00" for a moment with a known offset (a timestamp with time zone)
+// whose wall-clock time does not tell it apart: one in the hour a clock is
+// turned back, which happens twice, or one not in the program's own time.
+// Empty for every other value.
+QString OffsetWhereAmbiguous(const QDateTime& stamp)
+{
+    if (stamp.timeSpec() != Qt::OffsetFromUTC)
+        return QString();
+    const int offset = stamp.offsetFromUtc();
+    const QString text = QStringLiteral(" %1%2:%3")
+                             .arg(offset < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+                             .arg(qAbs(offset) / 3600, 2, 10, QLatin1Char('0'))
+                             .arg(qAbs(offset) % 3600 / 60, 2, 10, QLatin1Char('0'));
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const qint64 moment = stamp.toSecsSinceEpoch();
+    if (zone.offsetFromUtc(stamp) != offset)
+        return text;
+    // The same wall-clock time under the offset in force half a day before
+    // or after: when that is a moment of the zone too, it is ambiguous.
+    const qint64 wall = moment + offset;
+    for (const qint64 near : {moment - 43200, moment + 43200}) {
+        const int other = zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(near, Qt::UTC));
+        if (other != offset && zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(wall - other, Qt::UTC)) == other)
+            return text;
+    }
+    return QString();
+}
+
 } // namespace
 
 QString TField::AsString() const
@@ -58,7 +87,7 @@ QString TField::AsString() const
     case TFieldType::ftTime: return TimeText(value.toTime());
     case TFieldType::ftDateTime: {
         const QDateTime stamp = value.toDateTime();
-        return stamp.date().toString(Qt::ISODate) + u' ' + TimeText(stamp.time());
+        return stamp.date().toString(Qt::ISODate) + u' ' + TimeText(stamp.time()) + OffsetWhereAmbiguous(stamp);
     }
     case TFieldType::ftBoolean: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case TFieldType::ftBytes: return QString::fromLatin1(value.toByteArray().toHex());
@@ -89,9 +118,11 @@ QString TField::DisplayTextOf(const QVariant& value) const
     case TFieldType::ftTime:
         return DisplayFormat.isEmpty() ? locale.toString(value.toTime(), QLocale::ShortFormat)
                                        : value.toTime().toString(DisplayFormat);
-    case TFieldType::ftDateTime:
-        return DisplayFormat.isEmpty() ? locale.toString(value.toDateTime(), QLocale::ShortFormat)
-                                       : value.toDateTime().toString(DisplayFormat);
+    case TFieldType::ftDateTime: {
+        const QDateTime stamp = value.toDateTime();
+        return (DisplayFormat.isEmpty() ? locale.toString(stamp, QLocale::ShortFormat) : stamp.toString(DisplayFormat)) +
+               OffsetWhereAmbiguous(stamp);
+    }
     case TFieldType::ftBoolean:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case TFieldType::ftCurrency:

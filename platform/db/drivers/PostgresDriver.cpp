@@ -346,7 +346,11 @@ QDateTime ParseDateTime(const char* text, int length, bool withZone)
         return QDateTime();
     if (!withZone)
         return QDateTime(date, time);
-    return QDateTime(date, time, Qt::OffsetFromUTC, offset).toLocalTime();
+    // In the program's wall-clock time, with the offset kept: in the hour
+    // a clock is turned back, the same wall-clock time is two moments, and
+    // the offset tells them apart.
+    const QDateTime moment(date, time, Qt::OffsetFromUTC, offset);
+    return moment.toOffsetFromUtc(moment.toLocalTime().offsetFromUtc());
 }
 
 // The value of a text-format column as the field's kind wants it; a value

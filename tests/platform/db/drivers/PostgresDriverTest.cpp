@@ -405,6 +405,39 @@ TEST_F(PostgresDriverTest, TheSessionKeepsTheProgramsTimeZone)
     ::tzset();
 }
 
+// In the hour a clock is turned back, one wall-clock time is two moments:
+// those are shown with their offsets, which the server reads back to the
+// same moment; every other moment is shown as local time alone.
+TEST_F(PostgresDriverTest, AnAmbiguousLocalTimeIsShownWithItsOffset)
+{
+    const QByteArray previous = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    ::tzset();
+    const struct {
+        const char* Moment;
+        const char* Shown;
+    } cases[] = {
+        {"2023-10-29 00:30:00+00", "2023-10-29 02:30:00 +02:00"},
+        {"2023-10-29 01:30:00+00", "2023-10-29 02:30:00 +01:00"},
+        {"2023-10-29 02:30:00+00", "2023-10-29 03:30:00"},
+        {"2023-07-01 10:00:00+00", "2023-07-01 12:00:00"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run({QStringLiteral("SELECT TIMESTAMPTZ '%1' AS Moment").arg(c.Moment)}, "PG"),
+                  QStringList({c.Shown}));
+        // Typed back as shown, the text is the same moment.
+        EXPECT_EQ(Run({QStringLiteral("SELECT TIMESTAMPTZ '%1' = TIMESTAMPTZ '%2' AS Same").arg(c.Shown, c.Moment)},
+                      "PG"),
+                  QStringList({"True"}))
+            << c.Shown;
+    }
+    if (previous.isEmpty())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", previous);
+    ::tzset();
+}
+
 // Values a date or time of Qt cannot hold are shown as psql writes them,
 // never blank like NULL nor cut: infinity, dates before Christ, fractions
 // of a second.

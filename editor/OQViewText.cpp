@@ -1,11 +1,15 @@
 #include "OQViewText.h"
 
+#include "Application.h"
 #include "Memo.h"
 
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-TFormOQViewText::TFormOQViewText(QWidget* owner) : TForm(owner), Memo(new TMemo(this))
+TFormOQViewText::TFormOQViewText(QWidget* owner)
+    : TForm(owner), Memo(new TMemo(this)),
+      CBAsSent(new QCheckBox(QStringLiteral("Show as the database receives it"), this))
 {
     setWindowTitle(QStringLiteral("View SQL"));
     QPalette palette = this->palette();
@@ -25,6 +29,11 @@ TFormOQViewText::TFormOQViewText(QWidget* owner) : TForm(owner), Memo(new TMemo(
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Memo);
+    CBAsSent->setObjectName(QStringLiteral("CBAsSent"));
+    CBAsSent->setContentsMargins(6, 2, 6, 4);
+    CBAsSent->hide();
+    layout->addWidget(CBAsSent, 0, Qt::AlignLeft);
+    connect(CBAsSent, &QCheckBox::toggled, this, EventHandler([this](bool on) { ShowAsSent(on); }));
 
     SetKeyPreview(true);
     SetClientSizeCentred(564, 424);
@@ -33,6 +42,32 @@ TFormOQViewText::TFormOQViewText(QWidget* owner) : TForm(owner), Memo(new TMemo(
 }
 
 TFormOQViewText::~TFormOQViewText() = default;
+
+void TFormOQViewText::OfferAsSent(std::function<QString()> asSent)
+{
+    FAsSent = std::move(asSent);
+    CBAsSent->setVisible(bool(FAsSent));
+}
+
+void TFormOQViewText::ShowAsSent(bool asSent)
+{
+    if (!asSent) {
+        if (!FWritten.isNull())
+            Memo->setPlainText(FWritten);
+        return;
+    }
+    if (FSent.isNull()) {
+        try {
+            FSent = FAsSent ? FAsSent() : Memo->toPlainText();
+        } catch (...) {
+            const QSignalBlocker quiet(CBAsSent);
+            CBAsSent->setChecked(false);
+            throw;
+        }
+    }
+    FWritten = Memo->toPlainText();
+    Memo->setPlainText(FSent);
+}
 
 void TFormOQViewText::FormKeyDown(QKeyEvent* event)
 {

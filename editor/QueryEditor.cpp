@@ -569,6 +569,7 @@ void TFormQuery::BBViewSQLClick()
         return;
     TFormOQViewText viewer(this);
     Query().WriteSQL(viewer.Memo->Lines());
+    viewer.OfferAsSent([this] { return Query().SQLAsSent(); });
     viewer.ShowModal();
 }
 

@@ -81,6 +81,10 @@ public:
     // Access database of the definition, if any), reading no row; raises
     // the engine's error when it cannot run. Changes nothing.
     void CheckSQL();
+    // RunnableSQL as the engine that runs it receives it: a PostgreSQL
+    // server's own dialect, with its tables' schemas (asked of the server),
+    // ready to paste into psql. Changes nothing.
+    QString SQLAsSent();
 
     // The query definition file (".oqf").
     bool SaveToFile(const QString& fileName);

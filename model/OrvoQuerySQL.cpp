@@ -451,6 +451,18 @@ void TOrvoQuery::CheckSQL()
     DBSession()->CheckSQL(sql, databaseName);
 }
 
+QString TOrvoQuery::SQLAsSent()
+{
+    QString databaseName;
+    const QString sql = WrittenSQL(true, &databaseName);
+    // Lines as a terminal or an editor takes them, for pasting.
+    QString sent = DBSession()->StatementAsSent(sql, databaseName);
+    sent.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    while (sent.endsWith(u'\n'))
+        sent.chop(1);
+    return sent;
+}
+
 std::unique_ptr<TCursor> TOrvoQuery::CreateCursor()
 {
     // The text the definition writes runs with its labels resolved; a text

@@ -24,6 +24,7 @@ namespace {
 const char kUsage[] =
     "usage: oqtool COMMAND ... [--aliases FILE]\n"
     "  sql FILE.oqf [--driver ALIAS=NAME ...]  the SQL text the file makes\n"
+    "  sql FILE.oqf --as-sent                  the statement as the database receives it\n"
     "  dump FILE.oqf                           the definition as text\n"
     "  run FILE.oqf                            the query's result as CSV\n"
     "  aliases                                 the aliases with their drivers\n"
@@ -121,7 +122,12 @@ int Run(QStringList args, QTextStream& out)
         throw TUsageError();
     if (args.size() < 2)
         throw TUsageError();
+    bool asSent = false;
     for (int i = 2; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--as-sent") && command == QLatin1String("sql") && !asSent) {
+            asSent = true;
+            continue;
+        }
         const qsizetype equals = i + 1 < args.size() ? args.at(i + 1).indexOf(u'=') : -1;
         if (args.at(i) != QLatin1String("--driver") || equals <= 0 || command != QLatin1String("sql"))
             throw TUsageError();
@@ -142,7 +148,9 @@ int Run(QStringList args, QTextStream& out)
         return 0;
     }
     query.LoadFromFile(args.at(1));
-    if (command == QLatin1String("sql")) {
+    if (command == QLatin1String("sql") && asSent) {
+        out << query.SQLAsSent() << "\n";
+    } else if (command == QLatin1String("sql")) {
         for (const QString& line : query.SQL().Lines())
             out << line << "\n";
     } else {

@@ -49,6 +49,11 @@ void TDriver::CheckOnServer(const TAliasInfo& database, const QString& sql)
     ExecuteOnServer(database, sql);
 }
 
+QString TDriver::StatementOnServer(const TAliasInfo&, const QString& sql)
+{
+    return sql;
+}
+
 bool TDriver::IsTableFileName(const QString&) const
 {
     return false;

@@ -53,6 +53,9 @@ public:
     // reading a row; raises the server's error. A driver that cannot ask
     // for a check opens the statement and closes it again.
     virtual void CheckOnServer(const TAliasInfo& database, const QString& sql);
+    // The text ExecuteOnServer would send for Sql, in the server's own
+    // dialect, ready to be run there by hand.
+    virtual QString StatementOnServer(const TAliasInfo& database, const QString& sql);
 
     // Whether FileName is a table file this driver reads from a folder, so
     // that SQL may name the table by the file's quoted path.

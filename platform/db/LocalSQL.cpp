@@ -702,6 +702,16 @@ std::unique_ptr<TCursor> TLocalSQL::Execute(const TDatabaseResolver& session, co
     return cursor;
 }
 
+QString TLocalSQL::StatementAsSent(const TDatabaseResolver& session, const QString& sql, const QString& databaseName)
+{
+    RefuseNul(sql);
+    TAliasInfo server;
+    TStatementLimit limit;
+    if (TDriver* driver = FindServer(session, sql, databaseName, server, limit))
+        return driver->StatementOnServer(server, sql);
+    return QuoteBracketedNames(sql, !databaseName.isEmpty());
+}
+
 void TLocalSQL::Check(const TDatabaseResolver& session, const QString& sql, const QString& databaseName)
 {
     RefuseNul(sql);

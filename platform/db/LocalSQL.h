@@ -57,6 +57,9 @@ public:
     // run it prepares it (a server checks it itself) and no row is read.
     // Raises the engine's error when it could not.
     void Check(const TDatabaseResolver& session, const QString& sql, const QString& databaseName);
+    // The text that Execute hands to the engine that runs Sql: a server's
+    // own dialect with its tables' names, or the local engine's text.
+    QString StatementAsSent(const TDatabaseResolver& session, const QString& sql, const QString& databaseName);
 
     sqlite3* Connection() const { return FDb; }
 

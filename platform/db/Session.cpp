@@ -197,6 +197,12 @@ void TSession::CheckSQL(const QString& sql, const QString& databaseName)
     LocalSQL().Check(*this, sql, databaseName);
 }
 
+QString TSession::StatementAsSent(const QString& sql, const QString& databaseName)
+{
+    const TLongWork work;
+    return LocalSQL().StatementAsSent(*this, sql, databaseName);
+}
+
 TLocalSQL& TSession::LocalSQL()
 {
     if (!FLocalSQL)

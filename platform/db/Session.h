@@ -68,6 +68,9 @@ public:
     // Whether ExecuteSQL could run Sql, asked of the engine that would run
     // it without reading a row; raises that engine's error when not.
     virtual void CheckSQL(const QString& sql, const QString& databaseName);
+    // The text ExecuteSQL would hand to the engine that runs Sql (a
+    // server's own dialect), for a user to read or run by hand.
+    QString StatementAsSent(const QString& sql, const QString& databaseName);
 
     TLocalSQL& LocalSQL();
 

@@ -1,7 +1,9 @@
 #include "QtPrinters.h"
 
+#include "Application.h"
 #include "DBGrid.h"
 #include "DataSetModel.h"
+#include "Exception.h"
 #include "Memo.h"
 #include "OQViewData.h"
 #include "OQViewText.h"
@@ -9,6 +11,7 @@
 #include "Session.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -105,4 +108,43 @@ TEST_F(ViewerTest, TextViewerClosesOnEscapeFromTheMemoAndIsReadOnly)
     viewer.ShowModal();
     EXPECT_TRUE(closed);
     EXPECT_EQ(viewer.Memo->toPlainText(), "SELECT\n\tA");
+}
+
+// View SQL can show the statement as the database receives it; asking
+// for it may fail (a server out of reach), which leaves the written text.
+TEST_F(ViewerTest, TextViewerSwitchesToTheStatementAsSent)
+{
+    TFormOQViewText viewer;
+    viewer.Memo->Lines().Assign({"SELECT", "\tA"});
+    EXPECT_TRUE(viewer.CBAsSent->isHidden());
+    int asked = 0;
+    bool fail = true;
+    viewer.OfferAsSent([&]() -> QString {
+        ++asked;
+        if (fail)
+            throw EDatabaseError("Cannot connect to database PG");
+        return "SELECT\n\t\"A\"";
+    });
+    QStringList errors;
+    const auto previous = TApplication::Instance()->OnException;
+    TApplication::Instance()->OnException = [&errors](const QString& message) { errors.append(message); };
+    WhenShown([&](QWidget*) {
+        EXPECT_TRUE(viewer.CBAsSent->isVisible());
+        EXPECT_EQ(viewer.size(), QSize(564, 424));
+        QTest::mouseClick(viewer.CBAsSent, Qt::LeftButton);
+        EXPECT_FALSE(viewer.CBAsSent->isChecked());
+        EXPECT_EQ(viewer.Memo->toPlainText(), "SELECT\n\tA");
+        fail = false;
+        QTest::mouseClick(viewer.CBAsSent, Qt::LeftButton);
+        EXPECT_EQ(viewer.Memo->toPlainText(), "SELECT\n\t\"A\"");
+        QTest::mouseClick(viewer.CBAsSent, Qt::LeftButton);
+        EXPECT_EQ(viewer.Memo->toPlainText(), "SELECT\n\tA");
+        QTest::mouseClick(viewer.CBAsSent, Qt::LeftButton);
+        EXPECT_EQ(viewer.Memo->toPlainText(), "SELECT\n\t\"A\"");
+        viewer.reject();
+    });
+    viewer.ShowModal();
+    EXPECT_EQ(asked, 2) << "asked again only after a failure";
+    EXPECT_EQ(errors, QStringList({"Cannot connect to database PG"}));
+    TApplication::Instance()->OnException = previous;
 }

@@ -93,6 +93,11 @@ TEST_F(OQToolTest, SqlPrintsTheTextOfEitherDialect)
          "SELECT DISTINCT\n\tCUSTOMER.[Company] AS Company\nFROM\n"
          "\t[CUSTOMER] CUSTOMER LEFT OUTER JOIN [ORDERS] ORDERS\n"
          "\tON (CUSTOMER.[CustNo] = ORDERS.[CustNo])\nORDER BY\n\tCUSTOMER.[Company] DESC\n"},
+        // The local engine receives the text as written.
+        {{"--as-sent"},
+         "SELECT DISTINCT\n\tCUSTOMER.'Company' AS Company\nFROM\n"
+         "\t':SALES:CUSTOMER' CUSTOMER LEFT OUTER JOIN ':SALES:ORDERS' ORDERS\n"
+         "\tON (CUSTOMER.'CustNo' = ORDERS.'CustNo')\nORDER BY\n\tCompany DESC\n"},
     };
     for (const auto& c : cases) {
         const TRun run = Run(QStringList{"--aliases", AliasFile, "sql", File} + c.Options);
@@ -134,6 +139,8 @@ TEST_F(OQToolTest, FailuresGoToStandardErrorWithTheirStatus)
         {{"sql"}, 2, {}},
         {{"sql", File, "--driver"}, 2, {}},
         {{"sql", File, "--driver", "NOEQUALS"}, 2, {}},
+        {{"sql", File, "--as-sent", "--as-sent"}, 2, {}},
+        {{"run", File, "--as-sent"}, 2, {}},
         {{"frobnicate", File}, 2, {}},
     };
     for (const auto& c : cases) {

@@ -618,6 +618,12 @@ std::unique_ptr<TCursor> TPostgresDriver::ExecuteOnServer(const TAliasInfo& data
     return std::make_unique<TPostgresCursor>(std::move(connection), database, statement, Labels(statement));
 }
 
+QString TPostgresDriver::StatementOnServer(const TAliasInfo& database, const QString& sql)
+{
+    const TConnection connection = Connect(database);
+    return ServerStatement(connection.get(), database, sql);
+}
+
 void TPostgresDriver::CheckOnServer(const TAliasInfo& database, const QString& sql)
 {
     const TConnection connection = Connect(database);

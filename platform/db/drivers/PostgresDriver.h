@@ -23,6 +23,7 @@ public:
     // Prepares the statement inside a read-only transaction: the server
     // parses and plans it (names, types, grouping) and reads no row.
     void CheckOnServer(const TAliasInfo& database, const QString& sql) override;
+    QString StatementOnServer(const TAliasInfo& database, const QString& sql) override;
 
     // The statement text the server runs for Sql: ':ALIAS:TABLE' of Database
     // becomes the server's quoted table name, X.'Field' and X.[Field] become

@@ -240,6 +240,26 @@ TEST_F(PostgresDriverTest, StatementsOfOneServerAliasRunOnTheServer)
     EXPECT_EQ(DataSetRows(query), (QStringList{"Alder & Sons|2", "Birch Ltd|0", "Cedar 'Inc'|2"}));
 }
 
+// View SQL and `oqtool sql --as-sent` give the statement as the server
+// receives it: its own quoting and schemas, labels resolved, ready to run
+// in psql as it stands.
+TEST_F(PostgresDriverTest, TheStatementAsSentRunsOnTheServerAsItStands)
+{
+    TOrvoQuery query;
+    query.SetDBSession(&Session);
+    const auto table = MakeTableRec("PG", "customer", "C");
+    query.OQTables().Add(&table);
+    for (const auto& f : {MakeFieldRec("C.'CustNo'", "CustNo"), MakeFieldRec("C.'Company'", "Company")})
+        query.OQFields().Add(&f);
+    const auto criterion = MakeCriteriaRec("Company", cmEqual, "'Cedar ''Inc'''");
+    query.OQCriterias().Add(&criterion);
+    const QString sent = query.SQLAsSent();
+    EXPECT_EQ(sent, "SELECT DISTINCT\n\tC.\"CustNo\" AS CustNo,\n\tC.\"Company\" AS Company\nFROM\n"
+                    "\t\"public\".\"customer\" C\nWHERE\n\t((C.\"Company\") = 'Cedar ''Inc''')");
+    TAdminConnection admin;
+    EXPECT_EQ(admin.Exec(sent), "3");
+}
+
 TEST_F(PostgresDriverTest, TheSessionNeverWritesOnTheServer)
 {
     const struct {

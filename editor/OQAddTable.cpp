@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QValidator>
@@ -92,6 +93,7 @@ TFormOQAddTable::TFormOQAddTable(QWidget* owner, TSession* session)
     , BBHelp(new QPushButton(QStringLiteral("&Help"), this))
     , BBDataBaseFile(new QPushButton(QStringLiteral("Database File..."), this))
     , BBBrow(new QPushButton(QStringLiteral("&Brows data..."), this))
+    , ETableFilter(new QLineEdit(this))
     , FSession(session ? session : &Session())
     , FAliasLimit(new TAliasLengthValidator(AliasTypingLimit, this))
 {
@@ -125,6 +127,7 @@ TFormOQAddTable::TFormOQAddTable(QWidget* owner, TSession* session)
         {BBHelp, "BBHelp"},
         {BBDataBaseFile, "BBDataBaseFile"},
         {BBBrow, "BBBrow"},
+        {ETableFilter, "ETableFilter"},
     };
     for (const auto& n : names)
         n.control->setObjectName(QLatin1String(n.name));
@@ -132,6 +135,10 @@ TFormOQAddTable::TFormOQAddTable(QWidget* owner, TSession* session)
     CBDatabase->setEditable(false);
     LBTable->setSelectionMode(QAbstractItemView::SingleSelection);
     EAlias->setValidator(FAliasLimit);
+    ETableFilter->setPlaceholderText(QStringLiteral("Filter"));
+    ETableFilter->setClearButtonEnabled(true);
+    setTabOrder(CBDatabase, ETableFilter);
+    setTabOrder(ETableFilter, LBTable);
     LDB->setBuddy(CBDatabase);
     Label2->setBuddy(LBTable);
     Label3->setBuddy(EAlias);
@@ -156,6 +163,7 @@ TFormOQAddTable::TFormOQAddTable(QWidget* owner, TSession* session)
     connect(LBTable, &QListWidget::itemClicked, this, EventHandler([this](QListWidgetItem*) { LBTableClick(); }));
     connect(LBTable, &QListWidget::itemDoubleClicked, this,
             EventHandler([this](QListWidgetItem*) { LBTableDblClick(); }));
+    connect(ETableFilter, &QLineEdit::textChanged, this, EventHandler([this](const QString&) { FilterTables(true); }));
     connect(BBAdd, &QPushButton::clicked, this, EventHandler([this](bool) { BBAddClick(); }));
     connect(BBClose, &QPushButton::clicked, this, EventHandler([this](bool) { BBCloseClick(); }));
     connect(BBHelp, &QPushButton::clicked, this, EventHandler([this](bool) { BBHelpClick(); }));
@@ -187,8 +195,10 @@ void TFormOQAddTable::LayOut()
     const int buttonLeft = std::max(fieldLeft + kFieldWidth + 2 * kMargin, kClientWidth - kMargin - buttonWidth);
     const int width = buttonLeft + buttonWidth + kMargin;
     const int step = buttonHeight + 6;
-    // Room for both groups of buttons with a gap between them.
-    const int height = std::max(kClientHeight, 4 * kMargin + 5 * step);
+    // Room for both groups of buttons with a gap between them, and for the
+    // filter above the list.
+    const int filterHeight = lineHeight + kMargin / 2;
+    const int height = std::max(kClientHeight, 4 * kMargin + 5 * step) + filterHeight;
     const int fieldWidth = buttonLeft - 2 * kMargin - fieldLeft;
 
     const auto placeCaption = [&](QLabel* label, const QWidget* control) {
@@ -200,9 +210,12 @@ void TFormOQAddTable::LayOut()
     const int aliasTop = height - kMargin - 4 - lineHeight;
     EAlias->setGeometry(fieldLeft, aliasTop, fieldWidth, lineHeight);
     placeCaption(Label3, EAlias);
-    const int tableTop = CBDatabase->geometry().bottom() + 1 + kMargin;
+    const int filterTop = CBDatabase->geometry().bottom() + 1 + kMargin;
+    ETableFilter->setGeometry(fieldLeft, filterTop, fieldWidth, lineHeight);
+    const int tableTop = filterTop + filterHeight;
     LBTable->setGeometry(fieldLeft, tableTop, fieldWidth, aliasTop - kMargin - tableTop);
-    Label2->setGeometry(kMargin, tableTop + 2, labelWidth, Label2->sizeHint().height());
+    Label2->setGeometry(kMargin, filterTop + (lineHeight - Label2->sizeHint().height()) / 2, labelWidth,
+                        Label2->sizeHint().height());
 
     BBAdd->setGeometry(buttonLeft, kMargin, buttonWidth, buttonHeight);
     BBClose->setGeometry(buttonLeft, kMargin + step, buttonWidth, buttonHeight);
@@ -260,15 +273,63 @@ void TFormOQAddTable::GetTableList(QListWidget* items, const QString& databaseNa
     // The engine's patterns are plain wildcards, where "*.*" would ask for
     // a dot in the name and miss the tables listed without extension: "*"
     // is every table.
-    QStringList names =
-        FSession->GetTableNames(databaseName, pattern.isEmpty() ? QStringLiteral("*") : pattern, extensions,
-                                systemTables);
-    // The list is sorted as the user reads it, whatever order the engine
-    // gives; letter case does not separate CUSTOMER from customer.
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    // Sorted as the user reads it, whatever order the engine gives: letter
+    // case does not separate CUSTOMER from customer, and a server's other
+    // schemas follow its own tables, one schema after another.
+    const QList<TTableEntry> entries =
+        FSession->GetTableEntries(databaseName, pattern.isEmpty() ? QStringLiteral("*") : pattern, extensions,
+                                  systemTables);
     const QSignalBlocker quiet(items);
-    items->addItems(names);
+    for (const TTableEntry& entry : entries) {
+        auto* item = new QListWidgetItem(entry.Name, items);
+        if (entry.View) {
+            QFont font = item->font();
+            font.setItalic(true);
+            item->setFont(font);
+            item->setToolTip(QStringLiteral("A view"));
+        }
+        if (!entry.Readable) {
+            // Listed, so that the user knows it is there, but not to be
+            // chosen: its rows could not be read.
+            item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+            item->setToolTip(QStringLiteral("You may not read this table"));
+        }
+    }
+    FilterTables(false);
+}
+
+void TFormOQAddTable::FilterTables(bool typed)
+{
+    // Part of a name, letter case ignored ("sales." finds a schema's
+    // tables), or a pattern with * and ? for the whole name.
+    const QString filter = ETableFilter->text().trimmed();
+    const QRegularExpression pattern(
+        filter.contains(u'*') || filter.contains(u'?')
+            ? QRegularExpression::wildcardToRegularExpression(filter, QRegularExpression::DefaultWildcardConversion)
+            : QRegularExpression::escape(filter),
+        QRegularExpression::CaseInsensitiveOption);
+    int firstShown = -1;
+    for (int i = 0; i < LBTable->count(); ++i) {
+        QListWidgetItem* item = LBTable->item(i);
+        const bool hidden = !filter.isEmpty() && !pattern.match(item->text()).hasMatch();
+        item->setHidden(hidden);
+        if (hidden && item->isSelected())
+            item->setSelected(false);
+        if (!hidden && firstShown < 0 && (item->flags() & Qt::ItemIsSelectable))
+            firstShown = i;
+    }
+    // Once the user types a filter, the table Add would add is always one
+    // the list shows, with its alias.
+    const QListWidgetItem* current = LBTable->currentItem();
+    if (!typed || (current && current->isSelected() && !current->isHidden()))
+        return;
+    if (firstShown >= 0) {
+        LBTable->setCurrentRow(firstShown);
+        LBTable->item(firstShown)->setSelected(true);
+    } else {
+        LBTable->setCurrentRow(-1);
+        EAlias->clear();
+    }
 }
 
 void TFormOQAddTable::SetAliasText(const QString& text)

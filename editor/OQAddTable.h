@@ -56,6 +56,9 @@ public:
     QPushButton* BBHelp;
     QPushButton* BBDataBaseFile;
     QPushButton* BBBrow;
+    // Narrows the list to the tables whose names hold its text (or match
+    // its pattern of * and ?): a server lists thousands.
+    QLineEdit* ETableFilter;
     // The file dialog of "Database File...".
     TFileDialogRequest OpenDBDlg;
 
@@ -78,6 +81,9 @@ public:
     // engine fails; its error goes on to the caller.
     void GetTableList(QListWidget* items, const QString& databaseName, const QString& pattern, bool extensions,
                       bool systemTables);
+    // Hides the tables ETableFilter does not find; Typed: the user changed
+    // the filter, which then keeps a shown table selected.
+    void FilterTables(bool typed);
 
     // Writes Text into EAlias whole, whatever its length.
     void SetAliasText(const QString& text);

@@ -49,6 +49,14 @@ void TDriver::CheckOnServer(const TAliasInfo& database, const QString& sql)
     ExecuteOnServer(database, sql);
 }
 
+QList<TTableEntry> TDriver::TableEntries(const TAliasInfo& database, bool extensions, bool systemTables)
+{
+    QList<TTableEntry> entries;
+    for (const QString& name : TableNames(database, extensions, systemTables))
+        entries.append({name, QString(), false, true});
+    return entries;
+}
+
 QString TDriver::StatementOnServer(const TAliasInfo&, const QString& sql)
 {
     return sql;

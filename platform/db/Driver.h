@@ -25,6 +25,14 @@ struct TStatementLimit {
     static TStatementLimit Of(const QList<TAliasInfo>& databases);
 };
 
+// A table as a list for choosing one shows it.
+struct TTableEntry {
+    QString Name;   // as TableNames gives it (schema.table outside the search path)
+    QString Schema; // the schema it is listed under; empty for the database's own
+    bool View = false;
+    bool Readable = true; // false: the user may not read it
+};
+
 // What the engine needs of each kind of database: its table names, a table
 // opened for reading, and a table made available to the local SQL engine.
 class TDriver {
@@ -34,6 +42,11 @@ public:
     // The tables of Database, in the driver's order.
     virtual QStringList TableNames(const TAliasInfo& database, bool extensions,
                                    bool systemTables) = 0;
+    // The tables of Database as a list for choosing one shows them: by
+    // default TableNames, all readable tables. A server tells views from
+    // tables and which ones the user may read, and leaves out its own
+    // catalogs, which are no tables of the user's.
+    virtual QList<TTableEntry> TableEntries(const TAliasInfo& database, bool extensions, bool systemTables);
     // Raises EDatabaseError naming the table when there is none.
     virtual std::unique_ptr<TCursor> OpenTable(const TAliasInfo& database,
                                                const QString& tableName) = 0;

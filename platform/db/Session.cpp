@@ -150,18 +150,24 @@ TDriver& DriverOf(const TAliasInfo& database)
     return *driver;
 }
 
+// Pattern's wildcards (* and ?) over a whole name, letter case ignored.
+QRegularExpression TableNamePattern(const QString& pattern)
+{
+    return QRegularExpression(
+        QRegularExpression::wildcardToRegularExpression(pattern.isEmpty() ? QStringLiteral("*") : pattern,
+                                                        QRegularExpression::UnanchoredWildcardConversion)
+            .prepend(u'^')
+            .append(u'$'),
+        QRegularExpression::CaseInsensitiveOption);
+}
+
 } // namespace
 
 QStringList TSession::GetTableNames(const QString& database, const QString& pattern,
                                     bool extensions, bool systemTables) const
 {
     const TAliasInfo info = ResolveDatabase(database);
-    const QRegularExpression match(
-        QRegularExpression::wildcardToRegularExpression(pattern.isEmpty() ? QStringLiteral("*") : pattern,
-                                                        QRegularExpression::UnanchoredWildcardConversion)
-            .prepend(u'^')
-            .append(u'$'),
-        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression match = TableNamePattern(pattern);
     QStringList names;
     const TLongWork work;
     for (const QString& name : DriverOf(info).TableNames(info, extensions, systemTables)) {
@@ -170,6 +176,27 @@ QStringList TSession::GetTableNames(const QString& database, const QString& patt
     }
     names.sort(Qt::CaseInsensitive);
     return names;
+}
+
+QList<TTableEntry> TSession::GetTableEntries(const QString& database, const QString& pattern, bool extensions,
+                                             bool systemTables) const
+{
+    const TAliasInfo info = ResolveDatabase(database);
+    const QRegularExpression match = TableNamePattern(pattern);
+    QList<TTableEntry> entries;
+    const TLongWork work;
+    for (const TTableEntry& entry : DriverOf(info).TableEntries(info, extensions, systemTables)) {
+        if (match.match(entry.Name).hasMatch())
+            entries.append(entry);
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const TTableEntry& a, const TTableEntry& b) {
+        if (a.Schema.isEmpty() != b.Schema.isEmpty())
+            return a.Schema.isEmpty();
+        if (const int bySchema = a.Schema.compare(b.Schema, Qt::CaseInsensitive); bySchema != 0)
+            return bySchema < 0;
+        return a.Name.compare(b.Name, Qt::CaseInsensitive) < 0;
+    });
+    return entries;
 }
 
 std::unique_ptr<TCursor> TSession::OpenTable(const QString& database, const QString& tableName)

@@ -2,6 +2,7 @@
 
 #include "AliasInfo.h"
 #include "Cursor.h"
+#include "Driver.h"
 
 #include <QList>
 #include <QMap>
@@ -57,6 +58,12 @@ public:
     // extensions; system tables only when asked.
     QStringList GetTableNames(const QString& database, const QString& pattern = QStringLiteral("*"),
                               bool extensions = false, bool systemTables = false) const;
+
+    // The same as entries that tell views and tables the user may not read,
+    // sorted as a user looks for them: the database's own tables first,
+    // then those of each other schema in turn.
+    QList<TTableEntry> GetTableEntries(const QString& database, const QString& pattern = QStringLiteral("*"),
+                                       bool extensions = false, bool systemTables = false) const;
 
     // Opens a table: Database as above, or empty with a full file path as
     // TableName. Raises an error naming the table or database it misses.

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <memory>
 
 namespace {
@@ -539,5 +541,72 @@ TEST_F(AddTableTest, Screenshot)
         ClickTable("Order Details");
         QTest::qWait(50);
         EXPECT_TRUE(Dialog->grab().save(folder + "/add-table.png"));
+    });
+}
+
+// A database of many tables is searched by typing part of a name (or a
+// pattern) above the list; views are marked.
+TEST_F(AddTableTest, TheFilterNarrowsTheListAndViewsAreMarked)
+{
+    const QString file = Dir.filePath("views.sqlite");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE orders (n INTEGER); CREATE TABLE order_lines (n INTEGER); "
+                           "CREATE TABLE customer (n INTEGER); CREATE VIEW big_orders AS SELECT n FROM orders;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    Session.AddAlias("VIEWS", "SQLITE", {{"path", file}});
+    Dialog = std::make_unique<TFormOQAddTable>(nullptr, &Session);
+    const auto shown = [this] {
+        QStringList names;
+        for (int i = 0; i < Dialog->LBTable->count(); ++i) {
+            if (!Dialog->LBTable->item(i)->isHidden())
+                names.append(Dialog->LBTable->item(i)->text());
+        }
+        return names;
+    };
+    Run([&] {
+        ChooseDatabase(Dialog->CBDatabase->count() - 1);
+        // The dialog lists system tables too.
+        EXPECT_EQ(shown(), (QStringList{"big_orders", "customer", "order_lines", "orders", "sqlite_master"}));
+        const QListWidgetItem* view = Dialog->LBTable->findItems("big_orders", Qt::MatchExactly).value(0);
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->font().italic());
+        EXPECT_EQ(view->toolTip(), "A view");
+        EXPECT_FALSE(Dialog->LBTable->findItems("orders", Qt::MatchExactly).value(0)->font().italic());
+
+        const struct {
+            const char* Typed;
+            QStringList Shown;
+        } cases[] = {
+            {"ORD", {"big_orders", "order_lines", "orders"}},
+            {"order?", {"orders"}},
+            {"*_*s", {"big_orders", "order_lines"}},
+            {"nothing", {}},
+            {"", {"big_orders", "customer", "order_lines", "orders", "sqlite_master"}},
+        };
+        for (const auto& c : cases) {
+            Dialog->ETableFilter->clear();
+            QTest::keyClicks(Dialog->ETableFilter, c.Typed);
+            EXPECT_EQ(shown(), c.Shown) << c.Typed;
+            // The table Add would add is one the list shows, with its alias.
+            const QListWidgetItem* current = Dialog->LBTable->currentItem();
+            if (c.Shown.isEmpty()) {
+                EXPECT_TRUE(!current || !current->isSelected()) << c.Typed;
+                EXPECT_EQ(Dialog->EAlias->text(), "") << c.Typed;
+            } else {
+                ASSERT_NE(current, nullptr) << c.Typed;
+                EXPECT_TRUE(c.Shown.contains(current->text())) << c.Typed;
+                EXPECT_TRUE(current->isSelected()) << c.Typed;
+                EXPECT_EQ(Dialog->EAlias->text(), current->text()) << c.Typed;
+            }
+        }
+        // The filter sits between the database and the list, in the tab
+        // order too.
+        EXPECT_GT(Dialog->ETableFilter->y(), Dialog->CBDatabase->geometry().bottom());
+        EXPECT_LT(Dialog->ETableFilter->geometry().bottom(), Dialog->LBTable->y());
+        EXPECT_EQ(Dialog->CBDatabase->nextInFocusChain(), Dialog->ETableFilter);
     });
 }

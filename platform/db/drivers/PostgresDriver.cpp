@@ -583,6 +583,33 @@ QStringList TPostgresDriver::TableNames(const TAliasInfo& database, bool, bool s
     return names;
 }
 
+QList<TTableEntry> TPostgresDriver::TableEntries(const TAliasInfo& database, bool, bool)
+{
+    const TConnection connection = Connect(database);
+    // Readable: the table itself or any of its columns may be selected.
+    const QByteArray sql = QByteArrayLiteral(
+                               "SELECT n.nspname, c.relname, pg_catalog.pg_table_is_visible(c.oid), "
+                               "c.relkind IN ('v', 'm'), "
+                               "pg_catalog.has_table_privilege(c.oid, 'SELECT') OR "
+                               "pg_catalog.has_any_column_privilege(c.oid, 'SELECT') "
+                               "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+                               "ON n.oid = c.relnamespace WHERE ") +
+                           kRelations +
+                           QByteArrayLiteral(" AND n.nspname <> 'information_schema' AND n.nspname NOT LIKE 'pg\\_%' "
+                                             "ORDER BY 1, 2");
+    const TResult result =
+        Run(connection.get(), FormatMessage("Cannot read the tables of database %s", {database.Name}), sql.constData());
+    QList<TTableEntry> entries;
+    for (int row = 0; row < PQntuples(result.get()); ++row) {
+        const QString schema = Value(result.get(), row, 0);
+        const QString table = Value(result.get(), row, 1);
+        const bool visible = PQgetvalue(result.get(), row, 2)[0] == 't';
+        entries.append({visible ? table : schema + u'.' + table, visible ? QString() : schema,
+                        PQgetvalue(result.get(), row, 3)[0] == 't', PQgetvalue(result.get(), row, 4)[0] == 't'});
+    }
+    return entries;
+}
+
 std::unique_ptr<TCursor> TPostgresDriver::OpenTable(const TAliasInfo& database, const QString& tableName)
 {
     TConnection connection = Connect(database);

@@ -13,6 +13,10 @@
 class TPostgresDriver : public TDriver {
 public:
     QStringList TableNames(const TAliasInfo& database, bool extensions, bool systemTables) override;
+    // Views marked, tables the role may not read marked, and never the
+    // server's catalogs (pg_catalog, information_schema), which hold
+    // hundreds of relations no query of the user's is about.
+    QList<TTableEntry> TableEntries(const TAliasInfo& database, bool extensions, bool systemTables) override;
     std::unique_ptr<TCursor> OpenTable(const TAliasInfo& database, const QString& tableName) override;
     // Raises: the server's tables are read on the server, never loaded.
     QString PrepareForSQL(TLocalSQL& engine, const TAliasInfo& database,

@@ -51,26 +51,48 @@ QString StoredTableName(sqlite3* db, const QString& schema, const QString& table
 
 } // namespace
 
-QStringList TSQLiteDriver::TableNames(const TAliasInfo& database, bool, bool systemTables)
+namespace {
+
+// The tables and views of Database, each with whether it is a view.
+QList<QPair<QString, bool>> ListTables(const TAliasInfo& database, bool systemTables)
 {
     sqlite3* db = OpenReadOnly(database);
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, sqlite3_close);
     sqlite3_stmt* statement = nullptr;
     const char* sql = systemTables
-                          ? "SELECT name FROM sqlite_master WHERE type IN ('table','view') "
-                            "UNION ALL SELECT 'sqlite_master' ORDER BY 1"
-                          : "SELECT name FROM sqlite_master WHERE type IN ('table','view') "
+                          ? "SELECT name, type = 'view' FROM sqlite_master WHERE type IN ('table','view') "
+                            "UNION ALL SELECT 'sqlite_master', 0 ORDER BY 1"
+                          : "SELECT name, type = 'view' FROM sqlite_master WHERE type IN ('table','view') "
                             "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY 1";
     if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
         RaiseSQLiteError(db, FormatMessage("Cannot read database %s", {database.Path()}));
-    QStringList names;
+    QList<QPair<QString, bool>> tables;
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-        names.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
+        tables.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))),
+                       sqlite3_column_int(statement, 1) != 0});
     sqlite3_finalize(statement);
     if (rc != SQLITE_DONE)
         RaiseSQLiteError(db, FormatMessage("Cannot read database %s", {database.Path()}));
+    return tables;
+}
+
+} // namespace
+
+QStringList TSQLiteDriver::TableNames(const TAliasInfo& database, bool, bool systemTables)
+{
+    QStringList names;
+    for (const auto& [name, view] : ListTables(database, systemTables))
+        names.append(name);
     return names;
+}
+
+QList<TTableEntry> TSQLiteDriver::TableEntries(const TAliasInfo& database, bool, bool systemTables)
+{
+    QList<TTableEntry> entries;
+    for (const auto& [name, view] : ListTables(database, systemTables))
+        entries.append({name, QString(), view, true});
+    return entries;
 }
 
 std::unique_ptr<TCursor> TSQLiteDriver::OpenTable(const TAliasInfo& database, const QString& tableName)

@@ -6,6 +6,8 @@
 class TSQLiteDriver : public TDriver {
 public:
     QStringList TableNames(const TAliasInfo& database, bool extensions, bool systemTables) override;
+    // Views marked.
+    QList<TTableEntry> TableEntries(const TAliasInfo& database, bool extensions, bool systemTables) override;
     std::unique_ptr<TCursor> OpenTable(const TAliasInfo& database, const QString& tableName) override;
     QString PrepareForSQL(TLocalSQL& engine, const TAliasInfo& database,
                           const QString& tableName) override;

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -137,6 +138,51 @@ TEST_F(PostgresDriverTest, TablesOutsideTheSearchPathAreNamedWithTheirSchema)
     EXPECT_FALSE(tables.contains("pg_class"));
     EXPECT_TRUE(Session.GetTableNames("PG", "*", false, true).contains("pg_class"));
     EXPECT_EQ(Session.GetTableNames("PG", "oq_sales.*"), QStringList{"oq_sales.Region"});
+}
+
+// The add-table dialog's list of a server: the user's own tables first,
+// then each other schema's; views marked, tables the role may not read
+// marked, the server's catalogs left out even where system tables are
+// asked for.
+TEST_F(PostgresDriverTest, TableEntriesTellViewsAndUnreadableTablesAndLeaveOutTheCatalogs)
+{
+    TAdminConnection admin;
+    admin.Exec("SELECT pg_advisory_lock(4244)");
+    admin.Exec("DO $$ BEGIN IF to_regclass('public.oq_entries_view') IS NULL THEN "
+               "CREATE VIEW oq_entries_view AS SELECT 1 AS n; END IF; END $$");
+    admin.Exec("SELECT pg_advisory_unlock(4244)");
+    const QList<TTableEntry> entries = Session.GetTableEntries("PG", "*", false, true);
+    QStringList names;
+    for (const TTableEntry& entry : entries)
+        names.append(entry.Name);
+    EXPECT_FALSE(names.contains("pg_class"));
+    EXPECT_FALSE(names.contains("information_schema.tables"));
+    const auto entry = [&](const QString& name) {
+        const auto it = std::find_if(entries.cbegin(), entries.cend(), [&](const TTableEntry& e) { return e.Name == name; });
+        return it == entries.cend() ? TTableEntry{"missing", "", false, false} : *it;
+    };
+    const struct {
+        const char* Name;
+        const char* Schema;
+        bool View;
+        bool Readable;
+    } cases[] = {
+        {"customer", "", false, true},
+        {"oq_entries_view", "", true, true},
+        {"oq_sales.Region", "oq_sales", false, true},
+        // Another role keeps it to itself (scripts/pg-clusters makes it).
+        {"oq_unreadable", "", false, false},
+    };
+    for (const auto& c : cases) {
+        const TTableEntry found = entry(c.Name);
+        EXPECT_EQ(found.Name, c.Name);
+        EXPECT_EQ(found.Schema, c.Schema) << c.Name;
+        EXPECT_EQ(found.View, c.View) << c.Name;
+        EXPECT_EQ(found.Readable, c.Readable) << c.Name;
+    }
+    // The search path's tables first, then the other schemas'.
+    EXPECT_LT(names.indexOf("orders"), names.indexOf("oq_sales.Region"));
+    EXPECT_EQ(names.lastIndexOf(QRegularExpression("[^.]*")) + 1, names.indexOf(QRegularExpression(".*\\..*")));
 }
 
 TEST_F(PostgresDriverTest, TablesOpenWithTheirFieldKindsAndValues)

@@ -260,10 +260,12 @@ void TFormQuery::CacheTableFields(const QString& database, const QString& tableN
     if (!database.isEmpty())
         table->SetDatabaseName(database);
     table->SetTableName(tableName);
-    table->Open(); // an error leaves no entry and no table behind
+    // The fields alone: the table is not opened, so no rows are read and a
+    // server keeps no transaction (nor its locks) for the editor. An error
+    // leaves no entry and no table behind.
     QStringList names;
-    for (int i = 0; i < table->FieldCount(); ++i)
-        names.append(table->Fields(i)->FieldName());
+    for (const TFieldDef& def : table->Structure())
+        names.append(def.Name);
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(names.begin(), names.end(),
@@ -399,8 +401,11 @@ TFieldType TFormQuery::FieldKind(const QString& alias, const QString& fieldName)
     const TOQTableFieldsRec* entry = FieldNamesOf(alias);
     if (!entry || !entry->Table)
         return TFieldType::ftUnknown;
-    const TField* field = entry->Table->FindField(fieldName);
-    return field ? field->DataType() : TFieldType::ftUnknown;
+    for (const TFieldDef& def : entry->Table->Structure()) {
+        if (def.Name.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return def.DataType;
+    }
+    return TFieldType::ftUnknown;
 }
 
 QStringList TFormQuery::LinkLinesOf(const QString& alias)

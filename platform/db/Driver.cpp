@@ -57,6 +57,11 @@ QList<TTableEntry> TDriver::TableEntries(const TAliasInfo& database, bool extens
     return entries;
 }
 
+QList<TFieldDef> TDriver::TableFieldDefs(const TAliasInfo& database, const QString& tableName)
+{
+    return OpenTable(database, tableName)->FieldDefs();
+}
+
 QString TDriver::StatementOnServer(const TAliasInfo&, const QString& sql)
 {
     return sql;

@@ -47,6 +47,10 @@ public:
     // tables and which ones the user may read, and leaves out its own
     // catalogs, which are no tables of the user's.
     virtual QList<TTableEntry> TableEntries(const TAliasInfo& database, bool extensions, bool systemTables);
+    // The fields of a table, without reading its rows where the database
+    // can tell them otherwise (by default the table is opened and closed
+    // again). Raises as OpenTable does.
+    virtual QList<TFieldDef> TableFieldDefs(const TAliasInfo& database, const QString& tableName);
     // Raises EDatabaseError naming the table when there is none.
     virtual std::unique_ptr<TCursor> OpenTable(const TAliasInfo& database,
                                                const QString& tableName) = 0;

@@ -24,6 +24,7 @@ public:
     TFieldType DataType() const { return FDef.DataType; }
     int Size() const { return FDef.Size; }
     int Index() const { return FIndex; }
+    const TFieldDef& Def() const { return FDef; }
 
     // A format for dates and times in Qt's notation ("dd.MM.yyyy"); empty
     // for the locale's short form.

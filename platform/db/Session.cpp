@@ -212,6 +212,18 @@ std::unique_ptr<TCursor> TSession::OpenTable(const QString& database, const QStr
     return DriverOf(info).OpenTable(info, tableName);
 }
 
+QList<TFieldDef> TSession::GetTableFieldDefs(const QString& database, const QString& tableName)
+{
+    const TLongWork work;
+    if (database.isEmpty()) {
+        const QFileInfo file(tableName);
+        const TAliasInfo folder = ResolveDatabase(file.absolutePath() + u'/');
+        return DriverOf(folder).TableFieldDefs(folder, file.fileName());
+    }
+    const TAliasInfo info = ResolveDatabase(database);
+    return DriverOf(info).TableFieldDefs(info, tableName);
+}
+
 std::unique_ptr<TCursor> TSession::ExecuteSQL(const QString& sql, const QString& databaseName)
 {
     const TLongWork work;

@@ -68,6 +68,9 @@ public:
     // Opens a table: Database as above, or empty with a full file path as
     // TableName. Raises an error naming the table or database it misses.
     virtual std::unique_ptr<TCursor> OpenTable(const QString& database, const QString& tableName);
+    // The fields of that table, its rows not read where the database can
+    // tell them otherwise (a server's catalog). Raises as OpenTable does.
+    QList<TFieldDef> GetTableFieldDefs(const QString& database, const QString& tableName);
 
     // Runs SQL text on the session's local SQL engine; DatabaseName is the
     // database that names without an alias refer to.

@@ -10,6 +10,22 @@ void TTable::SetTableName(const QString& name)
     if (Active())
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
     FTableName = name;
+    FStructure.clear();
+    FStructureRead = false;
+}
+
+const QList<TFieldDef>& TTable::Structure()
+{
+    if (!FStructureRead) {
+        if (Active()) {
+            for (int i = 0; i < FieldCount(); ++i)
+                FStructure.append(Fields(i)->Def());
+        } else {
+            FStructure = DBSession()->GetTableFieldDefs(DatabaseName(), FTableName);
+        }
+        FStructureRead = true;
+    }
+    return FStructure;
 }
 
 QStringList TTable::FieldNames()

@@ -13,10 +13,15 @@ public:
 
     // The table's field names in field order; opens the table if needed.
     QStringList FieldNames();
+    // The table's fields, read once without opening the table (a server
+    // reads no row for them); those of the open table when it is open.
+    const QList<TFieldDef>& Structure();
 
 protected:
     std::unique_ptr<TCursor> CreateCursor() override;
 
 private:
     QString FTableName;
+    QList<TFieldDef> FStructure;
+    bool FStructureRead = false;
 };

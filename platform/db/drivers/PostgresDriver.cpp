@@ -620,6 +620,20 @@ std::unique_ptr<TCursor> TPostgresDriver::OpenTable(const TAliasInfo& database, 
                                              QHash<QString, QString>());
 }
 
+QList<TFieldDef> TPostgresDriver::TableFieldDefs(const TAliasInfo& database, const QString& tableName)
+{
+    const TConnection connection = Connect(database);
+    const QString table = ServerTableName(connection.get(), database, tableName);
+    if (table.isEmpty())
+        throw EDatabaseError(FormatMessage("Table %s does not exist in database %s", {tableName, database.Name}));
+    const TResult result = Run(connection.get(), FormatMessage("Cannot read table %s", {tableName}),
+                               (QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" LIMIT 0")).toUtf8().constData());
+    QList<TFieldDef> defs;
+    for (int i = 0; i < PQnfields(result.get()); ++i)
+        defs.append(FieldDefOf(result.get(), i));
+    return defs;
+}
+
 QString TPostgresDriver::PrepareForSQL(TLocalSQL&, const TAliasInfo& database, const QString& tableName)
 {
     throw EDatabaseError(

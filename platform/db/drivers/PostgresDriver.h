@@ -18,6 +18,9 @@ public:
     // hundreds of relations no query of the user's is about.
     QList<TTableEntry> TableEntries(const TAliasInfo& database, bool extensions, bool systemTables) override;
     std::unique_ptr<TCursor> OpenTable(const TAliasInfo& database, const QString& tableName) override;
+    // From a statement that the server plans and answers with no row: no
+    // cursor, no transaction left open, no lock kept.
+    QList<TFieldDef> TableFieldDefs(const TAliasInfo& database, const QString& tableName) override;
     // Raises: the server's tables are read on the server, never loaded.
     QString PrepareForSQL(TLocalSQL& engine, const TAliasInfo& database,
                           const QString& tableName) override;

@@ -185,6 +185,34 @@ TEST_F(PostgresDriverTest, TableEntriesTellViewsAndUnreadableTablesAndLeaveOutTh
     EXPECT_EQ(names.lastIndexOf(QRegularExpression("[^.]*")) + 1, names.indexOf(QRegularExpression(".*\\..*")));
 }
 
+// The editor learns a table's fields without reading its rows: the server
+// plans a statement that returns none, and no connection, transaction or
+// lock is left behind while the editor is open.
+TEST_F(PostgresDriverTest, ATablesFieldsAreReadWithoutItsRowsOrAnOpenTransaction)
+{
+    Session.AddAlias("PGFIELDS", "POSTGRESQL", ServerParams());
+    TTable table;
+    table.SetDBSession(&Session);
+    table.SetDatabaseName("PGFIELDS");
+    table.SetTableName("CUSTOMER");
+    QStringList names;
+    for (const TFieldDef& def : table.Structure())
+        names.append(def.Name);
+    EXPECT_EQ(names.mid(0, 3), (QStringList{"CustNo", "Company", "Country"}));
+    EXPECT_EQ(table.Structure().at(0).DataType, TFieldType::ftInteger);
+    EXPECT_FALSE(table.Active());
+    TAdminConnection admin;
+    EXPECT_EQ(admin.Exec("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'Orvo Query PGFIELDS'"), "0");
+    // A table that is not there says so, as opening it does.
+    table.SetTableName("SUPPLIERS");
+    try {
+        table.Structure();
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Table SUPPLIERS does not exist in database PGFIELDS");
+    }
+}
+
 TEST_F(PostgresDriverTest, TablesOpenWithTheirFieldKindsAndValues)
 {
     TTable table;

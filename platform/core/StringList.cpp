@@ -59,6 +59,10 @@ void TStringList::EndUpdate()
 
 void TStringList::Changed()
 {
-    if (FUpdateCount == 0 && OnChange)
+    if (FUpdateCount != 0)
+        return;
+    if (FOwnerNotify)
+        FOwnerNotify(this);
+    if (OnChange)
         OnChange(this);
 }

@@ -35,11 +35,17 @@ public:
     void EndUpdate();
     int UpdateCount() const { return FUpdateCount; }
 
+    // Called on every change, for anyone who wants to know.
     TNotifyEvent OnChange;
+    // Called on every change before OnChange, for the object the list
+    // belongs to (a query that closes when its SQL text changes): kept apart
+    // so that whoever sets OnChange cannot take it away.
+    void SetOwnerNotify(TNotifyEvent handler) { FOwnerNotify = std::move(handler); }
 
 private:
     void Changed();
 
     QStringList FLines;
     int FUpdateCount = 0;
+    TNotifyEvent FOwnerNotify;
 };

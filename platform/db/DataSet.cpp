@@ -7,7 +7,14 @@
 
 TDataSet::TDataSet() = default;
 
-TDataSet::~TDataSet() = default;
+TDataSet::~TDataSet()
+{
+    // A grid model still attached lets go of the data set here, instead
+    // of reading it after it is gone.
+    FDestroying = true;
+    FActive = false;
+    NotifyState();
+}
 
 void TDataSet::SetDatabaseName(const QString& name)
 {

@@ -42,6 +42,9 @@ public:
     bool IsEmpty();
     int RecNo() const { return FCurrent; }
 
+    // The fields of the open data set. They live while it is open: Close
+    // (and destroying the data set) deletes them, so a TField* must not be
+    // kept across a Close.
     int FieldCount() const { return int(FFields.size()); }
     TField* Fields(int index) const;
     // Letter case is ignored; null when there is none.
@@ -66,10 +69,13 @@ public:
     // The value of field Index in the current row.
     QVariant CurrentValue(int index) const override;
 
-    // Observers of opening and closing (a grid model).
+    // Observers of opening and closing (a grid model), told also when the
+    // data set goes: Destroying() is then true, and the observer must let
+    // go of it.
     using TStateHandler = std::function<void(TDataSet* sender)>;
     void AddStateObserver(void* owner, TStateHandler handler);
     void RemoveStateObserver(void* owner);
+    bool Destroying() const { return FDestroying; }
 
     void Loaded() override;
 
@@ -95,4 +101,5 @@ private:
     bool FEof = true;
     bool FAllFetched = false;
     std::vector<std::pair<void*, TStateHandler>> FObservers;
+    bool FDestroying = false;
 };

@@ -17,7 +17,11 @@ void TDataSetModel::SetDataSet(TDataSet* dataSet)
         FDataSet->RemoveStateObserver(this);
     FDataSet = dataSet;
     if (FDataSet)
-        FDataSet->AddStateObserver(this, [this](TDataSet*) { Reset(); });
+        FDataSet->AddStateObserver(this, [this](TDataSet* sender) {
+            if (sender->Destroying())
+                FDataSet = nullptr;
+            Reset();
+        });
     Reset();
 }
 

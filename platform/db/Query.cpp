@@ -6,12 +6,12 @@
 
 TQuery::TQuery()
 {
-    FSQL.OnChange = [this](TStringList*) { Close(); };
+    FSQL.SetOwnerNotify([this](TStringList*) { Close(); });
 }
 
 TQuery::~TQuery()
 {
-    FSQL.OnChange = nullptr;
+    FSQL.SetOwnerNotify(nullptr);
 }
 
 void TQuery::DefineProperties(TFiler& filer)

@@ -62,3 +62,24 @@ TEST_F(DataSetModelTest, OpeningAndClosingResetTheModel)
     Model.SetDataSet(&Query);
     EXPECT_EQ(Model.columnCount(), 1) << "hidden fields are not shown";
 }
+
+// A data set that goes while a model shows it leaves the model empty, not
+// reading freed memory (the sanitizer build sees any such read).
+TEST_F(EngineFixture, AModelLetsGoOfADataSetThatIsDestroyed)
+{
+    TDataSetModel model;
+    auto query = std::make_unique<TQuery>();
+    query->SetDBSession(&Session);
+    query->SQL().Assign({"SELECT 1 AS A UNION ALL SELECT 2"});
+    model.SetDataSet(query.get());
+    query->Open();
+    ASSERT_EQ(model.columnCount(), 1);
+    query.reset();
+    EXPECT_EQ(model.DataSet(), nullptr);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 0);
+    EXPECT_FALSE(model.canFetchMore({}));
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal), QVariant());
+    model.fetchMore({});
+    model.FetchAll();
+}

@@ -219,6 +219,15 @@ TEST_F(DataSetTest, ChangingTheSQLTextClosesTheQuery)
     Query.SQL().Add("-- another line");
     EXPECT_FALSE(Query.Active());
     EXPECT_EQ(Query.FieldCount(), 0);
+
+    // A host that watches the text too does not take the query's own
+    // reaction away.
+    int told = 0;
+    Query.SQL().OnChange = [&told](TStringList*) { ++told; };
+    Query.Open();
+    Query.SQL().Add("-- one more");
+    EXPECT_FALSE(Query.Active());
+    EXPECT_EQ(told, 1);
 }
 
 TEST_F(DataSetTest, KeptRowsGiveTheValuesReadAtOnce)

@@ -43,15 +43,21 @@ function(oq_add_library target export_name)
   install(FILES ${headers} DESTINATION ${OQ_INSTALL_INCLUDEDIR})
 endfunction()
 
-# oq_add_test(<name> [GUI] SOURCES <files...> LIBS <targets...>)
+# oq_add_test(<name> [GUI|HOST_GUI] SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable; every test case becomes its own ctest entry and
 # runs headless on Qt's offscreen platform. GUI tests run inside the
-# program's application object (tests/GuiTestMain.cpp).
+# program's application object (tests/GuiTestMain.cpp), HOST_GUI tests
+# inside a plain QApplication, as a host program's (tests/HostGuiTestMain.cpp).
 function(oq_add_test name)
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;HOST_GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_GUI)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/GuiTestMain.cpp)
+    target_link_libraries(${name} PRIVATE oqui oqdrivers Qt6::Test)
+    set(main_library "")
+  elseif(ARG_HOST_GUI)
+    # Inside a plain QApplication, as a host program runs the library.
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/HostGuiTestMain.cpp)
     target_link_libraries(${name} PRIVATE oqui oqdrivers Qt6::Test)
     set(main_library "")
   else()

@@ -17,5 +17,12 @@ void SetFileDialogHandler(TFileDialogHandler handler)
 
 bool ExecuteFileDialog(TFileDialogRequest& request)
 {
-    return Handler() ? Handler()(request) : false;
+    if (Handler())
+        return Handler()(request);
+    // Not silently: a program without windows, or a host that has not
+    // given the library its dialogs yet, learns why nothing was shown.
+    qWarning("No file dialog can be shown for \"%s\": the program has not installed the window hooks "
+             "(InstallWindowHooks)",
+             qUtf8Printable(request.Title));
+    return false;
 }

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 
 namespace {
 
@@ -48,16 +49,33 @@ bool ExecuteQtFileDialog(TFileDialogRequest& request)
     return true;
 }
 
+// The default error box: modal over the active window.
+void ShowErrorBox(const QString& message)
+{
+    // Logged too, so that an error is never lost, whatever the window
+    // system does with the box.
+    qWarning("%s", qUtf8Printable(message));
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    QMessageBox box(QMessageBox::Critical, TApplication::Instance() ? TApplication::Instance()->Title() : QString(),
+                    message, QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
 } // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+void InstallWindowHooks()
 {
-    OnException = [](const QString& message) {
-        QMessageBox box(QMessageBox::Critical, Instance() ? Instance()->Title() : QString(), message,
-                        QMessageBox::Ok, QApplication::activeWindow());
-        box.exec();
-    };
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
     TBusyCursor::SetHandler([](bool busy) {
+        // The cursor belongs to the window thread; work of another thread
+        // shows none.
+        const QCoreApplication* application = QCoreApplication::instance();
+        if (!qobject_cast<const QGuiApplication*>(application) || QThread::currentThread() != application->thread())
+            return;
         if (busy)
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         else
@@ -67,11 +85,13 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     InstallProgressWindow();
 }
 
-TApplication::~TApplication()
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
-    TBusyCursor::SetHandler(nullptr);
-    SetFileDialogHandler(nullptr);
+    OnException = ShowErrorBox;
+    InstallWindowHooks();
 }
+
+TApplication::~TApplication() = default;
 
 TApplication* TApplication::Instance()
 {
@@ -108,6 +128,8 @@ void TApplication::HandleException()
     }
     if (TApplication* application = Instance())
         application->ShowException(message);
+    else
+        ShowErrorBox(message); // a host's own QApplication
 }
 
 // The last line of defence, for handlers not wrapped in EventHandler: an

@@ -35,6 +35,14 @@ private:
     QString FTitle;
 };
 
+// Gives the library's windows and components what they show a user with:
+// the busy cursor (from the window thread only), the file dialogs of
+// OpenFromDialog and SaveToDialog, and the progress window with Cancel of a
+// long statement. The application object does it; a host program with its
+// own QApplication calls it once after creating it (the library's windows
+// also call it when they are made). Calling it again does nothing.
+void InstallWindowHooks();
+
 // Wraps an event handler (a slot): an error it raises goes to the default
 // error handler right there. Qt's own code is not made to be unwound by an
 // exception, so errors are caught before they reach it.

@@ -2,7 +2,6 @@
 
 #include "Application.h"
 #include "DataSetModel.h"
-#include "ProgressWindow.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -13,7 +12,7 @@ TDBGrid::TDBGrid(QWidget* parent)
     : QTableView(parent), LIncomplete(new QLabel(this)), LRowCount(new QLabel(this)),
       FModel(new TDataSetModel(this))
 {
-    InstallProgressWindow();
+    InstallWindowHooks();
     LIncomplete->setObjectName(QStringLiteral("LIncomplete"));
     LIncomplete->setWordWrap(true);
     LIncomplete->setAutoFillBackground(true);

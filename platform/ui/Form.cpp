@@ -1,6 +1,6 @@
 #include "Form.h"
 
-#include "ProgressWindow.h"
+#include "Application.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -9,8 +9,9 @@
 TForm::TForm(QWidget* parent) : QDialog(parent)
 {
     setFont(UIFont());
-    // The forms run queries: a long one shows its progress and Cancel.
-    InstallProgressWindow();
+    // The forms run queries (a long one shows its progress and Cancel) and
+    // show file dialogs, also under a host's own QApplication.
+    InstallWindowHooks();
 }
 
 TForm::~TForm()

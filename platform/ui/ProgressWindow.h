@@ -24,8 +24,6 @@ protected:
     void reject() override;
 };
 
-// Has the engine's long work show a TProgressWindow in this program. Called
-// by the application object and by the windows that run queries, so that a
-// host program with a plain QApplication gets it too; calling it again does
-// nothing.
+// Has the engine's long work show a TProgressWindow in this program (part
+// of InstallWindowHooks); calling it again does nothing.
 void InstallProgressWindow();

@@ -5,8 +5,16 @@
 #include "LongWork.h"
 
 #include <QHash>
+#include <QReadWriteLock>
 
 namespace {
+
+// Drivers are found from every thread that runs queries.
+QReadWriteLock& RegistryLock()
+{
+    static QReadWriteLock lock;
+    return lock;
+}
 
 QHash<QString, TDriver*>& Registry()
 {
@@ -74,10 +82,12 @@ bool TDriver::IsTableFileName(const QString&) const
 
 void RegisterDriver(const QString& name, TDriver* driver)
 {
+    const QWriteLocker locked(&RegistryLock());
     Registry().insert(name, driver);
 }
 
 TDriver* FindDriver(const QString& name)
 {
+    const QReadLocker locked(&RegistryLock());
     return Registry().value(name);
 }

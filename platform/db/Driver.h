@@ -83,7 +83,8 @@ public:
 // the drivers sit in a layer above it and register themselves
 // (RegisterBuiltInDrivers), so the engine never depends on them. A driver
 // registered under a known name replaces the earlier one; the registry does
-// not own it.
+// not own it. Any thread may register and find drivers; a driver serves
+// several threads at once.
 void RegisterDriver(const QString& name, TDriver* driver);
 // The driver of that name (STANDARD, SQLITE, ...); null when there is none.
 TDriver* FindDriver(const QString& name);

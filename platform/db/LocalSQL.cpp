@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 #include <QUrl>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <limits>
@@ -472,7 +473,7 @@ QString TLocalSQL::QualifiedName(const TLoaded& loaded)
 
 QString TLocalSQL::NewTableName(const QString& key)
 {
-    static int generation = 0;
+    static std::atomic<int> generation = 0;
     return QStringLiteral("t%1:%2").arg(++generation).arg(QFileInfo(key).fileName());
 }
 

@@ -11,9 +11,15 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <memory>
+#include <thread>
+
 namespace {
 
 const QString kSampleAlias = QStringLiteral("DBDEMOS");
+
+// The thread that loaded the library: the program's main thread.
+const std::thread::id GLoadingThread = std::this_thread::get_id();
 
 bool IsDirectoryPath(const QString& database)
 {
@@ -251,12 +257,25 @@ TLocalSQL& TSession::LocalSQL()
 
 TSession& Session()
 {
-    static TSession* session = [] {
-        auto* s = new TSession;
+    // A session's engine is one connection used by one thread at a time:
+    // each thread has its own default session, over the same aliases. The
+    // main thread's lives as long as the program (data sets of static
+    // objects may use it to the end); another thread's goes with it.
+    static TSession* mainSession = nullptr;
+    thread_local std::unique_ptr<TSession> own;
+    const auto make = [] {
+        auto s = std::make_unique<TSession>();
         s->LoadAliasFile(TSession::DefaultAliasFile());
         return s;
-    }();
-    return *session;
+    };
+    if (std::this_thread::get_id() == GLoadingThread) {
+        if (!mainSession)
+            mainSession = make().release();
+        return *mainSession;
+    }
+    if (!own)
+        own = make();
+    return *own;
 }
 
 QString SampleDataPath()

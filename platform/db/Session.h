@@ -90,7 +90,10 @@ private:
     std::unique_ptr<TLocalSQL> FLocalSQL;
 };
 
-// The default session of the program, reading the user's alias file.
+// The default session of the calling thread, reading the user's alias
+// file. A session, and the data sets that use it, serve one thread at a
+// time: each thread has its own default session, so queries may run in
+// several threads at once as long as each uses its own session.
 TSession& Session();
 
 // The folder of the generated sample data that DBDEMOS names by default.

@@ -62,7 +62,30 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const
     const QVariant value = FDataSet->RowValue(index.row(), field->Index());
     switch (role) {
     case Qt::DisplayRole:
-        return field->DisplayTextOf(value);
+        if (value.isNull())
+            return QVariant();
+        switch (field->DataType()) {
+        case TFieldType::ftSmallint:
+        case TFieldType::ftInteger:
+        case TFieldType::ftLargeint:
+        case TFieldType::ftFloat:
+        case TFieldType::ftCurrency:
+        case TFieldType::ftBoolean:
+            return value;
+        case TFieldType::ftBCD: {
+            // Decimals come as their exact text; as a number they sort.
+            bool number = false;
+            const double real = value.toDouble(&number);
+            return number ? QVariant(real) : QVariant(field->DisplayTextOf(value));
+        }
+        case TFieldType::ftDate:
+        case TFieldType::ftTime:
+        case TFieldType::ftDateTime:
+            // A value kept as the database's text (infinity) stays text.
+            return value.typeId() == QMetaType::QString ? QVariant(field->DisplayTextOf(value)) : value;
+        default:
+            return field->DisplayTextOf(value);
+        }
     case Qt::EditRole:
         return value;
     case Qt::TextAlignmentRole:
@@ -80,6 +103,14 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const
     default:
         return QVariant();
     }
+}
+
+QString TDataSetModel::DisplayText(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.row() >= FRows || index.column() >= FColumns.size() || !FDataSet)
+        return QString();
+    const TField* field = FColumns.at(index.column());
+    return field->DisplayTextOf(FDataSet->RowValue(index.row(), field->Index()));
 }
 
 QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const

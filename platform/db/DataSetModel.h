@@ -12,7 +12,14 @@ class TField;
 // view asks for them (canFetchMore/fetchMore), so a huge result shows its
 // first screen at once and memory grows with what was scrolled. Opening and
 // closing the data set resets the model.
+//
+// The display role gives typed values for numbers, dates, times and flags
+// (a sorting proxy then orders 9925.79 before 24985.7), text for the rest;
+// DisplayText gives a value formatted as its field shows it, which is what
+// TDBGrid draws.
 class TDataSetModel : public QAbstractTableModel {
+    Q_OBJECT
+
 public:
     explicit TDataSetModel(QObject* parent = nullptr);
     ~TDataSetModel() override;
@@ -41,6 +48,10 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // The value at Index as its field formats it (DisplayFormat, the
+    // locale's dates, "True"/"False"); empty for NULL.
+    QString DisplayText(const QModelIndex& index) const;
+
     bool canFetchMore(const QModelIndex& parent) const override;
     // Reads every row left, as one piece of work (a long read shows the
     // progress window and can be cancelled, which leaves the result

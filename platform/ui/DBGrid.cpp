@@ -6,7 +6,27 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStyledItemDelegate>
 #include <QTimer>
+
+namespace {
+
+// Draws each value as its field formats it, not as Qt writes the typed
+// value the model gives for sorting.
+class TFieldTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (const auto* model = qobject_cast<const TDataSetModel*>(index.model()))
+            option->text = model->DisplayText(index);
+    }
+};
+
+} // namespace
 
 TDBGrid::TDBGrid(QWidget* parent)
     : QTableView(parent), LIncomplete(new QLabel(this)), LRowCount(new QLabel(this)),
@@ -24,6 +44,7 @@ TDBGrid::TDBGrid(QWidget* parent)
     // A click in the corner still selects everything.
     LRowCount->setAttribute(Qt::WA_TransparentForMouseEvents);
     setModel(FModel);
+    setItemDelegate(new TFieldTextDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setTabKeyNavigation(true);

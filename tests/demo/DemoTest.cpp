@@ -79,7 +79,7 @@ protected:
             model.fetchMore({});
         QStringList rows;
         for (int r = 0; r < model.rowCount(); ++r)
-            rows.append(model.data(model.index(r, 0)).toString() + u'/' + model.data(model.index(r, 1)).toString());
+            rows.append(model.DisplayText(model.index(r, 0)) + u'/' + model.DisplayText(model.index(r, 1)));
         return rows;
     }
 
@@ -296,7 +296,8 @@ TEST_F(DemoTest, EditThenOkShowsTheEditedResult)
     EXPECT_EQ(GridRows(), expected);
 }
 
-// Every row of the grid with all its columns, as "a/b/c".
+// Every row of the grid with all its columns as the grid shows them, as
+// "a/b/c".
 static QStringList AllColumns(TDataSetModel& model)
 {
     while (model.canFetchMore({}))
@@ -305,7 +306,7 @@ static QStringList AllColumns(TDataSetModel& model)
     for (int r = 0; r < model.rowCount(); ++r) {
         QStringList values;
         for (int c = 0; c < model.columnCount(); ++c)
-            values.append(model.data(model.index(r, c)).toString());
+            values.append(model.DisplayText(model.index(r, c)));
         rows.append(values.join(u'/'));
     }
     return rows;

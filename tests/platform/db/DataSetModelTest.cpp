@@ -4,6 +4,8 @@
 #include "EngineFixture.h"
 #include "Query.h"
 
+#include <QSortFilterProxyModel>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,6 +43,28 @@ TEST_F(DataSetModelTest, RowsAreReadAsTheViewAsksForThem)
     EXPECT_EQ(Model.data(Model.index(99, 0), Qt::TextAlignmentRole).toInt() & Qt::AlignRight, int(Qt::AlignRight));
 }
 
+// A host's sorting proxy orders numbers and dates by value: the display
+// role gives them typed, and DisplayText gives what the grid draws.
+TEST_F(DataSetModelTest, NumbersAndDatesSortByValueInAProxy)
+{
+    Query.SQL().Assign({"SELECT 9925.79 AS Total, DATE('2024-03-01') AS Day, 'x' AS Note",
+                        "UNION ALL SELECT 24985.7, DATE('2023-12-24'), 'y'",
+                        "UNION ALL SELECT 700, DATE('2024-01-05'), 'z'"});
+    Query.Open();
+    while (Model.canFetchMore({}))
+        Model.fetchMore({});
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&Model);
+    proxy.sort(0);
+    QStringList totals;
+    for (int r = 0; r < proxy.rowCount(); ++r)
+        totals.append(proxy.data(proxy.index(r, 0)).toString());
+    EXPECT_EQ(totals, (QStringList{"700", "9925.79", "24985.7"}));
+    EXPECT_EQ(Model.data(Model.index(0, 0)).typeId(), QMetaType::Double);
+    EXPECT_EQ(Model.DisplayText(Model.index(0, 0)), "9925.79");
+    EXPECT_EQ(Model.data(Model.index(0, 2)), QVariant("x"));
+}
+
 TEST_F(DataSetModelTest, OpeningAndClosingResetTheModel)
 {
     Query.SQL().Assign({"SELECT Company, LastInvoice FROM ':SALES:CUSTOMER' ORDER BY CustNo"});
@@ -49,7 +73,8 @@ TEST_F(DataSetModelTest, OpeningAndClosingResetTheModel)
         Model.fetchMore({});
     EXPECT_EQ(Model.rowCount(), 3);
     EXPECT_EQ(Model.data(Model.index(2, 0)), QVariant("Cedar Inc"));
-    EXPECT_EQ(Model.data(Model.index(1, 1)), QVariant(QString())) << "NULL shows empty";
+    EXPECT_EQ(Model.data(Model.index(1, 1)), QVariant()) << "NULL has no value";
+    EXPECT_EQ(Model.DisplayText(Model.index(1, 1)), "") << "NULL shows empty";
 
     Query.Close();
     EXPECT_EQ(Model.rowCount(), 0);

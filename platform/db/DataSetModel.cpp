@@ -3,6 +3,24 @@
 #include "DataSet.h"
 #include "LongWork.h"
 
+namespace {
+
+// Kinds shown right-aligned, as numbers.
+bool IsNumberKind(TFieldType type)
+{
+    switch (type) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftLargeint:
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
 TDataSetModel::TDataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 TDataSetModel::~TDataSetModel()
@@ -65,41 +83,26 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const
         if (value.isNull())
             return QVariant();
         switch (field->DataType()) {
-        case TFieldType::ftSmallint:
-        case TFieldType::ftInteger:
-        case TFieldType::ftLargeint:
-        case TFieldType::ftFloat:
-        case TFieldType::ftCurrency:
-        case TFieldType::ftBoolean:
-            return value;
         case TFieldType::ftBCD: {
             // Decimals come as their exact text; as a number they sort.
             bool number = false;
             const double real = value.toDouble(&number);
             return number ? QVariant(real) : QVariant(field->DisplayTextOf(value));
         }
+        case TFieldType::ftBoolean:
+            return value;
         case TFieldType::ftDate:
         case TFieldType::ftTime:
         case TFieldType::ftDateTime:
             // A value kept as the database's text (infinity) stays text.
             return value.typeId() == QMetaType::QString ? QVariant(field->DisplayTextOf(value)) : value;
         default:
-            return field->DisplayTextOf(value);
+            return IsNumberKind(field->DataType()) ? value : QVariant(field->DisplayTextOf(value));
         }
     case Qt::EditRole:
         return value;
     case Qt::TextAlignmentRole:
-        switch (field->DataType()) {
-        case TFieldType::ftSmallint:
-        case TFieldType::ftInteger:
-        case TFieldType::ftLargeint:
-        case TFieldType::ftFloat:
-        case TFieldType::ftCurrency:
-        case TFieldType::ftBCD:
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        default:
-            return int(Qt::AlignLeft | Qt::AlignVCenter);
-        }
+        return int((IsNumberKind(field->DataType()) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     default:
         return QVariant();
     }

@@ -205,29 +205,32 @@ QList<TTableEntry> TSession::GetTableEntries(const QString& database, const QStr
     return entries;
 }
 
-std::unique_ptr<TCursor> TSession::OpenTable(const QString& database, const QString& tableName)
+QString TSession::ResolveTable(const QString& database, const QString& tableName, TAliasInfo& info) const
 {
-    const TLongWork work;
     if (database.isEmpty()) {
         // A full file path as table name: its folder is the database.
         const QFileInfo file(tableName);
-        const TAliasInfo folder = ResolveDatabase(file.absolutePath() + u'/');
-        return DriverOf(folder).OpenTable(folder, file.fileName());
+        info = ResolveDatabase(file.absolutePath() + u'/');
+        return file.fileName();
     }
-    const TAliasInfo info = ResolveDatabase(database);
-    return DriverOf(info).OpenTable(info, tableName);
+    info = ResolveDatabase(database);
+    return tableName;
+}
+
+std::unique_ptr<TCursor> TSession::OpenTable(const QString& database, const QString& tableName)
+{
+    const TLongWork work;
+    TAliasInfo info;
+    const QString table = ResolveTable(database, tableName, info);
+    return DriverOf(info).OpenTable(info, table);
 }
 
 QList<TFieldDef> TSession::GetTableFieldDefs(const QString& database, const QString& tableName)
 {
     const TLongWork work;
-    if (database.isEmpty()) {
-        const QFileInfo file(tableName);
-        const TAliasInfo folder = ResolveDatabase(file.absolutePath() + u'/');
-        return DriverOf(folder).TableFieldDefs(folder, file.fileName());
-    }
-    const TAliasInfo info = ResolveDatabase(database);
-    return DriverOf(info).TableFieldDefs(info, tableName);
+    TAliasInfo info;
+    const QString table = ResolveTable(database, tableName, info);
+    return DriverOf(info).TableFieldDefs(info, table);
 }
 
 std::unique_ptr<TCursor> TSession::ExecuteSQL(const QString& sql, const QString& databaseName)

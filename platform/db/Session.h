@@ -85,6 +85,9 @@ public:
     TLocalSQL& LocalSQL();
 
 private:
+    // The database and the name in it of a table named as OpenTable takes it.
+    QString ResolveTable(const QString& database, const QString& tableName, TAliasInfo& info) const;
+
     QList<TAliasInfo> FAliases;
     QString FAliasFile;
     std::unique_ptr<TLocalSQL> FLocalSQL;

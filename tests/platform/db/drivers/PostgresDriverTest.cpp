@@ -474,15 +474,35 @@ TEST_F(PostgresDriverTest, AResultReadToTheEndHoldsNoLockAndALockedTableEndsTheW
     admin.Exec(QStringLiteral("DROP TABLE %1").arg(table));
 }
 
+// The program's time zone (TZ) set to Zone for a scope, the one it had
+// afterwards.
+class TProgramTimeZone {
+public:
+    explicit TProgramTimeZone(const char* zone) : FPrevious(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        ::tzset();
+    }
+    ~TProgramTimeZone()
+    {
+        if (FPrevious.isEmpty())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", FPrevious);
+        ::tzset();
+    }
+
+private:
+    QByteArray FPrevious;
+};
+
 // The server reads a moment typed without an offset in the session's time
 // zone: the program's own, so that a local time the grid or the picker
 // shows finds its row again.
 TEST_F(PostgresDriverTest, TheSessionKeepsTheProgramsTimeZone)
 {
-    const QByteArray previous = qgetenv("TZ");
     for (const char* zone : {"Europe/Berlin", "America/New_York"}) {
-        qputenv("TZ", zone);
-        ::tzset();
+        const TProgramTimeZone programZone(zone);
         const QString expected = QString::fromUtf8(QTimeZone::systemTimeZoneId());
         EXPECT_EQ(Run({"SELECT current_setting('TimeZone') AS Zone"}, "PG"), QStringList({expected})) << zone;
         // 2024-03-01 12:00:00+02 is 11:00 in Berlin, 05:00 in New York.
@@ -492,11 +512,6 @@ TEST_F(PostgresDriverTest, TheSessionKeepsTheProgramsTimeZone)
                   QStringList({"1"}))
             << zone << " " << local.toStdString();
     }
-    if (previous.isEmpty())
-        qunsetenv("TZ");
-    else
-        qputenv("TZ", previous);
-    ::tzset();
 }
 
 // In the hour a clock is turned back, one wall-clock time is two moments:
@@ -504,9 +519,7 @@ TEST_F(PostgresDriverTest, TheSessionKeepsTheProgramsTimeZone)
 // same moment; every other moment is shown as local time alone.
 TEST_F(PostgresDriverTest, AnAmbiguousLocalTimeIsShownWithItsOffset)
 {
-    const QByteArray previous = qgetenv("TZ");
-    qputenv("TZ", "Europe/Berlin");
-    ::tzset();
+    const TProgramTimeZone programZone("Europe/Berlin");
     const struct {
         const char* Moment;
         const char* Shown;
@@ -525,11 +538,6 @@ TEST_F(PostgresDriverTest, AnAmbiguousLocalTimeIsShownWithItsOffset)
                   QStringList({"True"}))
             << c.Shown;
     }
-    if (previous.isEmpty())
-        qunsetenv("TZ");
-    else
-        qputenv("TZ", previous);
-    ::tzset();
 }
 
 // Values a date or time of Qt cannot hold are shown as psql writes them,

@@ -115,13 +115,24 @@ QString TField::DisplayTextOf(const QVariant& value) const
     case TFieldType::ftDate:
         return DisplayFormat.isEmpty() ? locale.toString(value.toDate(), QLocale::ShortFormat)
                                        : value.toDate().toString(DisplayFormat);
-    case TFieldType::ftTime:
-        return DisplayFormat.isEmpty() ? locale.toString(value.toTime(), QLocale::ShortFormat)
-                                       : value.toTime().toString(DisplayFormat);
+    case TFieldType::ftTime: {
+        // The locale's short form has no seconds: a time with a fraction of
+        // a second is written whole, as the database writes it.
+        const QTime time = value.toTime();
+        if (!DisplayFormat.isEmpty())
+            return time.toString(DisplayFormat);
+        return time.msec() != 0 ? TimeText(time) : locale.toString(time, QLocale::ShortFormat);
+    }
     case TFieldType::ftDateTime: {
         const QDateTime stamp = value.toDateTime();
-        return (DisplayFormat.isEmpty() ? locale.toString(stamp, QLocale::ShortFormat) : stamp.toString(DisplayFormat)) +
-               OffsetWhereAmbiguous(stamp);
+        QString text;
+        if (!DisplayFormat.isEmpty())
+            text = stamp.toString(DisplayFormat);
+        else if (stamp.time().msec() != 0)
+            text = locale.toString(stamp.date(), QLocale::ShortFormat) + u' ' + TimeText(stamp.time());
+        else
+            text = locale.toString(stamp, QLocale::ShortFormat);
+        return text + OffsetWhereAmbiguous(stamp);
     }
     case TFieldType::ftBoolean:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");

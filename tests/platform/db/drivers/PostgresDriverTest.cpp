@@ -567,5 +567,10 @@ TEST_F(PostgresDriverTest, SpecialDatesAndTimesReadAsTheServerWritesThem)
         if (text.contains(QLatin1String("infinity")) || text.endsWith(QLatin1String(" BC"))) {
             EXPECT_EQ(Query.Fields(0)->DisplayText(), text) << c.Sql;
         }
+        // The grid keeps a fraction of a second too.
+        if (const qsizetype point = text.lastIndexOf(u'.'); point > 0) {
+            EXPECT_TRUE(Query.Fields(0)->DisplayText().endsWith(text.mid(point - 8)))
+                << c.Sql << ": " << Query.Fields(0)->DisplayText().toStdString();
+        }
     }
 }

@@ -33,7 +33,9 @@ function(oq_add_library target export_name)
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${export_name} POSITION_INDEPENDENT_CODE ON)
   target_include_directories(${target} PUBLIC
     $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>
-    $<INSTALL_INTERFACE:${OQ_INSTALL_INCLUDEDIR}>)
+    $<INSTALL_INTERFACE:${OQ_INSTALL_INCLUDEDIR}>
+    # <orvoquery/Name.h> as well as "Name.h"
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   # The warning and sanitizer settings are for our own build only; an
   # installed library hands them to no one.
   target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:oq_settings>)

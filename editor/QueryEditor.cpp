@@ -162,6 +162,13 @@ bool TFormQuery::Execute()
     return ShowModal() == mrOk;
 }
 
+void TFormQuery::SetParentWindow(QWidget* parent)
+{
+    // A dialog keeps its window flags as a child window of Parent.
+    setParent(parent, windowFlags());
+    setWindowModality(Qt::WindowModal);
+}
+
 void TFormQuery::showEvent(QShowEvent* event)
 {
     TForm::showEvent(event);

@@ -58,6 +58,7 @@ public:
     void SetPageIndex(int pageIndex) override;
     TOrvoQuery& WorkQuery() override { return *WorkQueryObject; }
     bool Execute() override;
+    void SetParentWindow(QWidget* parent) override;
 
     // TQueryEditorFrame: what the pages use.
     TOrvoQuery& Query() override { return *WorkQueryObject; }

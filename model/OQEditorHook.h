@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
 class TOrvoQuery;
 
 // The query editor as the component sees it. The component links no
@@ -19,6 +20,9 @@ public:
     virtual TOrvoQuery& WorkQuery() = 0;
     // Shows the window modally; true when it was left with OK.
     virtual bool Execute() = 0;
+    // Shows it over Parent, modal to that window only (rather than to the
+    // whole program) when there is one.
+    virtual void SetParentWindow(QWidget* parent) = 0;
 };
 
 using TQueryEditorFactory = std::function<std::unique_ptr<TQueryEditorWindow>()>;

@@ -4,6 +4,7 @@
 #include "OQRecords.h"
 #include "Query.h"
 
+class QWidget;
 class TStream;
 
 // A query data set that keeps a structured query definition (tables under
@@ -96,7 +97,9 @@ public:
     // page PageIndex (0: Tables). OK takes the definition back, closes the
     // query and writes its SQL again; the caller reopens it. Cancel leaves
     // everything as it was, an open query open. True for OK.
-    bool EditQuery(int pageIndex = 0);
+    // Parent: the window the editor is shown over, modal to it alone; with
+    // none, the editor is modal to the whole program.
+    bool EditQuery(int pageIndex = 0, QWidget* parent = nullptr);
 
     // The same behind a file dialog: true when a file was chosen and read
     // (written); false when the dialog was cancelled.

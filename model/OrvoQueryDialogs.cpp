@@ -36,7 +36,7 @@ std::unique_ptr<TQueryEditorWindow> CreateQueryEditor()
     return EditorFactory() ? EditorFactory()() : nullptr;
 }
 
-bool TOrvoQuery::EditQuery(int pageIndex)
+bool TOrvoQuery::EditQuery(int pageIndex, QWidget* parent)
 {
     // The editor is destroyed when this ends, also when taking the
     // definition back fails: the error reaches the caller after it.
@@ -44,6 +44,8 @@ bool TOrvoQuery::EditQuery(int pageIndex)
     if (!editor)
         throw Exception(QStringLiteral("No query editor is installed in this program"));
     editor->SetPageIndex(pageIndex);
+    if (parent)
+        editor->SetParentWindow(parent);
     TOrvoQuery& work = editor->WorkQuery();
     // The working copy asks the same engine for tables and drivers.
     work.SetDBSession(DBSession());

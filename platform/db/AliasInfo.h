@@ -1,15 +1,21 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 
+#include <functional>
+
 // One alias of the engine: a name for a database, its driver and the
 // driver's parameters (path for file-based drivers; host, port, database
-// and user for a server). Never a password.
+// and user for a server). Never a password: a server's comes from its own
+// sources (libpq's password file) or, asked for at connect, from the host
+// program's Password provider, and is never kept.
 struct TAliasInfo {
     QString Name;
     QString Driver;
     QMap<QString, QString> Params;
+    std::function<QByteArray(const QString& alias)> Password = nullptr;
 
     QString Path() const { return Params.value(QStringLiteral("path")); }
 };

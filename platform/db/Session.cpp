@@ -132,8 +132,11 @@ QString TSession::GetAliasDriverName(const QString& alias) const
 TAliasInfo TSession::GetAliasInfo(const QString& alias) const
 {
     for (const TAliasInfo& known : FAliases) {
-        if (known.Name == alias)
-            return known;
+        if (known.Name == alias) {
+            TAliasInfo info = known;
+            info.Password = FPasswordProvider;
+            return info;
+        }
     }
     throw EDatabaseError(FormatMessage("Invalid alias name %s", {alias}));
 }

@@ -43,6 +43,12 @@ public:
     void AddAlias(const QString& name, const QString& driver,
                   const QMap<QString, QString>& params = {});
     QStringList GetAliasNames() const;
+
+    // Asked for a server alias's password each time a connection is made
+    // (a host program's keyring, a login dialog); the engine keeps and logs
+    // none of it. Empty: the server's own sources (libpq's password file).
+    using TPasswordProvider = std::function<QByteArray(const QString& alias)>;
+    void SetPasswordProvider(TPasswordProvider provider) { FPasswordProvider = std::move(provider); }
     bool IsAlias(const QString& name) const;
     // Raises EDatabaseError "Invalid alias name %s" for a name that is no
     // alias, a directory path included.
@@ -89,6 +95,7 @@ private:
     QString ResolveTable(const QString& database, const QString& tableName, TAliasInfo& info) const;
 
     QList<TAliasInfo> FAliases;
+    TPasswordProvider FPasswordProvider;
     QString FAliasFile;
     std::unique_ptr<TLocalSQL> FLocalSQL;
 };

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimeZone>
 
 #include <libpq-fe.h>
@@ -156,6 +157,23 @@ TConnection Connect(const TAliasInfo& database)
     if (const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId()); zoneName.match(zone).hasMatch())
         options += QStringLiteral(" -c TimeZone=") + zone;
     add("options", options);
+    // A password the host program hands over lives only while connecting:
+    // wiped on the way out, and out of every message.
+    QByteArray password = database.Password ? database.Password(database.Name) : QByteArray();
+    const auto wipe = qScopeGuard([&] {
+        password.fill('\0');
+        for (QByteArray& value : values)
+            value.fill('\0');
+    });
+    if (!password.isEmpty()) {
+        keys.append("password");
+        values.append(password);
+    }
+    const auto masked = [&password](QString message) {
+        if (!password.isEmpty())
+            message.replace(QString::fromUtf8(password), QStringLiteral("********"));
+        return message;
+    };
     std::vector<const char*> keyPointers;
     std::vector<const char*> valuePointers;
     for (qsizetype i = 0; i < keys.size(); ++i) {
@@ -171,7 +189,7 @@ TConnection Connect(const TAliasInfo& database)
     if (!connection)
         throw EConnectError(FormatMessage("Cannot connect to database %s", {database.Name}));
     const auto fail = [&](const QString& reason) {
-        throw EConnectError(FormatMessage("Cannot connect to database %s: %s", {database.Name, reason}));
+        throw EConnectError(FormatMessage("Cannot connect to database %s: %s", {database.Name, masked(reason)}));
     };
     PGconn* c = connection.get();
     QElapsedTimer timer;

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -210,6 +211,58 @@ TEST_F(PostgresDriverTest, ATablesFieldsAreReadWithoutItsRowsOrAnOpenTransaction
         ADD_FAILURE() << "no error";
     } catch (const EDatabaseError& e) {
         EXPECT_EQ(e.Message(), "Table SUPPLIERS does not exist in database PGFIELDS");
+    }
+}
+
+// A host program can hand a server's password over at connect (from its
+// keyring, a login dialog): it is asked for at each connection, and no
+// message shows it.
+TEST_F(PostgresDriverTest, APasswordProviderIsAskedAtEachConnectAndNeverShown)
+{
+    // The test servers' password, from their password file, which libpq is
+    // then kept from reading.
+    const QByteArray passFile = qgetenv("PGPASSFILE");
+    if (passFile.isEmpty() || !qgetenv("PGPASSWORD").isEmpty())
+        GTEST_SKIP() << "the test servers' password is not in a password file of their own";
+    QFile file(QString::fromLocal8Bit(passFile));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray password;
+    const QByteArray prefix = ServerParams().value("host").toUtf8() + ':' + ServerParams().value("port").toUtf8() + ':';
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            password = line.mid(line.lastIndexOf(':') + 1);
+    }
+    ASSERT_FALSE(password.isEmpty());
+    qunsetenv("PGPASSFILE");
+    const auto restore = qScopeGuard([&passFile] { qputenv("PGPASSFILE", passFile); });
+
+    TSession session;
+    session.AddAlias("PGPW", "POSTGRESQL", ServerParams());
+    TQuery query;
+    query.SetDBSession(&session);
+    query.SetDatabaseName("PGPW");
+    query.SQL().SetText("SELECT 1 AS n");
+    EXPECT_THROW(query.Open(), EConnectError) << "without a password the server refuses";
+
+    QStringList asked;
+    session.SetPasswordProvider([&](const QString& alias) {
+        asked.append(alias);
+        return password;
+    });
+    query.Open();
+    EXPECT_EQ(DataSetRows(query), QStringList({"1"}));
+    query.Close();
+    query.Open();
+    EXPECT_EQ(asked, (QStringList{"PGPW", "PGPW"}));
+    query.Close();
+
+    session.SetPasswordProvider([](const QString&) { return QByteArray("wrong-secret-4711"); });
+    try {
+        query.Open();
+        ADD_FAILURE() << "a wrong password was taken";
+    } catch (const EConnectError& e) {
+        EXPECT_TRUE(e.Message().startsWith("Cannot connect to database PGPW")) << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains("wrong-secret-4711"));
     }
 }
 

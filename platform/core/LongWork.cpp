@@ -159,12 +159,6 @@ bool TLongWork::Busy()
     return State().Depth > 0;
 }
 
-qint64 TLongWork::Elapsed()
-{
-    const TWorkState& state = State();
-    return state.Depth > 0 && state.StartNs != 0 ? (NowNs() - state.StartNs) / 1'000'000 : 0;
-}
-
 void TLongWork::SetObserver(TObserver* observer)
 {
     GObserver.store(observer);

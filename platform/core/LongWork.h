@@ -57,8 +57,6 @@ public:
     // Whether work runs on the calling thread: a window asked to fetch
     // rows while it does (a paint, a timer of the progress window) waits.
     static bool Busy();
-    // How long the current work has run, in milliseconds (0 when none).
-    static qint64 Elapsed();
 
     // What a window program does while work runs: Progress is called on
     // the thread's Poll every few tens of milliseconds once the work has run

@@ -52,25 +52,26 @@ void TDataSet::SetActive(bool active)
             First();
         } catch (...) {
             // Stopped (or failed) before its first row: nothing is open.
-            FActive = false;
-            FCursor.reset();
-            FFields.clear();
-            FRows.Clear();
-            FFetched = 0;
+            Release();
             throw;
         }
     } else {
-        FActive = false;
-        FCursor.reset();
-        FFields.clear();
-        FRows.Clear();
-        FFetched = 0;
-        FCurrent = -1;
-        FEof = true;
-        FAllFetched = false;
+        Release();
         DoAfterClose();
     }
     NotifyState();
+}
+
+void TDataSet::Release()
+{
+    FActive = false;
+    FCursor.reset();
+    FFields.clear();
+    FRows.Clear();
+    FFetched = 0;
+    FCurrent = -1;
+    FEof = true;
+    FAllFetched = false;
 }
 
 void TDataSet::Loaded()

@@ -87,6 +87,8 @@ protected:
 
 private:
     void NotifyState();
+    // Back to the state of a closed data set: no cursor, fields or rows.
+    void Release();
     bool FetchRow();
 
     QString FDatabaseName;

@@ -110,7 +110,6 @@ void TDBGrid::ShowRowCount()
     }
     LRowCount->setText(text);
     LRowCount->setToolTip(tip);
-    setCornerButtonEnabled(true);
     // The row numbers' column is at least as wide as the count.
     verticalHeader()->setMinimumWidth(LRowCount->fontMetrics().horizontalAdvance(text) + 8);
 }

@@ -48,19 +48,18 @@ endfunction()
 # oq_add_test(<name> [GUI|HOST_GUI] SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable; every test case becomes its own ctest entry and
 # runs headless on Qt's offscreen platform. GUI tests run inside the
-# program's application object (tests/GuiTestMain.cpp), HOST_GUI tests
-# inside a plain QApplication, as a host program's (tests/HostGuiTestMain.cpp).
+# program's application object, HOST_GUI tests inside a plain QApplication,
+# as a host program's (both tests/GuiTestMain.cpp).
 function(oq_add_test name)
   cmake_parse_arguments(ARG "GUI;HOST_GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  if(ARG_GUI)
+  if(ARG_GUI OR ARG_HOST_GUI)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/GuiTestMain.cpp)
     target_link_libraries(${name} PRIVATE oqui oqdrivers Qt6::Test)
-    set(main_library "")
-  elseif(ARG_HOST_GUI)
-    # Inside a plain QApplication, as a host program runs the library.
-    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/HostGuiTestMain.cpp)
-    target_link_libraries(${name} PRIVATE oqui oqdrivers Qt6::Test)
+    if(ARG_HOST_GUI)
+      # Inside a plain QApplication, as a host program runs the library.
+      target_compile_definitions(${name} PRIVATE OQ_TEST_HOST_APPLICATION)
+    endif()
     set(main_library "")
   else()
     set(main_library GTest::gtest_main)

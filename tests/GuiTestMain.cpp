@@ -1,5 +1,7 @@
 // The main of GUI tests: the tests run inside the program's own application
 // object, so its default error handler and hooks are those of the program.
+// Built with OQ_TEST_HOST_APPLICATION, they run inside a plain QApplication
+// instead, as a host program runs the library.
 
 #include "Application.h"
 #include "BuiltInDrivers.h"
@@ -12,7 +14,11 @@ int main(int argc, char** argv)
     // Headless unless told otherwise: listing the tests needs no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef OQ_TEST_HOST_APPLICATION
+    QApplication application(argc, argv);
+#else
     TApplication application(argc, argv);
+#endif
     RegisterBuiltInDrivers();
     return RUN_ALL_TESTS();
 }

@@ -1,7 +1,7 @@
 #include "QtPrinters.h"
 
 #include "OrvoQuery.h"
-#include "PostgresTestServer.h"
+#include "platform/db/drivers/PostgresTestData.h"
 
 #include <QFile>
 #include <QProcess>
@@ -11,7 +11,6 @@
 
 #include <csignal>
 
-#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/types.h>
 
@@ -219,10 +218,11 @@ protected:
             const QMap<QString, QString> server = ServerParams();
             if (server.isEmpty())
                 GTEST_SKIP() << "no test server: OQ_TEST_PG_HOST, _PORT, _DATABASE and _USER are not set";
-            Admin(ConnectionInfo(), "SELECT pg_advisory_lock(4243); "
-                                    "DO $$ BEGIN IF to_regclass('public.oq_slow') IS NULL THEN "
-                                    "CREATE VIEW oq_slow AS SELECT pg_sleep(3600.75) IS NULL AS n; END IF; END $$; "
-                                    "SELECT pg_advisory_unlock(4243)");
+            TAdminConnection admin;
+            admin.Exec("SELECT pg_advisory_lock(4243); "
+                       "DO $$ BEGIN IF to_regclass('public.oq_slow') IS NULL THEN "
+                       "CREATE VIEW oq_slow AS SELECT pg_sleep(3600.75) IS NULL AS n; END IF; END $$; "
+                       "SELECT pg_advisory_unlock(4243)");
             aliases.write("[SLOWPG]\ndriver=POSTGRESQL\n");
             for (auto it = server.cbegin(); it != server.cend(); ++it)
                 aliases.write((it.key() + "=" + it.value() + "\n").toUtf8());
@@ -246,26 +246,12 @@ protected:
         query.SaveToFile(Dir.filePath("slow.oqf"));
     }
 
-    // Runs Sql on the test server through a connection of the test's own.
-    static void Admin(const QByteArray& connectionInfo, const char* sql)
-    {
-        PGconn* connection = PQconnectdb(connectionInfo.constData());
-        PGresult* result = PQexec(connection, sql);
-        EXPECT_NE(PQresultStatus(result), PGRES_FATAL_ERROR) << PQerrorMessage(connection);
-        PQclear(result);
-        PQfinish(connection);
-    }
-
     // How many statements of the tool's connection the server still runs.
-    static int ServerStatements()
+    static QString ServerStatements()
     {
-        PGconn* connection = PQconnectdb(ConnectionInfo().constData());
-        PGresult* result = PQexec(connection, "SELECT count(*) FROM pg_stat_activity WHERE state = 'active' "
-                                              "AND application_name = 'Orvo Query SLOWPG'");
-        const int count = PQresultStatus(result) == PGRES_TUPLES_OK ? atoi(PQgetvalue(result, 0, 0)) : -1;
-        PQclear(result);
-        PQfinish(connection);
-        return count;
+        TAdminConnection admin;
+        return admin.Exec("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' "
+                          "AND application_name = 'Orvo Query SLOWPG'");
     }
 
     QTemporaryDir Dir;
@@ -291,7 +277,7 @@ TEST_P(OQToolStopTest, ASignalStopsTheStatementWhereItRunsAndEndsTheTool)
               QStringLiteral("oqtool: stopped by signal %1\n").arg(GetParam().Signal));
     if (QString(GetParam().Alias) == "SLOWPG") {
         // Cancelled before the tool ended, the statement is gone at once.
-        EXPECT_EQ(ServerStatements(), 0);
+        EXPECT_EQ(ServerStatements(), "0");
     }
 }
 

@@ -4,6 +4,7 @@
 #include "LocalSQL.h"
 #include "Query.h"
 #include "DataSetModel.h"
+#include "platform/db/files/DamagedSampleTables.h"
 #include "Session.h"
 
 #include <QDir>
@@ -210,22 +211,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FileTableDamageTest, ADamagedFileFailsWhereTheDamageIsReadAndTheGridKeepsItsRows)
 {
-    // ORDERS.db whose first data block says it is the last: the header
-    // still counts every order, so the table is damaged past that block.
     QTemporaryDir dir;
     const QString path = dir.filePath("ORDERS.db");
     TSession session;
-    ASSERT_TRUE(QFile::copy(SampleDataPath() + "/ORDERS.db", path));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        const QByteArray head = file.read(0x10);
-        const int headerSize = quint8(head[2]) | quint8(head[3]) << 8;
-        const int blockSize = quint8(head[5]) * 1024;
-        const int firstBlock = quint8(head[0x0E]) | quint8(head[0x0F]) << 8;
-        ASSERT_TRUE(file.seek(headerSize + qint64(firstBlock - 1) * blockSize));
-        ASSERT_EQ(file.write(QByteArray(2, '\0')), 2);
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteOrdersEndingAfterTheirFirstBlock(path));
     session.AddAlias("FILES", "STANDARD", {{"path", dir.path() + "/"}});
     session.LocalSQL().DirectReadRows = 0;
 

@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "DBGrid.h"
 #include "Exception.h"
+#include "LongWork.h"
 #include "OrvoQuery.h"
 #include "PropertyText.h"
 
@@ -150,7 +151,15 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent), OrvoQuery(new TOrvoQuer
     DBGrid1->SetDataSet(OrvoQuery);
     OrvoQuery->SetName(QStringLiteral("OrvoQuery"));
     try {
-        ReadComponentText(StoredQueryText(), *OrvoQuery);
+        try {
+            ReadComponentText(StoredQueryText(), *OrvoQuery);
+        } catch (const EWorkStopped& e) {
+            // The user stopped the stored query's opening (Cancel in the
+            // progress window): the window comes up with no rows, the query
+            // closed, to be opened again through Open or Edit.
+            if (e.TimedOut())
+                throw;
+        }
     } catch (...) {
         DBGrid1->SetDataSet(nullptr);
         delete OrvoQuery;

@@ -9,7 +9,7 @@
 
 TFormOQViewText::TFormOQViewText(QWidget* owner)
     : TForm(owner), Memo(new TMemo(this)),
-      CBAsSent(new QCheckBox(QStringLiteral("Show as the database receives it"), this))
+      CBAsSent(new QCheckBox(QStringLiteral("&Show as the database receives it"), this))
 {
     setWindowTitle(QStringLiteral("View SQL"));
     QPalette palette = this->palette();
@@ -30,6 +30,8 @@ TFormOQViewText::TFormOQViewText(QWidget* owner)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Memo);
     CBAsSent->setObjectName(QStringLiteral("CBAsSent"));
+    // Nothing is typed into the text: Tab goes on to the check box.
+    Memo->setTabChangesFocus(true);
     CBAsSent->setContentsMargins(6, 2, 6, 4);
     CBAsSent->hide();
     layout->addWidget(CBAsSent, 0, Qt::AlignLeft);

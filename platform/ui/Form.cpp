@@ -57,10 +57,16 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && (widget == this || isAncestorOf(widget))) {
             auto* key = static_cast<QKeyEvent*>(event);
+            // The form's handler takes a key by accepting it; one it leaves
+            // goes on as it came. Left ignored, a key the control uses
+            // without accepting it (Tab, which moves the focus) would go on
+            // to the control's parents, and Tab would move it twice.
+            const bool accepted = key->isAccepted();
             key->ignore();
             FormKeyDown(key);
             if (key->isAccepted())
                 return true;
+            key->setAccepted(accepted);
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -141,6 +141,15 @@ TEST_F(ViewerTest, TextViewerSwitchesToTheStatementAsSent)
         EXPECT_EQ(viewer.Memo->toPlainText(), "SELECT\n\tA");
         QTest::mouseClick(viewer.CBAsSent, Qt::LeftButton);
         EXPECT_EQ(viewer.Memo->toPlainText(), "SELECT\n\t\"A\"");
+        // From the keyboard: Tab from the text reaches the box, Space
+        // switches it.
+        viewer.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
+        viewer.Memo->setFocus();
+        QTest::keyClick(viewer.Memo, Qt::Key_Tab);
+        EXPECT_TRUE(viewer.CBAsSent->hasFocus());
+        QTest::keyClick(viewer.CBAsSent, Qt::Key_Space);
+        EXPECT_EQ(viewer.Memo->toPlainText(), "SELECT\n\tA");
         viewer.reject();
     });
     viewer.ShowModal();

@@ -255,8 +255,9 @@ bool TLocalSQL::FillTable(const QString& name, const QString& key, const QList<T
         return true;
     } catch (...) {
         sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_exec(FDb, QStringLiteral("DROP TABLE IF EXISTS main.%1").arg(QuoteSQLName(name)).toUtf8().constData(),
-                     nullptr, nullptr, nullptr);
+        // Dropped now, or as soon as no other result is read any more.
+        FUnused.append({QStringLiteral("main"), name, 0});
+        DropUnusedTables();
         try {
             throw;
         } catch (const TNotAKey&) {
@@ -303,7 +304,7 @@ QString TLocalSQL::LoadTable(const QString& key, const TFileStamp& stamp, const 
         throw EDatabaseError(FormatMessage("Table %s has no fields", {key}));
     // A new name per load: a statement still reading the old rows keeps
     // them, and the views are pointed at the new table.
-    const QString name = NewTableName(key);
+    QString name = NewTableName(key);
     TLoaded loaded;
     loaded.Name = name;
     loaded.Stamp = stamp;
@@ -322,8 +323,13 @@ QString TLocalSQL::LoadTable(const QString& key, const TFileStamp& stamp, const 
         // after all, the table is read again as it is.
         bool keyed = IsIntegerKind(defs.first().DataType);
         if (!keyed || !FillTable(name, key, defs, *cursor, true)) {
-            if (keyed)
+            if (keyed) {
                 cursor = open();
+                // The first attempt's table may still stand, waiting to be
+                // dropped: the rows go to a table of their own.
+                name = NewTableName(key);
+                loaded.Name = name;
+            }
             keyed = false;
             FillTable(name, key, defs, *cursor, false);
         }

@@ -228,3 +228,23 @@ TEST_F(StandardDriverTest, TablesWhoseFirstNumberIsNoKeyLoadWhole)
             << c.Name;
     }
 }
+
+// While another result is still being read (a grid shows its first rows),
+// the engine can drop no table. A table whose first number turns out to be
+// no key is then loaded again under a name of its own, not refused with
+// "table ... already exists".
+TEST_F(StandardDriverTest, ATableWhoseFirstNumberIsNoKeyLoadsWhileAnotherResultIsOpen)
+{
+    WriteFile("repeated.csv", "Id,Name\n1,a\n1,b\n2,c\n");
+    TQuery open;
+    open.SetDBSession(&Session);
+    open.SQL().SetText("SELECT C.'CustNo' FROM ':FILES:Customer.csv' C, ':FILES:orders.CSV' O");
+    open.Open();
+    ASSERT_FALSE(open.Eof());
+    EXPECT_EQ(Rows({"SELECT T.'Id', T.'Name' FROM ':FILES:repeated.csv' T ORDER BY 1, 2"}),
+              (QStringList{"1,a", "1,b", "2,c"}));
+    // The first attempt's table goes once nothing reads any more.
+    open.Close();
+    Query.Close();
+    EXPECT_EQ(Rows({"SELECT COUNT(*) FROM ':FILES:repeated.csv' T"}), QStringList({"3"}));
+}

@@ -21,14 +21,14 @@ if(OQ_SANITIZE OR OQ_FUZZ)
 endif()
 
 # oq_add_library(<target> <export name> <sources...>)
-# One static library of the project: built with the shared settings, its
+# One library of the project, static unless BUILD_SHARED_LIBS is on: built with the shared settings, its
 # headers found by their file names from its own folder while building and
 # from include/orvoquery once installed, and installed with the package as
 # OrvoQuery::<export name>.
 include(GNUInstallDirs)
 set(OQ_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/orvoquery)
 function(oq_add_library target export_name)
-  add_library(${target} STATIC ${ARGN})
+  add_library(${target} ${ARGN})
   add_library(OrvoQuery::${export_name} ALIAS ${target})
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${export_name} POSITION_INDEPENDENT_CODE ON)
   target_include_directories(${target} PUBLIC
@@ -41,7 +41,9 @@ function(oq_add_library target export_name)
   target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:oq_settings>)
   set(headers ${ARGN})
   list(FILTER headers INCLUDE REGEX "\\.h$")
-  install(TARGETS ${target} EXPORT OrvoQueryTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(TARGETS ${target} EXPORT OrvoQueryTargets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
   install(FILES ${headers} DESTINATION ${OQ_INSTALL_INCLUDEDIR})
 endfunction()
 

@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace orvoquery;
+
 TFormAbout::TFormAbout(QWidget* owner) : TForm(owner)
 {
     setWindowTitle(QStringLiteral("About Orvo Query Component"));

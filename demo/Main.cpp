@@ -7,14 +7,18 @@
 #include "LongWork.h"
 #include "OrvoQuery.h"
 #include "PropertyText.h"
+#include "Session.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+using namespace orvoquery;
 
 namespace {
 
@@ -195,8 +199,12 @@ void TFormMain::CBTypeChange()
     TypeIndex = index;
     if (index < 0 || index > 2)
         return;
-    // A name without a folder: read from the working directory.
-    OrvoQuery->LoadFromFile(QString::fromLatin1(kQueryFiles[index]));
+    // A name without a folder: read from the working directory, where the
+    // build leaves them, else from the installed copy's data folder.
+    QString fileName = QString::fromLatin1(kQueryFiles[index]);
+    if (!QFileInfo::exists(fileName) && !InstalledDataPath().isEmpty())
+        fileName = InstalledDataPath() + fileName;
+    OrvoQuery->LoadFromFile(fileName);
     OrvoQuery->SetActive(true);
 }
 

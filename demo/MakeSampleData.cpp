@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+using namespace orvoquery;
+
 int main(int argc, char* argv[])
 {
     if (argc != 2 && argc != 4 && argc != 5) {

@@ -6,6 +6,8 @@
 #include "Main.h"
 #include "QueryEditor.h"
 
+using namespace orvoquery;
+
 int main(int argc, char* argv[])
 {
     TApplication application(argc, argv);

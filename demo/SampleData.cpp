@@ -19,6 +19,8 @@ extern "C" {
 }
 #include <shapefil.h>
 
+using namespace orvoquery;
+
 // Every row is computed from its table and index alone, through our own
 // generator on 64-bit integer arithmetic: no standard library distribution
 // (they differ between implementations) and no state carried from row to

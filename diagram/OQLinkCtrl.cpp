@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+using namespace orvoquery;
+
 namespace {
 
 // The surface of the whole diagram. It is as large as the scroll ranges

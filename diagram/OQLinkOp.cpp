@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+using namespace orvoquery;
+
 namespace {
 
 // Rows of a fixed height, for the lists whose height the dialog's layout

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <exception>
 
+using namespace orvoquery;
+
 namespace {
 
 const QColor Silver(192, 192, 192);

@@ -19,6 +19,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace orvoquery;
+
 TFieldsPage::TFieldsPage(TQueryEditorFrame& frame, QWidget* parent)
     : QWidget(parent), FieldAllField(new QTreeWidget), BBFieldsAdd(new QPushButton(QStringLiteral("&Add"))),
       BBFieldsRemove(new QPushButton(QStringLiteral("&Remove"))),

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace orvoquery;
+
 TGroupsPage::TGroupsPage(TQueryEditorFrame& frame, QWidget* parent)
     : QWidget(parent), LBGroupsAll(new QListWidget), BBGroupAdd(new QPushButton(QStringLiteral("&Add"))),
       BBGroupRemove(new QPushButton(QStringLiteral("&Remove"))), LBGroup(new TDragListBox), FFrame(frame)

@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <memory>
 
+using namespace orvoquery;
+
 // Typing into the alias edit stops at a number of characters, but an alias
 // the dialog proposes is shown whole even when it is longer. QLineEdit's
 // maxLength cannot do both: it cuts every text set into the edit, and

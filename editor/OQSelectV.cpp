@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+using namespace orvoquery;
+
 namespace {
 
 // The sizes the dialog was drawn with; a font that needs more room makes

@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+using namespace orvoquery;
+
 TFormOQViewText::TFormOQViewText(QWidget* owner)
     : TForm(owner), Memo(new TMemo(this)),
       CBAsSent(new QCheckBox(QStringLiteral("&Show as the database receives it"), this))

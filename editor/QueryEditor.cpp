@@ -39,6 +39,8 @@
 #include <cstring>
 #include <optional>
 
+using namespace orvoquery;
+
 namespace {
 
 // A list box refilled in one update, so it repaints once.

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 
+using namespace orvoquery;
+
 namespace orvoquery {
 
 QueryObject::QueryObject(QObject* parent) : QueryObject(nullptr, parent) {}

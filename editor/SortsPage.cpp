@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace orvoquery;
+
 TSortsPage::TSortsPage(TQueryEditorFrame& frame, QWidget* parent)
     : QWidget(parent), LBSortAll(new QListWidget), BBSortAdd(new QPushButton(QStringLiteral("&Add"))),
       BBSortRemove(new QPushButton(QStringLiteral("&Remove"))), LBSort(new TDragListBox),

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace orvoquery;
+
 namespace {
 
 // The file dialog of "With Database File": the kinds of table files first.

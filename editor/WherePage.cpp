@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace orvoquery;
+
 TWherePage::TWherePage(TQueryEditorFrame& frame, QWidget* parent)
     : QWidget(parent), LBSelect(new TDragListBox), CBField(new QComboBox), CBCommand(new QComboBox),
       CBValue1(new QLineEdit), SBValue1(new QToolButton), LabelAnd(new QLabel(QStringLiteral("and"))),

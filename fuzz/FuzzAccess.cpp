@@ -9,6 +9,8 @@
 #include "Exception.h"
 #include "FuzzSupport.h"
 
+using namespace orvoquery;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     InitFuzzTarget();

@@ -6,6 +6,8 @@
 #include "FuzzSupport.h"
 #include "Session.h"
 
+using namespace orvoquery;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     InitFuzzTarget();

@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+using namespace orvoquery;
+
 namespace {
 
 TFuzzSession* FuzzSession = nullptr;

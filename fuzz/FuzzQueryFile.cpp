@@ -9,6 +9,8 @@
 
 #include <QBuffer>
 
+using namespace orvoquery;
+
 namespace {
 
 TFuzzSession* FuzzSession = nullptr;

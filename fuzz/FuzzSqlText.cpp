@@ -6,6 +6,8 @@
 
 #include "FuzzSupport.h"
 
+using namespace orvoquery;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     InitFuzzTarget();

@@ -13,6 +13,8 @@
 #include <QBuffer>
 #include <QtEndian>
 
+using namespace orvoquery;
+
 namespace {
 
 TFuzzSession* FuzzSession = nullptr;

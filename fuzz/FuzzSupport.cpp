@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+using namespace orvoquery;
+
 namespace {
 
 const QByteArray kMarker = QByteArrayLiteral("#OQFUZZ:");

@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <memory>
 
+namespace orvoquery {
 class Exception;
+}
 class TCursor;
 
 // Makes the one QCoreApplication of the process; call from
@@ -66,6 +68,6 @@ void ReadAllRows(TCursor& cursor, qint64 maxRows = -1);
 
 // An input the reader refused, as it should refuse damaged data; printed
 // when OQFUZZ_VERBOSE is set, to see how far a seed gets.
-void Rejected(const Exception& error);
+void Rejected(const orvoquery::Exception& error);
 // Other progress, printed likewise.
 void Note(const QString& text);

@@ -8,6 +8,8 @@
 #include "Exception.h"
 #include "FuzzSupport.h"
 
+using namespace orvoquery;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     InitFuzzTarget();

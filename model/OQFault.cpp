@@ -7,6 +7,8 @@
 
 #include <functional>
 
+using namespace orvoquery;
+
 namespace {
 
 using TShape = std::function<void(TOrvoQuery&)>;

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+using namespace orvoquery;
+
 TOQList::TOQList(int size) : FSize(size) {}
 
 TOQList::~TOQList() = default;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+using namespace orvoquery;
+
 namespace {
 
 // Whether the file is a database of many tables rather than one table: an

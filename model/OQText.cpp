@@ -4,6 +4,8 @@
 
 #include <QStringDecoder>
 
+using namespace orvoquery;
+
 namespace {
 
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F; the five codes it

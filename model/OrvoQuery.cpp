@@ -5,6 +5,8 @@
 #include "Filer.h"
 #include "OQText.h"
 
+using namespace orvoquery;
+
 namespace {
 
 // The index of the first record of List whose key (read by Key) equals St.

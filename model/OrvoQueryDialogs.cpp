@@ -7,6 +7,8 @@
 #include "FileDialogs.h"
 #include "OQEditorHook.h"
 
+using namespace orvoquery;
+
 namespace {
 
 TQueryEditorFactory& EditorFactory()

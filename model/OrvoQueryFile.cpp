@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+using namespace orvoquery;
+
 namespace {
 
 const char kVersionText[] = "01.0";

@@ -15,6 +15,8 @@
 #include <exception>
 #include <optional>
 
+using namespace orvoquery;
+
 namespace {
 
 const QChar kTab = u'\t';

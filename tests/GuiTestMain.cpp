@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvoquery;
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);

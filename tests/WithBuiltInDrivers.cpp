@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvoquery;
+
 namespace {
 
 class TBuiltInDrivers : public testing::Environment {

@@ -19,6 +19,8 @@
 #include <csignal>
 #include <optional>
 
+using namespace orvoquery;
+
 namespace {
 
 const char kUsage[] =
@@ -27,7 +29,7 @@ const char kUsage[] =
     "  sql FILE.oqf --as-sent                  the statement as the database receives it\n"
     "  dump FILE.oqf                           the definition as text\n"
     "  run FILE.oqf                            the query's result as CSV\n"
-    "  aliases                                 the aliases with their drivers\n"
+    "  aliases                                 the aliases with their drivers (and paths)\n"
     "  tables ALIAS                            the tables of an alias or folder\n"
     "The aliases come from FILE (given before or after the command), or else\n"
     "from the user's alias file.\n";
@@ -108,8 +110,15 @@ int Run(QStringList args, QTextStream& out)
     const QString command = args.value(0);
 
     if (command == QLatin1String("aliases") && args.size() == 1) {
-        for (const QString& alias : session.GetAliasNames())
-            out << alias << "\t" << session.GetAliasDriverName(alias) << "\n";
+        // A file alias also says where it reads, so that a user sees which
+        // copy of the data a query will meet.
+        for (const QString& alias : session.GetAliasNames()) {
+            out << alias << "\t" << session.GetAliasDriverName(alias);
+            const QString path = session.GetAliasInfo(alias).Path();
+            if (!path.isEmpty())
+                out << "\t" << path;
+            out << "\n";
+        }
         return 0;
     }
     if (command == QLatin1String("tables") && args.size() == 2) {

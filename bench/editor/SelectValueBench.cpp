@@ -29,6 +29,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace orvoquery;
+
 namespace {
 
 const QString kDataDir = QStringLiteral(OQ_BENCH_DATA_DIR);

@@ -7,11 +7,11 @@
 // Aliases come from the user's alias file, as in every program of the
 // engine (~/.config/orvoquery/aliases.ini).
 
-#include "Application.h"
-#include "DBGrid.h"
-#include "Exception.h"
-#include "OrvoQuery.h"
-#include "QueryEditor.h"
+#include <orvoquery/Application.h>
+#include <orvoquery/DBGrid.h>
+#include <orvoquery/Exception.h>
+#include <orvoquery/OrvoQuery.h>
+#include <orvoquery/QueryEditor.h>
 
 #include <QPushButton>
 #include <QTextStream>
@@ -20,6 +20,19 @@
 
 #include <cstdio>
 
+// A host's own names may be the generic ones: the library keeps its
+// Exception, Session() and the like in namespace orvoquery.
+struct Exception {
+    QString Why;
+};
+
+static QString CheckedFileName(const QStringList& arguments)
+{
+    if (arguments.size() != 1)
+        throw Exception{QStringLiteral("usage: oqhost [--count] FILE.oqf")};
+    return arguments.first();
+}
+
 int main(int argc, char* argv[])
 {
     TApplication application(argc, argv);
@@ -27,16 +40,19 @@ int main(int argc, char* argv[])
     InstallQueryEditor();
     QStringList arguments = application.arguments().mid(1);
     const bool count = arguments.removeAll(QStringLiteral("--count")) > 0;
-    if (arguments.size() != 1) {
-        QTextStream(stderr) << "usage: oqhost [--count] FILE.oqf\n";
+    QString fileName;
+    try {
+        fileName = CheckedFileName(arguments);
+    } catch (const Exception& e) {
+        QTextStream(stderr) << e.Why << "\n";
         return 2;
     }
 
     TOrvoQuery query;
     try {
-        query.LoadFromFile(arguments.first());
+        query.LoadFromFile(fileName);
         query.Open();
-    } catch (const Exception& e) {
+    } catch (const orvoquery::Exception& e) {
         QTextStream(stderr) << e.Message() << "\n";
         return 1;
     }
@@ -50,14 +66,14 @@ int main(int argc, char* argv[])
     }
 
     QWidget window;
-    window.setWindowTitle(arguments.first());
+    window.setWindowTitle(fileName);
     auto* grid = new TDBGrid(&window);
     grid->SetDataSet(&query);
     auto* edit = new QPushButton(QStringLiteral("&Edit..."), &window);
     // The editor hands the definition back on OK and closes the query;
     // opening it again shows the new result (and changes nothing after
     // Cancel). Errors go to the application's error box.
-    QObject::connect(edit, &QPushButton::clicked, &window, EventHandler([&query](bool) {
+    QObject::connect(edit, &QPushButton::clicked, &window, orvoquery::EventHandler([&query](bool) {
                          query.EditQuery(0);
                          query.Open();
                      }));

@@ -1,5 +1,7 @@
 #include "Exception.h"
 
+using namespace orvoquery;
+
 Exception::Exception(const QString& message) : FMessage(message), FUtf8(message.toUtf8()) {}
 
 Exception Exception::CreateFmt(const char* pattern, const QStringList& args)
@@ -7,7 +9,7 @@ Exception Exception::CreateFmt(const char* pattern, const QStringList& args)
     return Exception(FormatMessage(pattern, args));
 }
 
-QString FormatMessage(const char* pattern, const QStringList& args)
+QString orvoquery::FormatMessage(const char* pattern, const QStringList& args)
 {
     const QString text = QString::fromUtf8(pattern);
     QString result;
@@ -49,7 +51,7 @@ EConvertError EConvertError::InvalidInteger(const QString& text)
     return EConvertError(FormatMessage("'%s' is not a valid integer value", {text}));
 }
 
-int StrToInt(const QString& text)
+int orvoquery::StrToInt(const QString& text)
 {
     bool ok = false;
     const int value = text.toInt(&ok, 10);

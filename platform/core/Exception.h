@@ -6,6 +6,11 @@
 
 #include <exception>
 
+// The library's general names live in this namespace, so that a host
+// program's own Exception, Session() or Beep() never meets them. The T and E
+// classes keep their global names.
+namespace orvoquery {
+
 // The general error of the run time: a message meant for the user. Everything
 // the system raises derives from it, so the application's default handler can
 // show any of them with one catch.
@@ -29,33 +34,35 @@ private:
 // Fills %s and %d markers of Pattern, in order, with Args; "%%" stays a "%".
 QString FormatMessage(const char* pattern, const QStringList& args);
 
+} // namespace orvoquery
+
 // A stream ended before the bytes asked for were there.
-class EReadError : public Exception {
+class EReadError : public orvoquery::Exception {
 public:
     EReadError();
 };
 
 // A stream did not take all the bytes given to it.
-class EWriteError : public Exception {
+class EWriteError : public orvoquery::Exception {
 public:
     EWriteError();
 };
 
 // An index outside a list, where the list does not forgive it.
-class EListError : public Exception {
+class EListError : public orvoquery::Exception {
 public:
     explicit EListError(int index);
 };
 
 // A text that was to be read as a number is not one.
-class EConvertError : public Exception {
+class EConvertError : public orvoquery::Exception {
 public:
     using Exception::Exception;
     static EConvertError InvalidInteger(const QString& text);
 };
 
 // Errors of the database engine: aliases, drivers, tables and data sets.
-class EDatabaseError : public Exception {
+class EDatabaseError : public orvoquery::Exception {
 public:
     using Exception::Exception;
 };
@@ -67,5 +74,9 @@ public:
     using EDatabaseError::EDatabaseError;
 };
 
+namespace orvoquery {
+
 // Text to integer as the run time converts it; raises EConvertError.
 int StrToInt(const QString& text);
+
+} // namespace orvoquery

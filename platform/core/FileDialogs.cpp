@@ -1,5 +1,7 @@
 #include "FileDialogs.h"
 
+using namespace orvoquery;
+
 namespace {
 
 TFileDialogHandler& Handler()
@@ -10,12 +12,12 @@ TFileDialogHandler& Handler()
 
 } // namespace
 
-void SetFileDialogHandler(TFileDialogHandler handler)
+void orvoquery::SetFileDialogHandler(TFileDialogHandler handler)
 {
     Handler() = std::move(handler);
 }
 
-bool ExecuteFileDialog(TFileDialogRequest& request)
+bool orvoquery::ExecuteFileDialog(TFileDialogRequest& request)
 {
     if (Handler())
         return Handler()(request);

@@ -18,6 +18,10 @@ struct TFileDialogRequest {
 
 using TFileDialogHandler = std::function<bool(TFileDialogRequest& request)>;
 
+namespace orvoquery {
+
 void SetFileDialogHandler(TFileDialogHandler handler);
 // True when the user chose a file (Request.FileName then names it).
 bool ExecuteFileDialog(TFileDialogRequest& request);
+
+} // namespace orvoquery

@@ -8,6 +8,8 @@
 #include <QBuffer>
 #include <QList>
 
+using namespace orvoquery;
+
 namespace {
 
 const QString kIndent = QStringLiteral("  ");
@@ -298,7 +300,7 @@ private:
 
 } // namespace
 
-QString WriteComponentText(TComponent& component, bool hasAncestor)
+QString orvoquery::WriteComponentText(TComponent& component, bool hasAncestor)
 {
     TPropertyWriter writer(hasAncestor);
     writer.Text = component.ClassName();
@@ -309,7 +311,7 @@ QString WriteComponentText(TComponent& component, bool hasAncestor)
     return writer.Text;
 }
 
-void ReadComponentText(const QString& text, TComponent& component)
+void orvoquery::ReadComponentText(const QString& text, TComponent& component)
 {
     TTextParser parser(text);
     parser.Parse();

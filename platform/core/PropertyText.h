@@ -23,6 +23,8 @@ class TComponent;
 // data in < > as hex digits. Blank lines and lines starting with # are
 // ignored.
 
+namespace orvoquery {
+
 // Writes the properties Component declares to have data, in the order it
 // declares them. With HasAncestor, the component is written as inheriting
 // from another stored form.
@@ -33,3 +35,5 @@ QString WriteComponentText(TComponent& component, bool hasAncestor = false);
 // component does not have; nothing is applied then. Properties are applied in
 // the order the component declares them, then the component's Loaded runs.
 void ReadComponentText(const QString& text, TComponent& component);
+
+} // namespace orvoquery

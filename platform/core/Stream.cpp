@@ -4,6 +4,8 @@
 
 #include <QtEndian>
 
+using namespace orvoquery;
+
 void TStream::ReadBuffer(void* buffer, qint64 count)
 {
     char* at = static_cast<char*>(buffer);

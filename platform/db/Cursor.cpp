@@ -2,6 +2,8 @@
 
 #include "Exception.h"
 
+using namespace orvoquery;
+
 bool TCursor::Step()
 {
     return Next(FRow);

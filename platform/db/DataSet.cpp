@@ -5,6 +5,8 @@
 #include "LongWork.h"
 #include "Session.h"
 
+using namespace orvoquery;
+
 TDataSet::TDataSet() = default;
 
 TDataSet::~TDataSet()

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QReadWriteLock>
 
+using namespace orvoquery;
+
 namespace {
 
 // Drivers are found from every thread that runs queries.
@@ -80,13 +82,13 @@ bool TDriver::IsTableFileName(const QString&) const
     return false;
 }
 
-void RegisterDriver(const QString& name, TDriver* driver)
+void orvoquery::RegisterDriver(const QString& name, TDriver* driver)
 {
     const QWriteLocker locked(&RegistryLock());
     Registry().insert(name, driver);
 }
 
-TDriver* FindDriver(const QString& name)
+TDriver* orvoquery::FindDriver(const QString& name)
 {
     const QReadLocker locked(&RegistryLock());
     return Registry().value(name);

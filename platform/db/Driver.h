@@ -79,6 +79,8 @@ public:
     virtual bool IsTableFileName(const QString& fileName) const;
 };
 
+namespace orvoquery {
+
 // The drivers the engine knows, by name. The engine itself comes with none:
 // the drivers sit in a layer above it and register themselves
 // (RegisterBuiltInDrivers), so the engine never depends on them. A driver
@@ -88,3 +90,5 @@ public:
 void RegisterDriver(const QString& name, TDriver* driver);
 // The driver of that name (STANDARD, SQLITE, ...); null when there is none.
 TDriver* FindDriver(const QString& name);
+
+} // namespace orvoquery

@@ -1,6 +1,8 @@
 #include "FieldType.h"
 
-QString FieldTypeName(TFieldType type)
+using namespace orvoquery;
+
+QString orvoquery::FieldTypeName(TFieldType type)
 {
     switch (type) {
     case TFieldType::ftSmallint: return QStringLiteral("Smallint");

@@ -21,6 +21,8 @@ enum class TFieldType {
     ftBytes,     // binary data
 };
 
+namespace orvoquery {
+
 QString FieldTypeName(TFieldType type);
 
 // A whole number of 16, 32 or 64 bits.
@@ -28,6 +30,8 @@ inline bool IsIntegerKind(TFieldType type)
 {
     return type == TFieldType::ftSmallint || type == TFieldType::ftInteger || type == TFieldType::ftLargeint;
 }
+
+} // namespace orvoquery
 
 // A field as a data source describes it: name, kind and, for texts and
 // bytes, the declared size (0 when unknown).

@@ -12,6 +12,8 @@
 
 #include <sqlite3.h>
 
+using namespace orvoquery;
+
 namespace {
 
 // Sorts (value, position) pairs of a scan by value; positions come in

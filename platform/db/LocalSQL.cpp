@@ -25,6 +25,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace orvoquery;
+
 namespace {
 
 // Each database's page cache may grow to 256 MB (a negative size is KiB).
@@ -62,7 +64,7 @@ bool IsFileReference(const TDatabaseResolver& session, const QString& name)
 
 } // namespace
 
-QList<TSQLReference> ScanSQLReferences(const QString& sql, bool brackets)
+QList<TSQLReference> orvoquery::ScanSQLReferences(const QString& sql, bool brackets)
 {
     QList<TSQLReference> refs;
     qsizetype i = 0;
@@ -100,7 +102,7 @@ QList<TSQLReference> ScanSQLReferences(const QString& sql, bool brackets)
     return refs;
 }
 
-QString QuoteBracketedNames(const QString& sql, bool brackets)
+QString orvoquery::QuoteBracketedNames(const QString& sql, bool brackets)
 {
     // SQLite reads [name] but knows no way to write a "]" inside it: such a
     // name goes to it in double quotes instead. Other names stay as written.
@@ -119,12 +121,12 @@ QString QuoteBracketedNames(const QString& sql, bool brackets)
     return text;
 }
 
-QString QuoteSQLName(const QString& name)
+QString orvoquery::QuoteSQLName(const QString& name)
 {
     return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
 }
 
-void RemoveAbandonedCopyFolders(const QString& tempPath)
+void orvoquery::RemoveAbandonedCopyFolders(const QString& tempPath)
 {
     // Only folders of our own making, by their name, ours (not another
     // user's) and real folders (not a link somebody put there), whose
@@ -266,7 +268,7 @@ bool TLocalSQL::FillTable(const QString& name, const QString& key, const QList<T
     }
 }
 
-TFileStamp FileStampOf(const QString& path)
+TFileStamp orvoquery::FileStampOf(const QString& path)
 {
     TFileStamp stamp;
     struct stat status {};

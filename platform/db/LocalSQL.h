@@ -26,9 +26,13 @@ struct TFileStamp {
     quint64 Device = 0;
     bool operator==(const TFileStamp&) const = default;
 };
+namespace orvoquery {
+
 // The stamp of the file at Path, following links; Size -1 when there is
 // no such file.
 TFileStamp FileStampOf(const QString& path);
+
+} // namespace orvoquery
 struct TAliasInfo;
 class TDriver;
 class TDatabaseResolver;
@@ -145,6 +149,8 @@ private:
     QHash<QString, QString> FAliasTables; // query alias -> loaded key, for the last statement
 };
 
+namespace orvoquery {
+
 // Removes the folders of copies under TempPath that programs which are no
 // longer running left behind (killed before they could remove them). The
 // engine does it once per program, when its first connection starts.
@@ -156,6 +162,8 @@ QString QuoteSQLName(const QString& name);
 // Sql with every bracketed name that holds a "]" ([it]]s]) written in double
 // quotes, as SQLite can read it; unchanged unless Brackets.
 QString QuoteBracketedNames(const QString& sql, bool brackets);
+
+} // namespace orvoquery
 
 // A quoted literal or bracketed name of SQL text: a table reference
 // (':ALIAS:TABLE', a file path, [TABLE]), a field (X.'Field', X.[Field]) or
@@ -169,7 +177,11 @@ struct TSQLReference {
     qsizetype End = 0;      // just after the closing one
 };
 
+namespace orvoquery {
+
 // Every quoted literal ('...', quotes doubled inside) and, when asked,
 // every bracketed name ([...]) of Sql, in order. Double-quoted names and
 // comments are skipped so that their content is not taken for a literal.
 QList<TSQLReference> ScanSQLReferences(const QString& sql, bool brackets);
+
+} // namespace orvoquery

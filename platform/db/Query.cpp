@@ -4,6 +4,8 @@
 #include "Filer.h"
 #include "Session.h"
 
+using namespace orvoquery;
+
 TQuery::TQuery()
 {
     FSQL.SetOwnerNotify([this](TStringList*) { Close(); });

@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+using namespace orvoquery;
+
 namespace {
 
 // SQLite's words that fail as "SELECT w.a FROM (...) w", and PostgreSQL's
@@ -27,7 +29,7 @@ const char* const kReservedWords[] = {
 
 } // namespace
 
-bool IsReservedSQLWord(const QString& word)
+bool orvoquery::IsReservedSQLWord(const QString& word)
 {
     static const QSet<QString> words = [] {
         QSet<QString> set;

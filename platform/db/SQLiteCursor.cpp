@@ -14,6 +14,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+using namespace orvoquery;
+
 namespace {
 
 QString Utf8Text(const TRawValue& raw)
@@ -43,7 +45,7 @@ QDateTime ParseDateTime(QString text)
 
 } // namespace
 
-TRawValue SQLiteValue(sqlite3_value* value, TFieldType type)
+TRawValue orvoquery::SQLiteValue(sqlite3_value* value, TFieldType type)
 {
     TRawValue raw;
     int storage = sqlite3_value_type(value);
@@ -80,13 +82,13 @@ TRawValue SQLiteValue(sqlite3_value* value, TFieldType type)
     return raw;
 }
 
-TRawValue SQLiteColumnValue(sqlite3_stmt* statement, int column, TFieldType type)
+TRawValue orvoquery::SQLiteColumnValue(sqlite3_stmt* statement, int column, TFieldType type)
 {
     // One call into the statement; the value's own accessors need no lock.
     return SQLiteValue(sqlite3_column_value(statement, column), type);
 }
 
-QVariant ConvertSQLiteValue(const TRawValue& raw, TFieldType type)
+QVariant orvoquery::ConvertSQLiteValue(const TRawValue& raw, TFieldType type)
 {
     switch (raw.Kind) {
     case TRawValue::rvNull:
@@ -148,7 +150,7 @@ TFieldType KindOfStorage(int storage)
 
 } // namespace
 
-TFieldDef FieldDefOfDeclType(const QString& name, const QString& declType)
+TFieldDef orvoquery::FieldDefOfDeclType(const QString& name, const QString& declType)
 {
     static const QRegularExpression sizePattern(QStringLiteral("\\(\\s*(\\d+)"));
     const QString decl = declType.toUpper();
@@ -195,7 +197,7 @@ TFieldDef FieldDefOfDeclType(const QString& name, const QString& declType)
     return def;
 }
 
-QString DeclTypeOfFieldDef(const TFieldDef& def)
+QString orvoquery::DeclTypeOfFieldDef(const TFieldDef& def)
 {
     switch (def.DataType) {
     case TFieldType::ftSmallint: return QStringLiteral("SMALLINT");
@@ -221,7 +223,7 @@ QString DeclTypeOfFieldDef(const TFieldDef& def)
     return QString();
 }
 
-TStoredValue BoundValue(TFieldType type, const QVariant& value)
+TStoredValue orvoquery::BoundValue(TFieldType type, const QVariant& value)
 {
     TStoredValue stored;
     if (value.isNull())
@@ -310,7 +312,7 @@ TAffinity AffinityOf(TFieldType type)
 
 } // namespace
 
-bool ParseSQLiteNumber(const QByteArray& text, TStoredValue& number)
+bool orvoquery::ParseSQLiteNumber(const QByteArray& text, TStoredValue& number)
 {
     const QByteArray trimmed = text.trimmed();
     qsizetype i = 0;
@@ -371,7 +373,7 @@ bool FitsInteger(double value, qint64& integer)
 
 } // namespace
 
-TStoredValue StoredValue(TFieldType type, const QVariant& value)
+TStoredValue orvoquery::StoredValue(TFieldType type, const QVariant& value)
 {
     TStoredValue stored = BoundValue(type, value);
     const TAffinity affinity = AffinityOf(type);
@@ -394,7 +396,7 @@ TStoredValue StoredValue(TFieldType type, const QVariant& value)
     return stored;
 }
 
-void BindSQLiteValue(sqlite3_stmt* statement, int index, TFieldType type, const QVariant& value)
+void orvoquery::BindSQLiteValue(sqlite3_stmt* statement, int index, TFieldType type, const QVariant& value)
 {
     const TStoredValue stored = BoundValue(type, value);
     switch (stored.Kind) {
@@ -410,7 +412,7 @@ void BindSQLiteValue(sqlite3_stmt* statement, int index, TFieldType type, const 
     }
 }
 
-void WatchSQLiteConnection(sqlite3* db)
+void orvoquery::WatchSQLiteConnection(sqlite3* db)
 {
     // About every ten thousand steps of SQLite's machine: some tens of
     // microseconds, so a cancel is answered at once and costs nothing.
@@ -418,7 +420,7 @@ void WatchSQLiteConnection(sqlite3* db)
         db, 10000, [](void*) { return TLongWork::Check() ? 1 : 0; }, nullptr);
 }
 
-qint64 SQLiteMemoryLimit()
+qint64 orvoquery::SQLiteMemoryLimit()
 {
     static const qint64 limit = [] {
         bool given = false;
@@ -432,12 +434,12 @@ qint64 SQLiteMemoryLimit()
     return current > 0 ? qint64(current) : limit;
 }
 
-void SetSQLiteMemoryLimit(qint64 bytes)
+void orvoquery::SetSQLiteMemoryLimit(qint64 bytes)
 {
     sqlite3_hard_heap_limit64(bytes);
 }
 
-void RaiseSQLiteError(sqlite3* db, const QString& what)
+void orvoquery::RaiseSQLiteError(sqlite3* db, const QString& what)
 {
     // Stopped by a cancel or a time limit, a statement fails with whatever
     // SQLite or a table reader made of it ("interrupted"); the stop says

@@ -40,6 +40,8 @@ private:
     TStatementLimit FLimit;
 };
 
+namespace orvoquery {
+
 // Has Db's statements ask the engine's current work (TLongWork) now and
 // then whether to stop, so that a cancel or a time limit interrupts them.
 void WatchSQLiteConnection(sqlite3* db);
@@ -69,6 +71,8 @@ TRawValue SQLiteValue(sqlite3_value* value, TFieldType type);
 // the kind comes as it is stored.
 QVariant ConvertSQLiteValue(const TRawValue& raw, TFieldType type);
 
+} // namespace orvoquery
+
 // A value as a table of the engine holds it: what BindSQLiteValue stores
 // for a Qt value of a field kind, before the column's affinity is applied.
 struct TStoredValue {
@@ -80,6 +84,8 @@ struct TStoredValue {
     TRawValue View() const { return {Kind, Integer, Real, Bytes}; }
     static TStoredValue CopyOf(const TRawValue& raw) { return {raw.Kind, raw.Integer, raw.Real, raw.Bytes.toByteArray()}; }
 };
+
+namespace orvoquery {
 
 // Value of a field of kind Type as it is bound into the engine's tables.
 TStoredValue BoundValue(TFieldType type, const QVariant& value);
@@ -97,3 +103,5 @@ void BindSQLiteValue(sqlite3_stmt* statement, int index, TFieldType type, const 
 
 // Raises EDatabaseError with the connection's last error, prefixed.
 [[noreturn]] void RaiseSQLiteError(sqlite3* db, const QString& what = QString());
+
+} // namespace orvoquery

@@ -11,8 +11,12 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <dlfcn.h>
+
 #include <memory>
 #include <thread>
+
+using namespace orvoquery;
 
 namespace {
 
@@ -261,7 +265,7 @@ TLocalSQL& TSession::LocalSQL()
     return *FLocalSQL;
 }
 
-TSession& Session()
+TSession& orvoquery::Session()
 {
     // A session's engine is one connection used by one thread at a time:
     // each thread has its own default session, over the same aliases. The
@@ -284,7 +288,40 @@ TSession& Session()
     return *own;
 }
 
-QString SampleDataPath()
+QString orvoquery::InstalledDataPath()
 {
+    // The file that holds this code: the shared library, or the program a
+    // static library was linked into. Both lie in the installed tree's
+    // library or program folder, from which the data folder is a known
+    // step away; an installation moved as a whole still finds its data.
+    static const QString path = [] {
+        Dl_info info{};
+        if (!dladdr(reinterpret_cast<void*>(&InstalledDataPath), &info) || !info.dli_fname)
+            return QString();
+        const QDir binaryFolder = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteDir();
+        for (const char* step : {OQ_DATA_FROM_LIBDIR, OQ_DATA_FROM_BINDIR}) {
+            const QString candidate = QDir::cleanPath(binaryFolder.filePath(QString::fromUtf8(step)));
+            if (QFileInfo(candidate + QStringLiteral("/dbdemos")).isDir())
+                return candidate + u'/';
+        }
+        // A program of its own elsewhere, linked to a library installed
+        // where it was meant to go.
+        const QString configured = QStringLiteral(OQ_INSTALL_FULL_DATADIR);
+        if (QFileInfo(configured + QStringLiteral("/dbdemos")).isDir() &&
+            !QFileInfo(QStringLiteral(OQ_SAMPLE_DATA_DIR)).isDir())
+            return configured + u'/';
+        return QString();
+    }();
+    return path;
+}
+
+QString orvoquery::SampleDataPath()
+{
+    const QString chosen = qEnvironmentVariable("ORVOQUERY_SAMPLE_DATA");
+    if (!chosen.isEmpty())
+        return chosen.endsWith(u'/') ? chosen : chosen + u'/';
+    const QString installed = InstalledDataPath();
+    if (!installed.isEmpty())
+        return installed + QStringLiteral("dbdemos/");
     return QStringLiteral(OQ_SAMPLE_DATA_DIR);
 }

@@ -100,11 +100,23 @@ private:
     std::unique_ptr<TLocalSQL> FLocalSQL;
 };
 
+namespace orvoquery {
+
 // The default session of the calling thread, reading the user's alias
 // file. A session, and the data sets that use it, serve one thread at a
 // time: each thread has its own default session, so queries may run in
 // several threads at once as long as each uses its own session.
 TSession& Session();
 
-// The folder of the generated sample data that DBDEMOS names by default.
+// The folder of the installed Orvo Query data (share/orvoquery: the demo
+// queries, and the sample tables in its dbdemos folder), found relative to
+// the library or program that holds this code; empty when this is no
+// installed copy.
+QString InstalledDataPath();
+
+// The folder of the generated sample data that DBDEMOS names by default,
+// ending in a slash: ORVOQUERY_SAMPLE_DATA when set, else the installed
+// copy's dbdemos folder, else the one of the build that made the library.
 QString SampleDataPath();
+
+} // namespace orvoquery

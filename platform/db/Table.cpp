@@ -3,6 +3,8 @@
 #include "Exception.h"
 #include "Session.h"
 
+using namespace orvoquery;
+
 void TTable::SetTableName(const QString& name)
 {
     if (name == FTableName)

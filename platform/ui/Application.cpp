@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QThread>
 
+using namespace orvoquery;
+
 namespace {
 
 // The file dialogs of the query component, as Qt dialogs. Filters come in
@@ -64,7 +66,7 @@ void ShowErrorBox(const QString& message)
 
 } // namespace
 
-void InstallWindowHooks()
+void orvoquery::InstallWindowHooks()
 {
     static bool installed = false;
     if (installed)
@@ -144,19 +146,19 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     return true;
 }
 
-QFont UIFont()
+QFont orvoquery::UIFont()
 {
     QFont font = QApplication::font();
     font.setPixelSize(11);
     return font;
 }
 
-void Beep()
+void orvoquery::Beep()
 {
     QApplication::beep();
 }
 
-void MessageWarning(const QString& text)
+void orvoquery::MessageWarning(const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, TApplication::Instance() ? TApplication::Instance()->Title() : QString(),
                     text, QMessageBox::Ok, QApplication::activeWindow());
@@ -164,7 +166,7 @@ void MessageWarning(const QString& text)
     box.exec();
 }
 
-bool MessageConfirm(const QString& text, const QString& action)
+bool orvoquery::MessageConfirm(const QString& text, const QString& action)
 {
     QMessageBox box(QMessageBox::Question, TApplication::Instance() ? TApplication::Instance()->Title() : QString(),
                     text, QMessageBox::NoButton, QApplication::activeWindow());

@@ -35,6 +35,8 @@ private:
     QString FTitle;
 };
 
+namespace orvoquery {
+
 // Gives the library's windows and components what they show a user with:
 // the busy cursor (from the window thread only), the file dialogs of
 // OpenFromDialog and SaveToDialog, and the progress window with Cancel of a
@@ -73,6 +75,8 @@ void MessageWarning(const QString& text);
 // A question box with a button named Action and Cancel (the default),
 // modal; true when Action was chosen.
 bool MessageConfirm(const QString& text, const QString& action);
+
+} // namespace orvoquery
 
 // The results of a modal form.
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };

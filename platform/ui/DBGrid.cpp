@@ -9,6 +9,8 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+using namespace orvoquery;
+
 namespace {
 
 // Draws each value as its field formats it, not as Qt writes the typed

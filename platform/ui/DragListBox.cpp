@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-int SelectedRow(const QListWidget* list)
+using namespace orvoquery;
+
+int orvoquery::SelectedRow(const QListWidget* list)
 {
     const int row = list->currentRow();
     return row >= 0 && row < list->count() && list->item(row)->isSelected() ? row : -1;

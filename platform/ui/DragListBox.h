@@ -4,9 +4,13 @@
 
 #include <functional>
 
+namespace orvoquery {
+
 // The selected line of a single-selection list box, or -1: the current
 // line counts only while it is selected.
 int SelectedRow(const QListWidget* list);
+
+} // namespace orvoquery
 
 // A list box whose lines the user reorders by dragging one onto another:
 // press on a line, move, release over the line whose place it takes. A

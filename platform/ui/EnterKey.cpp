@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QObject>
 
+using namespace orvoquery;
+
 namespace {
 
 class TEnterKeyFilter : public QObject {
@@ -42,7 +44,7 @@ private:
 
 } // namespace
 
-void OnEnterKey(QWidget* control, std::function<void()> action)
+void orvoquery::OnEnterKey(QWidget* control, std::function<void()> action)
 {
     auto* filter = new TEnterKeyFilter(control, std::move(action));
     control->installEventFilter(filter);

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QScreen>
 
+using namespace orvoquery;
+
 TForm::TForm(QWidget* parent) : QDialog(parent)
 {
     setFont(UIFont());

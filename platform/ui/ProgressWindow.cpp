@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+using namespace orvoquery;
+
 TProgressWindow::TProgressWindow(QWidget* parent)
     : QDialog(parent), LProgress(new QLabel(this)), BBCancel(new QPushButton(QStringLiteral("&Cancel"), this))
 {
@@ -88,7 +90,7 @@ private:
 
 } // namespace
 
-void InstallProgressWindow()
+void orvoquery::InstallProgressWindow()
 {
     static TWindowObserver observer;
     TLongWork::SetObserver(&observer);

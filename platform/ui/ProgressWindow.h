@@ -24,6 +24,10 @@ protected:
     void reject() override;
 };
 
+namespace orvoquery {
+
 // Has the engine's long work show a TProgressWindow in this program (part
 // of InstallWindowHooks); calling it again does nothing.
 void InstallProgressWindow();
+
+} // namespace orvoquery

@@ -6,6 +6,8 @@
 #include <QGridLayout>
 #include <QRadioButton>
 
+using namespace orvoquery;
+
 TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, int columns, QWidget* parent)
     : QGroupBox(caption, parent), FButtons(new QButtonGroup(this))
 {

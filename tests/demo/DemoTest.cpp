@@ -41,6 +41,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvoquery;
+
 namespace {
 
 using namespace EditorTest;

@@ -4,6 +4,8 @@
 
 #include <QScrollBar>
 
+using namespace orvoquery;
+
 using namespace DiagramTest;
 
 namespace {

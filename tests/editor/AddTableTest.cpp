@@ -28,6 +28,8 @@
 
 #include <memory>
 
+using namespace orvoquery;
+
 namespace {
 
 // The databases of the test session, in the order the dialog lists them.

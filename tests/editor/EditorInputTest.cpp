@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvoquery;
+
 namespace {
 
 using namespace EditorTest;

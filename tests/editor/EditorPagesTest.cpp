@@ -34,6 +34,8 @@
 
 #include <functional>
 
+using namespace orvoquery;
+
 namespace {
 
 using namespace EditorTest;

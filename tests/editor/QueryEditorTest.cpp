@@ -47,6 +47,8 @@
 
 #include <functional>
 
+using namespace orvoquery;
+
 namespace {
 
 using namespace EditorTest;

@@ -23,6 +23,8 @@
 #include <functional>
 #include <memory>
 
+using namespace orvoquery;
+
 namespace {
 
 const QString AccessFiles = QStringLiteral(OQ_TEST_ACCESS_DIR);

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvoquery;
+
 namespace {
 
 // Presses keys in the modal window that is showing, then records whether

@@ -13,6 +13,8 @@
 
 #include <cstring>
 
+using namespace orvoquery;
+
 namespace {
 
 struct TRec8 {

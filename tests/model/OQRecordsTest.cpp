@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvoquery;
+
 TEST(OQRecordsTest, LongTextIsCutToTheFieldsCapacity)
 {
     auto r = ZeroRecord<TOQTableRec>();

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvoquery;
+
 namespace {
 
 // Builds query-file bytes piece by piece, the way the format describes them.

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+using namespace orvoquery;
+
 namespace {
 
 // Small builders that keep each case's definition readable.

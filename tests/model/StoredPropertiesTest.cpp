@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvoquery;
+
 namespace {
 
 QStringList PropertyNames(const QString& text)

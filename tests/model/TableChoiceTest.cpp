@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvoquery;
+
 TEST(TableChoiceAlias, KeepsTheNameBeforeATableExtensionMadeAnAliasSQLTakesBare)
 {
     const QString longName = QString(60, u'x');

@@ -1,6 +1,7 @@
 #include "QtPrinters.h"
 
 #include "OrvoQuery.h"
+#include "Session.h"
 #include "platform/db/drivers/PostgresTestData.h"
 
 #include <QFile>
@@ -13,6 +14,8 @@
 
 #include <sqlite3.h>
 #include <sys/types.h>
+
+using namespace orvoquery;
 
 namespace {
 
@@ -163,7 +166,12 @@ TEST_F(OQToolTest, RunPrintsTheResultAsCsv)
 TEST_F(OQToolTest, AliasesAndTablesAreListed)
 {
     TRun run = Run({"--aliases", AliasFile, "aliases"});
-    EXPECT_EQ(run.Out, "SALES\tSQLITE\nDBDEMOS\tSTANDARD\n");
+    const TAliasInfo sales = [&] {
+        TSession session;
+        session.LoadAliasFile(AliasFile);
+        return session.GetAliasInfo("SALES");
+    }();
+    EXPECT_EQ(run.Out, "SALES\tSQLITE\t" + sales.Path() + "\nDBDEMOS\tSTANDARD\t" + SampleDataPath() + "\n");
     run = Run({"--aliases", AliasFile, "tables", "SALES"});
     EXPECT_EQ(run.Out, "CUSTOMER\nORDERS\n");
 }

@@ -18,6 +18,8 @@
 #include <shapefil.h>
 #include <sqlite3.h>
 
+using namespace orvoquery;
+
 namespace {
 
 const int kCustomers = 10000;

@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace orvoquery;
+
 int main(int argc, char** argv)
 {
     RegisterBuiltInDrivers();

@@ -23,6 +23,8 @@ extern "C" {
 
 #include <map>
 
+using namespace orvoquery;
+
 namespace {
 
 const int kCustomers = 10000;

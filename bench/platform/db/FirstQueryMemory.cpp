@@ -21,6 +21,8 @@
 
 #include <cstdio>
 
+using namespace orvoquery;
+
 namespace {
 
 qint64 ResidentBytes()

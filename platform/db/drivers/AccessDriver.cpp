@@ -16,6 +16,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace orvoquery;
+
 namespace {
 
 struct THandleCloser {

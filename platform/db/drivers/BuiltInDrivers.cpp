@@ -5,7 +5,9 @@
 #include "SQLiteDriver.h"
 #include "StandardDriver.h"
 
-void RegisterBuiltInDrivers()
+using namespace orvoquery;
+
+void orvoquery::RegisterBuiltInDrivers()
 {
     static TStandardDriver standard;
     static TSQLiteDriver sqlite;

@@ -20,6 +20,8 @@
 
 #include <poll.h>
 
+using namespace orvoquery;
+
 namespace {
 
 struct TConnectionCloser {

@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+using namespace orvoquery;
+
 namespace {
 
 // A read-only connection to the alias's file; never creates one.

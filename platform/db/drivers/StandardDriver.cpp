@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+using namespace orvoquery;
+
 namespace {
 
 QDir Folder(const TAliasInfo& database)

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 
+using namespace orvoquery;
+
 // The kinds are inferred from every cell, not from a sample: a column of
 // whole numbers with one "n/a" in its last row must read as text, or that
 // row's value would be lost. The scan at open only classifies bytes; rows

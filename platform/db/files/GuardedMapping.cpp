@@ -10,6 +10,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+using namespace orvoquery;
+
 // The mappings the SIGBUS handler may mend, in a fixed table it can read
 // without locks or allocation. A mapping that finds no free slot is not
 // made, and its reader reads the file instead.
@@ -127,7 +129,7 @@ bool TGuardedMapping::Changed() const
     return FSlot && FSlot->Changed.load(std::memory_order_acquire);
 }
 
-void RaiseTableChanged(const QString& path)
+void orvoquery::RaiseTableChanged(const QString& path)
 {
     throw EDatabaseError(QStringLiteral("Table file %1 changed while it was being read").arg(path));
 }

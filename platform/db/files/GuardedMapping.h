@@ -40,5 +40,9 @@ private:
     TGuardSlot* FSlot = nullptr;
 };
 
+namespace orvoquery {
+
 // Raises EDatabaseError "Table file PATH changed while it was being read".
 [[noreturn]] void RaiseTableChanged(const QString& path);
+
+} // namespace orvoquery

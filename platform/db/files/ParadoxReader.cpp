@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 
+using namespace orvoquery;
+
 // The layout follows the publicly documented Paradox file format. We read it
 // ourselves instead of through pxlib: pxlib trusts the block chain and the
 // blob pointers it finds, and a damaged file must give an error, not a crash.

@@ -10,12 +10,14 @@
 
 #include <sys/stat.h>
 
-QStringList TableFileExtensions()
+using namespace orvoquery;
+
+QStringList orvoquery::TableFileExtensions()
 {
     return {QStringLiteral(".db"), QStringLiteral(".dbf"), QStringLiteral(".csv")};
 }
 
-bool IsTableFile(const QString& fileName)
+bool orvoquery::IsTableFile(const QString& fileName)
 {
     for (const QString& extension : TableFileExtensions()) {
         if (fileName.endsWith(extension, Qt::CaseInsensitive))
@@ -24,13 +26,13 @@ bool IsTableFile(const QString& fileName)
     return false;
 }
 
-bool IsRegularFile(const QString& path)
+bool orvoquery::IsRegularFile(const QString& path)
 {
     struct stat status {};
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-std::unique_ptr<TCursor> OpenTableFile(const QString& path)
+std::unique_ptr<TCursor> orvoquery::OpenTableFile(const QString& path)
 {
     const QFileInfo info(path);
     // Checked here so that a missing file gets the same message whatever

@@ -10,6 +10,8 @@
 // Desktop table files, read-only: Paradox (".db"), xBase (".dbf") and CSV
 // (".csv", a header row, column kinds inferred from the data).
 
+namespace orvoquery {
+
 // The extensions of table files, lower case with their dot.
 QStringList TableFileExtensions();
 // Whether FileName ends in one of them (letter case ignored).
@@ -22,3 +24,5 @@ bool IsRegularFile(const QString& path);
 // corrupt file raises EDatabaseError naming the file; it never crashes or
 // hangs.
 std::unique_ptr<TCursor> OpenTableFile(const QString& path);
+
+} // namespace orvoquery

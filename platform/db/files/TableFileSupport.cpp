@@ -10,17 +10,19 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-void RaiseCorruptTableFile(const QString& path, const QString& reason)
+using namespace orvoquery;
+
+void orvoquery::RaiseCorruptTableFile(const QString& path, const QString& reason)
 {
     throw EDatabaseError(FormatMessage("Corrupt table file %s: %s", {path, reason}));
 }
 
-void RaiseUnreadableTableFile(const QString& path, const QString& reason)
+void orvoquery::RaiseUnreadableTableFile(const QString& path, const QString& reason)
 {
     throw EDatabaseError(FormatMessage("Cannot read table file %s: %s", {path, reason}));
 }
 
-QStringDecoder LegacyTextDecoder(const char* codecName)
+QStringDecoder orvoquery::LegacyTextDecoder(const char* codecName)
 {
     // Qt decodes legacy code pages through ICU; a build without it falls back
     // to Latin-1, which differs from Windows-1252 only in 0x80-0x9F.
@@ -35,7 +37,7 @@ QStringDecoder LegacyTextDecoder(const char* codecName)
     return QStringDecoder(QStringConverter::Latin1);
 }
 
-QString DecodeField(QStringDecoder& decoder, QByteArrayView bytes)
+QString orvoquery::DecodeField(QStringDecoder& decoder, QByteArrayView bytes)
 {
     // Most fields are printable ASCII, which every code page read here
     // writes alike (control bytes differ in IBM's): no need to go through
@@ -47,7 +49,7 @@ QString DecodeField(QStringDecoder& decoder, QByteArrayView bytes)
     return decoder.decode(bytes);
 }
 
-QString FindCompanionFile(const QString& path, const QStringList& suffixes)
+QString orvoquery::FindCompanionFile(const QString& path, const QStringList& suffixes)
 {
     const QFileInfo info(path);
     const QString base = info.completeBaseName();
@@ -67,7 +69,7 @@ QString FindCompanionFile(const QString& path, const QStringList& suffixes)
     return QString();
 }
 
-void ReleaseMappedPages(const uchar* map, qint64 offset)
+void orvoquery::ReleaseMappedPages(const uchar* map, qint64 offset)
 {
     const qint64 page = sysconf(_SC_PAGESIZE);
     const qint64 length = offset / page * page;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringDecoder>
 
+namespace orvoquery {
+
 // Raises EDatabaseError "Corrupt table file PATH: REASON".
 [[noreturn]] void RaiseCorruptTableFile(const QString& path, const QString& reason);
 // Raises EDatabaseError "Cannot read table file PATH: REASON".
@@ -26,3 +28,5 @@ QString FindCompanionFile(const QString& path, const QStringList& suffixes);
 // Offset (rounded down to a page): they leave the program's memory and
 // stay in the system's file cache, read again if touched.
 void ReleaseMappedPages(const uchar* map, qint64 offset);
+
+} // namespace orvoquery

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstring>
 
+using namespace orvoquery;
+
 // The records are read from the mapped file, or by shapelib where the file
 // cannot be mapped; the header is checked here first, because shapelib
 // takes the record count, header and record sizes on trust. With those

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvoquery;
+
 TEST(ExceptionTest, MessagesAreFormattedInOrder)
 {
     const struct {

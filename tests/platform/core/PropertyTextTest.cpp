@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvoquery;
+
 namespace {
 
 // A component with one property of every kind the text form knows.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvoquery;
+
 TEST(StreamTest, IntegersAreLittleEndian)
 {
     QBuffer buffer;

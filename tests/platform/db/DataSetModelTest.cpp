@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvoquery;
+
 namespace {
 
 class DataSetModelTest : public EngineFixture {

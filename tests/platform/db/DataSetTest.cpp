@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvoquery;
+
 namespace {
 
 QStringList Column(TDataSet& data, const QString& field)

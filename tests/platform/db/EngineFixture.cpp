@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+using namespace orvoquery;
+
 void EngineFixture::SetUp()
 {
     ASSERT_TRUE(Dir.isValid());

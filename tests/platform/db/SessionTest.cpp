@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvoquery;
+
 using SessionTest = EngineFixture;
 
 TEST_F(SessionTest, AliasFileKeepsFileOrderAndResolvesRelativePaths)
@@ -24,6 +26,19 @@ TEST_F(SessionTest, SampleAliasIsKnownWithoutAFile)
     EXPECT_EQ(Session.GetAliasNames(), QStringList{"DBDEMOS"});
     EXPECT_EQ(Session.GetAliasDriverName("DBDEMOS"), "STANDARD");
     EXPECT_EQ(Session.GetAliasInfo("DBDEMOS").Path(), SampleDataPath());
+}
+
+TEST_F(SessionTest, SampleDataFolderCanBeNamedByTheEnvironment)
+{
+    const QString folder = Dir.filePath("samples");
+    for (const QString& value : {folder, folder + "/"}) {
+        qputenv("ORVOQUERY_SAMPLE_DATA", value.toLocal8Bit());
+        TSession session;
+        session.LoadAliasFile(Dir.filePath("missing.ini"));
+        EXPECT_EQ(session.GetAliasInfo("DBDEMOS").Path(), folder + "/") << value.toStdString();
+    }
+    qunsetenv("ORVOQUERY_SAMPLE_DATA");
+    EXPECT_NE(SampleDataPath(), folder + "/");
 }
 
 TEST_F(SessionTest, BadAliasFilesAreRefused)

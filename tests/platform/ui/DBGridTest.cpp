@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvoquery;
+
 // A result whose rows stop part way (a table file damaged past the rows
 // shown, a server gone) must not look complete: the grid says so across
 // its bottom until the query opens again.

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvoquery;
+
 // The program's own file dialog, as the query component and the editor ask
 // for it.
 TEST(FileDialogTest, AllFilesAreEveryFileAndTheDialogCarriesItsTitle)

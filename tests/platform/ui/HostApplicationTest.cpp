@@ -19,6 +19,8 @@
 
 #include <thread>
 
+using namespace orvoquery;
+
 namespace {
 
 QStringList GLogged;

@@ -15,6 +15,8 @@
 
 #include <functional>
 
+using namespace orvoquery;
+
 namespace {
 
 // The progress window of the work running now, if it is shown.

@@ -18,6 +18,8 @@
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
+using namespace orvoquery;
+
 namespace {
 
 const int kCustomers = 10000;

@@ -19,6 +19,8 @@
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
+using namespace orvoquery;
+
 namespace {
 
 // The query as the builder writes it, with the criteria naming their

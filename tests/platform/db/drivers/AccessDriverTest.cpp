@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvoquery;
+
 namespace {
 
 // Public test databases kept outside the repository and read in place:

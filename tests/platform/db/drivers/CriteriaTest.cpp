@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+using namespace orvoquery;
+
 namespace {
 
 // One criterion on the output columns of the test query and the same

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+using namespace orvoquery;
+
 namespace {
 
 // Customers and their orders, as the editor builds them: a link, output

@@ -22,6 +22,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace orvoquery;
+
 // A large desktop table is read where it lies by the first statement that
 // reads it, and copied into the engine by the next. Both must give what a
 // copy made at once gives: the same rows, values of the same kinds. The

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvoquery;
+
 namespace {
 
 // A session with the alias PG on the test server.

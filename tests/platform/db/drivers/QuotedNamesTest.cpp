@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvoquery;
+
 namespace {
 
 // Names with an apostrophe reach every driver intact: an alias O'Neil, a

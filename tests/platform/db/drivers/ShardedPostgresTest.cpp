@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <vector>
 
+using namespace orvoquery;
+
 namespace {
 
 // The data, both as SQL and as the rows it makes. Customer c belongs to

@@ -18,6 +18,8 @@
 
 #include <sys/stat.h>
 
+using namespace orvoquery;
+
 namespace {
 
 // A folder of CSV tables behind the alias FILES.

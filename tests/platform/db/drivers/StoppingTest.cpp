@@ -21,6 +21,8 @@
 
 #include <functional>
 
+using namespace orvoquery;
+
 namespace {
 
 const QString AccessFiles = QStringLiteral(OQ_TEST_ACCESS_DIR);

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+using namespace orvoquery;
+
 namespace {
 
 const char* const kStatements[] = {

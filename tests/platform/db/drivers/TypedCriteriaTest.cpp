@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+using namespace orvoquery;
+
 namespace {
 
 // A value as the user types it into the Where page, and the customers the

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvoquery;
+
 namespace {
 
 // Every file of a folder with its hash and modification time: what must

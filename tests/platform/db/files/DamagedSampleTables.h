@@ -15,7 +15,7 @@
 // is damaged past that block. Call through ASSERT_NO_FATAL_FAILURE.
 inline void WriteOrdersEndingAfterTheirFirstBlock(const QString& path)
 {
-    ASSERT_TRUE(QFile::copy(SampleDataPath() + "/ORDERS.db", path));
+    ASSERT_TRUE(QFile::copy(orvoquery::SampleDataPath() + "/ORDERS.db", path));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     const QByteArray head = file.read(0x10);

@@ -22,6 +22,8 @@
 
 #include <unistd.h>
 
+using namespace orvoquery;
+
 namespace {
 
 const QString SampleTables = QStringLiteral(OQ_SAMPLE_TABLES_DIR);

@@ -75,10 +75,9 @@ void PrintCsv(TDataSet& data, QTextStream& out)
 }
 
 // Takes "--aliases FILE" (or "--aliases=FILE") out of Args wherever it
-// stands, before or after the command, as command-line tools allow; the
-// user's alias file when it is not given. Given twice or without a file, it
-// is a usage error.
-QString TakeAliasFile(QStringList& args)
+// stands, before or after the command, as command-line tools allow; none
+// when it is not given. Given twice or without a file, it is a usage error.
+std::optional<QString> TakeAliasFile(QStringList& args)
 {
     const QString option = QStringLiteral("--aliases");
     std::optional<QString> file;
@@ -100,13 +99,16 @@ QString TakeAliasFile(QStringList& args)
             throw TUsageError();
         file = value;
     }
-    return file.value_or(TSession::DefaultAliasFile());
+    return file;
 }
 
 int Run(QStringList args, QTextStream& out)
 {
     TToolSession session;
-    session.LoadAliasFile(TakeAliasFile(args));
+    // A file named on the command line must be there; the user's own may
+    // not exist yet.
+    const std::optional<QString> aliasFile = TakeAliasFile(args);
+    session.LoadAliasFile(aliasFile.value_or(TSession::DefaultAliasFile()), aliasFile.has_value());
     const QString command = args.value(0);
 
     if (command == QLatin1String("aliases") && args.size() == 1) {

@@ -1,4 +1,5 @@
 #include "LocalSQL.h"
+#include "FilePaths.h"
 
 #include "AliasInfo.h"
 #include "Driver.h"
@@ -198,8 +199,12 @@ QString TLocalSQL::AttachDatabase(const QString& fileName)
     const QString path = QFileInfo(fileName).absoluteFilePath();
     if (const auto it = FAttached.constFind(path); it != FAttached.cend())
         return *it;
-    if (!QFileInfo(path).isFile())
+    if (PathIsMissing(path))
         throw EDatabaseError(FormatMessage("Database file %s does not exist", {path}));
+    if (const QString problem = ReadProblem(path); !problem.isEmpty())
+        throw EDatabaseError(FormatMessage("Cannot read database file %s: %s", {path, problem}));
+    if (!QFileInfo(path).isFile())
+        throw EDatabaseError(FormatMessage("Cannot read database file %s: it is no file", {path}));
     const QString schema = QStringLiteral("db%1").arg(FAttached.size() + 1);
     // Read-only through the URI: the builder never writes to a user's data.
     Attach(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro"), schema,

@@ -2,12 +2,14 @@
 
 #include "Driver.h"
 #include "Exception.h"
+#include "FilePaths.h"
 #include "LocalSQL.h"
 #include "LongWork.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -50,14 +52,35 @@ QString TSession::DefaultAliasFile()
            QStringLiteral("/orvoquery/aliases.ini");
 }
 
-void TSession::LoadAliasFile(const QString& fileName)
+QString TSession::AliasNameProblem(const QString& name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("an alias needs a name");
+    if (name.size() > kMaxAliasName)
+        return QStringLiteral("an alias name has at most %1 characters").arg(kMaxAliasName);
+    // A query names an alias's table as ":ALIAS:TABLE", and a name ending
+    // in a slash is read as a folder: these would make another reference.
+    for (const QChar c : name) {
+        if (c == u':' || c == u'[' || c == u']' || c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
+            return QStringLiteral("the alias name %1 holds '%2', which an alias name cannot hold")
+                .arg(name, c.category() == QChar::Other_Control ? QStringLiteral("a control character") : QString(c));
+    }
+    return QString();
+}
+
+void TSession::LoadAliasFile(const QString& fileName, bool required)
 {
     QList<TAliasInfo> aliases;
+    QHash<QString, int> sectionLines;
     QFile file(fileName);
-    if (file.exists()) {
+    const QString missing = PathProblem(fileName);
+    if (missing.isEmpty()) {
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-            throw EDatabaseError(FormatMessage("Cannot read the alias file %s", {fileName}));
+            throw EDatabaseError(FormatMessage("Cannot read the alias file %s: %s", {fileName, file.errorString()}));
         const QDir folder = QFileInfo(fileName).absoluteDir();
+        const auto fault = [&](int line, const QString& what) {
+            return EDatabaseError(QStringLiteral("%1, line %2: %3").arg(fileName).arg(line).arg(what));
+        };
         int lineNumber = 0;
         while (!file.atEnd()) {
             ++lineNumber;
@@ -65,22 +88,25 @@ void TSession::LoadAliasFile(const QString& fileName)
             if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
                 continue;
             if (line.startsWith(u'[') && line.endsWith(u']')) {
-                aliases.append({line.mid(1, line.size() - 2).trimmed(), QString(), {}});
+                const QString name = line.mid(1, line.size() - 2).trimmed();
+                if (const QString problem = AliasNameProblem(name); !problem.isEmpty())
+                    throw fault(lineNumber, problem);
+                // A second section of a name would leave one of them unused
+                // without a word; which one the user meant is theirs to say.
+                if (const auto first = sectionLines.constFind(name); first != sectionLines.cend())
+                    throw fault(lineNumber, QStringLiteral("alias %1 is already defined on line %2").arg(name).arg(*first));
+                sectionLines.insert(name, lineNumber);
+                aliases.append({name, QString(), {}});
                 continue;
             }
             const qsizetype equals = line.indexOf(u'=');
             if (equals <= 0 || aliases.isEmpty())
-                throw EDatabaseError(QStringLiteral("%1, line %2: expected [ALIAS] or key=value")
-                                         .arg(fileName)
-                                         .arg(lineNumber));
+                throw fault(lineNumber, QStringLiteral("expected [ALIAS] or key=value"));
             const QString key = line.left(equals).trimmed().toLower();
             QString value = line.mid(equals + 1).trimmed();
             // Passwords belong in the server's own password file, never here.
             if (key == QLatin1String("password"))
-                throw EDatabaseError(
-                    QStringLiteral("%1, line %2: passwords are not kept in the alias file")
-                        .arg(fileName)
-                        .arg(lineNumber));
+                throw fault(lineNumber, QStringLiteral("passwords are not kept in the alias file"));
             if (key == QLatin1String("driver"))
                 aliases.last().Driver = value.toUpper();
             else {
@@ -92,6 +118,10 @@ void TSession::LoadAliasFile(const QString& fileName)
                 aliases.last().Params.insert(key, value);
             }
         }
+    } else if (required || !PathIsMissing(fileName)) {
+        // A file that was asked for by name, or one that is there but out
+        // of reach, is an error: its aliases would silently be missing.
+        throw EDatabaseError(FormatMessage("Cannot read the alias file %s: %s", {fileName, missing}));
     }
     const bool hasSample = std::any_of(aliases.cbegin(), aliases.cend(),
                                        [](const TAliasInfo& a) { return a.Name == kSampleAlias; });

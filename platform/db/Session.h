@@ -35,8 +35,14 @@ public:
     // The alias file of the user's configuration folder.
     static QString DefaultAliasFile();
     // Replaces the aliases by those of FileName (plus DBDEMOS). A missing
-    // file holds no aliases; a file that cannot be read raises.
-    void LoadAliasFile(const QString& fileName);
+    // file holds no aliases unless Required; a file that is there but
+    // cannot be read raises, as does one with a faulty line (naming it).
+    void LoadAliasFile(const QString& fileName, bool required = false);
+    // Why Name cannot be an alias's name (empty, too long, or holding a
+    // character that a query's reference to it cannot carry); empty when
+    // it can.
+    static QString AliasNameProblem(const QString& name);
+    static constexpr int kMaxAliasName = 255;
     const QString& AliasFile() const { return FAliasFile; }
 
     // Adds an alias, or replaces the one of that name.

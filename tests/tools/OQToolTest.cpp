@@ -133,6 +133,8 @@ TEST_F(OQToolTest, FailuresGoToStandardErrorWithTheirStatus)
         {{"dump", missing}, 1, "Can't open file " + missing + ".\n"},
         {{"sql", File}, 1, "Invalid alias name SALES\n"},
         {{"tables", "NOSUCH"}, 1, "Invalid alias name NOSUCH\n"},
+        {{"aliases", "--aliases", Dir.filePath("missing.ini")}, 1,
+         "Cannot read the alias file " + Dir.filePath("missing.ini") + ": it does not exist\n"},
         {{"--aliases"}, 2, {}},
         {{"aliases", "--aliases"}, 2, {}},
         {{"aliases", "--aliases="}, 2, {}},

@@ -1,4 +1,5 @@
 #include "AccessDriver.h"
+#include "FilePaths.h"
 
 #include "AliasInfo.h"
 #include "Exception.h"
@@ -40,8 +41,12 @@ void CheckFile(const TAliasInfo& database)
 {
     const QString path = database.Path();
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile())
+    if (path.isEmpty() || PathIsMissing(path))
         throw EDatabaseError(FormatMessage("Database file %s of alias %s does not exist", {path, database.Name}));
+    if (const QString problem = ReadProblem(path); !problem.isEmpty())
+        throw EDatabaseError(FormatMessage("Cannot read database file %s: %s", {path, problem}));
+    if (!info.isFile())
+        throw EDatabaseError(FormatMessage("Cannot read database file %s: it is no file", {path}));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EDatabaseError(FormatMessage("Cannot read database file %s", {path}));

@@ -1,4 +1,5 @@
 #include "SQLiteDriver.h"
+#include "FilePaths.h"
 
 #include "AliasInfo.h"
 #include "Exception.h"
@@ -17,8 +18,12 @@ namespace {
 sqlite3* OpenReadOnly(const TAliasInfo& database)
 {
     const QString path = database.Path();
-    if (!QFileInfo(path).isFile())
+    if (PathIsMissing(path))
         throw EDatabaseError(FormatMessage("Database file %s of alias %s does not exist", {path, database.Name}));
+    if (const QString problem = ReadProblem(path); !problem.isEmpty())
+        throw EDatabaseError(FormatMessage("Cannot read database file %s: %s", {path, problem}));
+    if (!QFileInfo(path).isFile())
+        throw EDatabaseError(FormatMessage("Cannot read database file %s: it is no file", {path}));
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(db));

@@ -1,4 +1,5 @@
 #include "StandardDriver.h"
+#include "FilePaths.h"
 
 #include "AliasInfo.h"
 #include "Exception.h"
@@ -19,11 +20,14 @@ QDir Folder(const TAliasInfo& database)
     if (path.endsWith(u'\\'))
         path.chop(1);
     const QDir folder(path);
-    if (path.isEmpty() || !folder.exists())
+    if (path.isEmpty() || PathIsMissing(path))
         throw EDatabaseError(FormatMessage("Directory %s of database %s does not exist",
                                            {database.Path(), database.Name}));
-    if (!QFileInfo(folder.absolutePath()).isReadable())
-        throw EDatabaseError(FormatMessage("Directory %s of database %s cannot be read",
+    if (const QString problem = ReadProblem(path); !problem.isEmpty())
+        throw EDatabaseError(FormatMessage("Directory %s of database %s cannot be read: %s",
+                                           {database.Path(), database.Name, problem}));
+    if (!folder.exists())
+        throw EDatabaseError(FormatMessage("Directory %s of database %s cannot be read: it is no folder",
                                            {database.Path(), database.Name}));
     return folder;
 }

@@ -1,4 +1,5 @@
 #include "TableFile.h"
+#include "FilePaths.h"
 
 #include "CsvReader.h"
 #include "Exception.h"
@@ -37,8 +38,10 @@ std::unique_ptr<TCursor> orvoquery::OpenTableFile(const QString& path)
     const QFileInfo info(path);
     // Checked here so that a missing file gets the same message whatever
     // its format; the readers report everything after opening.
-    if (!info.exists())
+    if (PathIsMissing(path))
         throw EDatabaseError(FormatMessage("Table file %s does not exist", {path}));
+    if (const QString problem = ReadProblem(path); !problem.isEmpty())
+        throw EDatabaseError(FormatMessage("Cannot read table file %s: %s", {path, problem}));
     if (info.isDir())
         throw EDatabaseError(FormatMessage("Cannot read table file %s: it is a directory", {path}));
     if (!IsRegularFile(path))

@@ -3,7 +3,13 @@
 #include "EngineFixture.h"
 #include "Exception.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <unistd.h>
 
 using namespace orvoquery;
 
@@ -50,6 +56,14 @@ TEST_F(SessionTest, BadAliasFilesAreRefused)
         {"[S]\ndriver=POSTGRESQL\npassword=secret\n", "line 3: passwords are not kept in the alias file"},
         {"driver=SQLITE\n", "line 1: expected [ALIAS] or key=value"},
         {"[S]\njust words\n", "line 2: expected [ALIAS] or key=value"},
+        {"; sales\n[S]\npath=a.sqlite\n\n[S]\npath=b.sqlite\n", "line 5: alias S is already defined on line 2"},
+        {"[ ]\ndriver=SQLITE\n", "line 1: an alias needs a name"},
+        {"[]\n", "line 1: an alias needs a name"},
+        {"[S]\n[A:B]\n", "line 2: the alias name A:B holds ':', which an alias name cannot hold"},
+        {"[sales/2024]\n", "line 1: the alias name sales/2024 holds '/', which an alias name cannot hold"},
+        {"[C:\\DATA]\n", "line 1: the alias name C:\\DATA holds ':', which an alias name cannot hold"},
+        {"[A\tB]\n", "holds 'a control character', which an alias name cannot hold"},
+        {"[A[1]]\n", "holds '[', which an alias name cannot hold"},
     };
     for (const auto& c : cases) {
         const QStringList before = Session.GetAliasNames();
@@ -62,6 +76,112 @@ TEST_F(SessionTest, BadAliasFilesAreRefused)
         }
         EXPECT_EQ(Session.GetAliasNames(), before);
     }
+}
+
+TEST_F(SessionTest, AliasNamesAsUsersWriteThemAreKept)
+{
+    UseAliasFile("[My Sales]\ndriver=SQLITE\npath=sales.sqlite\n[O'Brien-2024.db]\ndriver=STANDARD\npath=./\n"
+                 "[" + QString(255, u'L') + "]\n");
+    EXPECT_EQ(Session.GetAliasNames(), (QStringList{"My Sales", "O'Brien-2024.db", QString(255, u'L'), "DBDEMOS"}));
+    try {
+        UseAliasFile("[" + QString(256, u'L') + "]\n");
+        ADD_FAILURE();
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().endsWith("line 1: an alias name has at most 255 characters")) << e.what();
+    }
+}
+
+TEST_F(SessionTest, AnAliasFileAskedForByNameMustBeThere)
+{
+    const QString missing = Dir.filePath("missing.ini");
+    Session.LoadAliasFile(missing);
+    EXPECT_EQ(Session.GetAliasNames(), QStringList{"DBDEMOS"});
+    try {
+        Session.LoadAliasFile(missing, true);
+        ADD_FAILURE();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Cannot read the alias file " + missing + ": it does not exist");
+    }
+    try {
+        Session.LoadAliasFile(Dir.path(), true);
+        ADD_FAILURE();
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().startsWith("Cannot read the alias file " + Dir.path() + ": ")) << e.what();
+    }
+}
+
+namespace {
+
+// For its lifetime, Folder cannot be looked into by this process: its
+// permissions are taken away and, when the tests run as root (whom no
+// permission stops), the process acts as the user nobody.
+class TOutOfReach {
+public:
+    explicit TOutOfReach(const QString& folder) : FFolder(folder)
+    {
+        QFile::setPermissions(FFolder, {});
+        if (geteuid() == 0)
+            FRoot = seteuid(65534) == 0;
+    }
+    ~TOutOfReach()
+    {
+        if (FRoot) {
+            EXPECT_EQ(seteuid(0), 0);
+        }
+        QFile::setPermissions(FFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+private:
+    QString FFolder;
+    bool FRoot = false;
+};
+
+} // namespace
+
+TEST_F(SessionTest, WhatIsThereButOutOfReachIsReportedAsSuch)
+{
+    const QDir locked(Dir.filePath("locked"));
+    ASSERT_TRUE(locked.mkpath("tables"));
+    ASSERT_TRUE(QFile::copy(SalesFile, locked.filePath("sales.sqlite")));
+    ASSERT_TRUE(QFile::copy(SampleDataPath() + "/ORDERS.db", locked.filePath("tables/ORDERS.db")));
+    QFile mdb(locked.filePath("n.mdb"));
+    ASSERT_TRUE(mdb.open(QIODevice::WriteOnly));
+    mdb.close();
+    QFile aliases(locked.filePath("aliases.ini"));
+    ASSERT_TRUE(aliases.open(QIODevice::WriteOnly));
+    aliases.write("[LOCKED]\ndriver=SQLITE\npath=sales.sqlite\n");
+    aliases.close();
+    UseAliasFile("[LSQL]\ndriver=SQLITE\npath=locked/sales.sqlite\n[LDIR]\ndriver=STANDARD\npath=locked/tables/\n"
+                 "[LMDB]\ndriver=MSACCESS\npath=locked/n.mdb\n");
+
+    const struct {
+        const char* What;
+        std::function<void()> Action;
+        QString Message;
+    } cases[] = {
+        {"alias file", [&] { TSession().LoadAliasFile(locked.filePath("aliases.ini")); },
+         "Cannot read the alias file " + locked.filePath("aliases.ini") + ": permission denied"},
+        {"SQLite file", [&] { Session.GetTableNames("LSQL"); },
+         "Cannot read database file " + locked.filePath("sales.sqlite") + ": permission denied"},
+        {"Access file", [&] { Session.GetTableNames("LMDB"); },
+         "Cannot read database file " + locked.filePath("n.mdb") + ": permission denied"},
+        {"table folder", [&] { Session.GetTableNames("LDIR"); },
+         "Directory " + locked.filePath("tables") + "/ of database LDIR cannot be read: permission denied"},
+        {"table file", [&] { Session.OpenTable("", locked.filePath("tables/ORDERS.db")); },
+         "Directory " + locked.filePath("tables") + "/ of database " + locked.filePath("tables") +
+             "/ cannot be read: permission denied"},
+    };
+    for (const auto& c : cases) {
+        const TOutOfReach outOfReach(locked.path());
+        try {
+            c.Action();
+            ADD_FAILURE() << c.What;
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), c.Message) << c.What;
+        }
+    }
+    // Within reach again, the same alias works.
+    EXPECT_EQ(Session.GetTableNames("LSQL"), (QStringList{"CUSTOMER", "ORDERS"}));
 }
 
 TEST_F(SessionTest, DriverOfANameThatIsNoAliasIsAnError)

@@ -1,0 +1,52 @@
+#include "FilePaths.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The errno of looking at Path; 0 when something is there.
+int StatError(const QString& path)
+{
+    if (path.isEmpty())
+        return ENOENT;
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+QString orvoquery::PathProblem(const QString& path)
+{
+    switch (const int error = StatError(path)) {
+    case 0:
+        return QString();
+    case ENOENT:
+        return QStringLiteral("it does not exist");
+    case ENOTDIR:
+        return QStringLiteral("a part of its path is no folder");
+    case EACCES:
+        return QStringLiteral("permission denied");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+QString orvoquery::ReadProblem(const QString& path)
+{
+    if (QString problem = PathProblem(path); !problem.isEmpty())
+        return problem;
+    if (::access(QFile::encodeName(path).constData(), R_OK) != 0)
+        return errno == EACCES ? QStringLiteral("permission denied") : QString::fromLocal8Bit(std::strerror(errno));
+    return QString();
+}
+
+bool orvoquery::PathIsMissing(const QString& path)
+{
+    const int error = StatError(path);
+    return error == ENOENT || error == ENOTDIR;
+}

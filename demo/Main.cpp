@@ -9,14 +9,20 @@
 #include "PropertyText.h"
 #include "Session.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShortcut>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <iterator>
+#include <tuple>
 
 using namespace orvoquery;
 
@@ -24,7 +30,7 @@ namespace {
 
 const char* const kQueryFiles[] = {"OrderList.oqf", "OrderUS.oqf", "OrderUS5000.oqf"};
 
-enum class TPicture { About, Open, Save, Edit };
+enum class TPicture { About, New, Open, Save, Edit };
 
 // The speed buttons' pictures, drawn here so the demo needs no image files.
 QIcon ButtonPicture(TPicture picture)
@@ -42,6 +48,14 @@ QIcon ButtonPicture(TPicture picture)
         p.setPen(QPen(Qt::white, 3.5, Qt::SolidLine, Qt::RoundCap));
         p.drawPoint(QPointF(16, 10));
         p.drawLine(QPointF(16, 15), QPointF(16, 23));
+        break;
+    case TPicture::New:
+        p.setBrush(Qt::white);
+        p.drawPolygon(QPolygonF({QPointF(6, 3), QPointF(19, 3), QPointF(26, 10), QPointF(26, 29), QPointF(6, 29)}));
+        p.drawPolyline(QPolygonF({QPointF(19, 3), QPointF(19, 10), QPointF(26, 10)}));
+        p.setPen(QPen(QColor(60, 150, 70), 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(16, 15), QPointF(16, 25));
+        p.drawLine(QPointF(11, 20), QPointF(21, 20));
         break;
     case TPicture::Open: {
         p.setBrush(QColor(235, 190, 80));
@@ -114,7 +128,6 @@ QString TFormMain::StoredQueryText()
 TFormMain::TFormMain(QWidget* parent) : QWidget(parent), OrvoQuery(new TOrvoQuery)
 {
     setWindowTitle(QStringLiteral("Orvo Query Component Demo"));
-    resize(425, 347);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
@@ -135,14 +148,29 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent), OrvoQuery(new TOrvoQuer
     CBType->setGeometry(72, 32, typeWidth, CBType->sizeHint().height());
     Label1->setBuddy(CBType);
     const int buttonsLeft = 72 + typeWidth + 11;
-    SBOpen = SpeedButton(Panel1, QStringLiteral("&Open"), TPicture::Open, buttonsLeft);
-    SBSave = SpeedButton(Panel1, QStringLiteral("&Save"), TPicture::Save, buttonsLeft + 60);
-    SBEdit = SpeedButton(Panel1, QStringLiteral("&Edit"), TPicture::Edit, buttonsLeft + 120);
+    SBNew = SpeedButton(Panel1, QStringLiteral("&New"), TPicture::New, buttonsLeft);
+    SBOpen = SpeedButton(Panel1, QStringLiteral("&Open"), TPicture::Open, buttonsLeft + 60);
+    SBSave = SpeedButton(Panel1, QStringLiteral("&Save"), TPicture::Save, buttonsLeft + 120);
+    SBEdit = SpeedButton(Panel1, QStringLiteral("&Edit"), TPicture::Edit, buttonsLeft + 180);
+    // The shortcuts every program has for these, beside the buttons' own
+    // Alt keys.
+    for (auto [button, keys, tip] : std::initializer_list<std::tuple<QToolButton*, QKeySequence, const char*>>{
+             {SBNew, QKeySequence(Qt::CTRL | Qt::Key_N), "Start a new, empty query"},
+             {SBOpen, QKeySequence(Qt::CTRL | Qt::Key_O), "Open a query file"},
+             {SBSave, QKeySequence(Qt::CTRL | Qt::Key_S), "Save the query to a file"},
+             {SBEdit, QKeySequence(Qt::CTRL | Qt::Key_E), "Edit the query"}}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, button, &QToolButton::click);
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(QLatin1String(tip), keys.toString(QKeySequence::NativeText)));
+    }
+    // Every button stays in sight, however small the window is made.
+    setMinimumSize(buttonsLeft + 240 + 8, 72 + 120);
+    resize(std::max(425, minimumWidth()), 347);
 
     DBGrid1 = new TDBGrid(this);
     setObjectName(QStringLiteral("FormMain"));
     for (auto [control, name] : std::initializer_list<std::pair<QWidget*, const char*>>{
-             {Panel1, "Panel1"}, {SBAbout, "SBAbout"}, {Label1, "Label1"}, {CBType, "CBType"}, {SBOpen, "SBOpen"},
+             {Panel1, "Panel1"}, {SBAbout, "SBAbout"}, {Label1, "Label1"}, {CBType, "CBType"}, {SBNew, "SBNew"}, {SBOpen, "SBOpen"},
              {SBSave, "SBSave"}, {SBEdit, "SBEdit"}, {DBGrid1, "DBGrid1"}})
         control->setObjectName(QLatin1String(name));
     auto* layout = new QVBoxLayout(this);
@@ -173,6 +201,7 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent), OrvoQuery(new TOrvoQuer
 
     connect(CBType, &QComboBox::currentIndexChanged, this, EventHandler([this](int) { CBTypeChange(); }));
     connect(SBAbout, &QToolButton::clicked, this, EventHandler([this](bool) { SBAboutClick(); }));
+    connect(SBNew, &QToolButton::clicked, this, EventHandler([this](bool) { SBNewClick(); }));
     connect(SBOpen, &QToolButton::clicked, this, EventHandler([this](bool) { SBOpenClick(); }));
     connect(SBSave, &QToolButton::clicked, this, EventHandler([this](bool) { SBSaveClick(); }));
     connect(SBEdit, &QToolButton::clicked, this, EventHandler([this](bool) { SBEditClick(); }));
@@ -189,6 +218,52 @@ void TFormMain::FormCreate()
 {
     CBType->setCurrentIndex(0);
     TypeIndex = CBType->currentIndex();
+    // The stored query is the first file's.
+    FQueryFile = QueryTypeFile(0);
+}
+
+QString TFormMain::QueryTypeFile(int index)
+{
+    // A name without a folder: read from the working directory, where the
+    // build leaves them, else from the installed copy's data folder.
+    QString fileName = QString::fromLatin1(kQueryFiles[index]);
+    if (!QFileInfo::exists(fileName) && !InstalledDataPath().isEmpty())
+        fileName = InstalledDataPath() + fileName;
+    return fileName;
+}
+
+void TFormMain::ShowQueryType()
+{
+    const int fixedItems = int(std::size(kQueryFiles));
+    int shown = -1;
+    for (int i = 0; i < fixedItems && !FNew && !FChanged; ++i) {
+        if (QFileInfo(FQueryFile) == QFileInfo(QueryTypeFile(i)))
+            shown = i;
+    }
+    const QSignalBlocker quiet(CBType);
+    if (shown < 0) {
+        QString text = FNew ? QStringLiteral("New query") : QFileInfo(FQueryFile).fileName();
+        if (FChanged)
+            text += FNew ? QStringLiteral(" (not saved)") : QStringLiteral(" (changed)");
+        if (CBType->count() == fixedItems)
+            CBType->addItem(text);
+        else
+            CBType->setItemText(fixedItems, text);
+        CBType->setItemData(fixedItems, FNew ? QString() : QFileInfo(FQueryFile).absoluteFilePath(), Qt::ToolTipRole);
+        shown = fixedItems;
+    } else if (CBType->count() > fixedItems) {
+        CBType->removeItem(fixedItems);
+    }
+    CBType->setCurrentIndex(shown);
+    CBType->setToolTip(CBType->itemData(shown, Qt::ToolTipRole).toString());
+    TypeIndex = shown;
+}
+
+bool TFormMain::MayDiscardChanges()
+{
+    return !FChanged ||
+           MessageConfirm(QStringLiteral("The query has changes that are not saved. Discard them?"),
+                          QStringLiteral("&Discard"));
 }
 
 void TFormMain::CBTypeChange()
@@ -196,15 +271,27 @@ void TFormMain::CBTypeChange()
     const int index = CBType->currentIndex();
     if (index == TypeIndex)
         return;
-    TypeIndex = index;
-    if (index < 0 || index > 2)
+    // The item of its own names what is there already.
+    if (index < 0 || index >= int(std::size(kQueryFiles))) {
+        TypeIndex = index;
         return;
-    // A name without a folder: read from the working directory, where the
-    // build leaves them, else from the installed copy's data folder.
-    QString fileName = QString::fromLatin1(kQueryFiles[index]);
-    if (!QFileInfo::exists(fileName) && !InstalledDataPath().isEmpty())
-        fileName = InstalledDataPath() + fileName;
-    OrvoQuery->LoadFromFile(fileName);
+    }
+    if (!MayDiscardChanges()) {
+        ShowQueryType();
+        return;
+    }
+    const QString fileName = QueryTypeFile(index);
+    try {
+        OrvoQuery->LoadFromFile(fileName);
+    } catch (...) {
+        // The definition is as it was: so is the box.
+        ShowQueryType();
+        throw;
+    }
+    FQueryFile = fileName;
+    FNew = false;
+    FChanged = false;
+    ShowQueryType();
     OrvoQuery->SetActive(true);
 }
 
@@ -214,17 +301,43 @@ void TFormMain::SBAboutClick()
     about.ShowModal();
 }
 
+void TFormMain::SBNewClick()
+{
+    if (!MayDiscardChanges())
+        return;
+    OrvoQuery->Close();
+    OrvoQuery->ClearDefinition();
+    OrvoQuery->SetDuplicate(false);
+    OrvoQuery->SQL().Clear();
+    FQueryFile.clear();
+    FNew = true;
+    FChanged = false;
+    ShowQueryType();
+}
+
 void TFormMain::SBOpenClick()
 {
+    if (!MayDiscardChanges())
+        return;
     // A cancelled dialog changes nothing: a query that could not be opened
     // is not tried, and its error not shown, again.
-    if (OrvoQuery->OpenFromDialog())
+    if (OrvoQuery->OpenFromDialog()) {
+        FQueryFile = OrvoQuery->FileName();
+        FNew = false;
+        FChanged = false;
+        ShowQueryType();
         OrvoQuery->SetActive(true);
+    }
 }
 
 void TFormMain::SBSaveClick()
 {
-    OrvoQuery->SaveToDialog();
+    if (OrvoQuery->SaveToDialog()) {
+        FQueryFile = OrvoQuery->FileName();
+        FNew = false;
+        FChanged = false;
+        ShowQueryType();
+    }
 }
 
 void TFormMain::SBEditClick()
@@ -232,6 +345,19 @@ void TFormMain::SBEditClick()
     // OK closes the query with its new SQL text, which the editor has
     // checked; Cancel leaves it as it was, open or not, so a query that
     // failed to open earlier does not show its old error again.
-    if (OrvoQuery->EditQuery(0))
-        OrvoQuery->SetActive(true);
+    if (OrvoQuery->EditQuery(0)) {
+        FChanged = true;
+        ShowQueryType();
+        // An empty definition has nothing to show yet.
+        if (OrvoQuery->OQTables().Count() > 0)
+            OrvoQuery->SetActive(true);
+    }
+}
+
+void TFormMain::closeEvent(QCloseEvent* event)
+{
+    if (MayDiscardChanges())
+        event->accept();
+    else
+        event->ignore();
 }

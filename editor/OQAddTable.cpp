@@ -149,10 +149,7 @@ TFormOQAddTable::TFormOQAddTable(QWidget* owner, TSession* session)
     BBAdd->setDefault(true);
     BBHelp->setEnabled(false);
 
-    OpenDBDlg.Title = QStringLiteral("Select Database File");
-    OpenDBDlg.DefaultExt = QStringLiteral("db");
-    OpenDBDlg.Filter = QStringLiteral(
-        "Paradox Files (*.db)|*.db|xBase Files (*.dbf)|*.dbf|Access File (*.mdb)|*.mdb|All File (*.*)|*.*");
+    OpenDBDlg = DatabaseFileRequest();
 
     LayOut();
 

@@ -17,21 +17,6 @@
 
 using namespace orvoquery;
 
-namespace {
-
-// The file dialog of "With Database File": the kinds of table files first.
-TFileDialogRequest DatabaseFileRequest()
-{
-    TFileDialogRequest request;
-    request.Title = QStringLiteral("Select Database File");
-    request.DefaultExt = QStringLiteral("db");
-    request.Filter = QStringLiteral(
-        "Paradox Files (*.db)|*.db|xBase Files (*.dbf)|*.dbf|Access File (*.mdb)|*.mdb|All File (*.*)|*.*");
-    return request;
-}
-
-} // namespace
-
 TTablesPage::TTablesPage(TQueryEditorFrame& frame, QWidget* parent)
     : QWidget(parent), LBTable(new QListWidget), BBBDE(new QPushButton(QStringLiteral("With BDE"))),
       BBTable(new QPushButton(QStringLiteral("With Database File"))),

@@ -130,3 +130,15 @@ QString CutToRecord(const QString& text, int capacity)
 {
     return DecodeOQText(EncodeOQText(text, capacity));
 }
+
+TFileDialogRequest DatabaseFileRequest()
+{
+    TFileDialogRequest request;
+    request.Title = QStringLiteral("Select Database File");
+    request.DefaultExt = QStringLiteral("db");
+    request.Filter = QStringLiteral("All Tables (*.db *.dbf *.csv *.mdb)|*.db;*.dbf;*.csv;*.mdb|"
+                                    "Paradox Files (*.db)|*.db|xBase Files (*.dbf)|*.dbf|CSV Files (*.csv)|*.csv|"
+                                    "Access File (*.mdb)|*.mdb|All File (*.*)|*.*");
+    request.Purpose = QStringLiteral("tables");
+    return request;
+}

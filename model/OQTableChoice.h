@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileDialogs.h"
+
 #include <QString>
 
 // A table as the user picks it for a query: the database (an alias, or a
@@ -18,6 +20,11 @@ struct TOQTableChoice {
 // (an Access or a SQLite database) raises an Exception that says so and
 // names the way to reach its tables: an alias with its driver.
 TOQTableChoice TableOfDatabaseFile(const QString& path);
+
+// The file dialog that picks such a file ("Database File..." of the
+// add-table dialog, "With Database File" of the Tables page): every kind of
+// table file at once first, then each kind.
+TFileDialogRequest DatabaseFileRequest();
 
 // The alias the add-table dialog proposes for a table name: the name
 // before its extension for ".db" and ".dbf" files, otherwise the whole

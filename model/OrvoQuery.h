@@ -92,6 +92,9 @@ public:
     void SaveToStream(TStream& stream);
     bool LoadFromFile(const QString& fileName);
     bool LoadFromStream(TStream& stream);
+    // The query file the definition was last loaded from or saved to;
+    // empty until one is.
+    const QString& FileName() const { return FFileName; }
 
     // Runs the query editor on a working copy of the definition, opened on
     // page PageIndex (0: Tables). OK takes the definition back, closes the
@@ -124,6 +127,7 @@ private:
     void CheckRecordSizes() const;
 
     int FVersion;
+    QString FFileName;
     TOQList FOQTables;
     TOQList FOQTableLinks;
     TOQList FOQFields;

@@ -23,6 +23,7 @@ TFileDialogRequest QueryFileRequest(bool save)
     request.Save = save;
     request.DefaultExt = QStringLiteral("oqf");
     request.Filter = QStringLiteral("Orvo Query (*.oqf)|*.oqf|All File (*.*)|*.*");
+    request.Purpose = QStringLiteral("queries");
     return request;
 }
 

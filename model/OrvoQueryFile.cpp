@@ -89,6 +89,7 @@ bool TOrvoQuery::SaveToFile(const QString& fileName)
     }
     if (!file.commit())
         throw Exception::CreateFmt("Can't save file %s", {fileName});
+    FFileName = fileName;
     return true;
 }
 
@@ -145,6 +146,7 @@ bool TOrvoQuery::LoadFromFile(const QString& fileName)
     ClearDefinition();
     Assign(&scratch);
     FVersion = scratch.FVersion;
+    FFileName = fileName;
     UpdateSQL();
     return true;
 }

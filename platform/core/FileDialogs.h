@@ -14,6 +14,9 @@ struct TFileDialogRequest {
     QString DefaultExt;
     QString Filter;
     QString FileName;
+    // What the file is for ("queries", "tables"): a dialog for a purpose
+    // starts in the folder last used for it, unless FileName names one.
+    QString Purpose;
 };
 
 using TFileDialogHandler = std::function<bool(TFileDialogRequest& request)>;

@@ -7,6 +7,7 @@
 #include "ProgressWindow.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -43,13 +44,31 @@ bool ExecuteQtFileDialog(TFileDialogRequest& request)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     // Saving over an existing file replaces it without a question.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const QString folderKey = QStringLiteral("FileDialogs/%1").arg(request.Purpose);
+    if (!request.Purpose.isEmpty() && !request.FileName.contains(u'/')) {
+        const QString folder = ProgramSettings()->value(folderKey).toString();
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            dialog.setDirectory(folder);
+    }
     if (!request.FileName.isEmpty())
         dialog.selectFile(request.FileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     request.FileName = dialog.selectedFiles().constFirst();
+    if (!request.Purpose.isEmpty())
+        ProgramSettings()->setValue(folderKey, QFileInfo(request.FileName).absolutePath());
     return true;
 }
+
+} // namespace
+
+std::unique_ptr<QSettings> orvoquery::ProgramSettings()
+{
+    return std::make_unique<QSettings>(QSettings::UserScope, QStringLiteral("orvoquery"),
+                                       QCoreApplication::applicationName());
+}
+
+namespace {
 
 // The default error box: modal over the active window.
 void ShowErrorBox(const QString& message)

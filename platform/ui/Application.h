@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QSettings>
 
 #include <functional>
+#include <memory>
 
 // The application object: its title, the event loop and the default error
 // handler. An error that escapes any event handler (a click, a menu, a modal
@@ -64,6 +66,11 @@ auto EventHandler(F handler)
 // diagram alike: the desktop's font family at 11 pixels, the size the
 // windows' fixed layouts were made for.
 QFont UIFont();
+
+// What the program keeps between runs (window sizes, the folders last
+// used), in the user's configuration folder under orvoquery/, one file per
+// program.
+std::unique_ptr<QSettings> ProgramSettings();
 
 // The system beep.
 void Beep();

@@ -41,6 +41,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace orvoquery;
 
 namespace {
@@ -86,13 +88,14 @@ protected:
     }
 
     // Chooses a Query Type item as the user does, with the keyboard.
+    // Moves the Query Type box to Index with the arrow keys, one item at
+    // a time, each acted upon as the user's.
     void ChooseType(int index)
     {
         QComboBox* box = Form->CBType;
-        while (box->currentIndex() < index)
-            QTest::keyClick(box, Qt::Key_Down);
-        while (box->currentIndex() > index)
-            QTest::keyClick(box, Qt::Key_Up);
+        const int steps = index - box->currentIndex();
+        for (int i = 0; i < std::abs(steps); ++i)
+            QTest::keyClick(box, steps > 0 ? Qt::Key_Down : Qt::Key_Up);
     }
 
     QTemporaryDir Dir;
@@ -158,16 +161,13 @@ TEST_F(DemoTest, MissingQueryFileKeepsThePreviousResult)
 
     ChooseType(1);
     EXPECT_EQ(Errors, QStringList{"Can't open file OrderUS.oqf."});
-    EXPECT_EQ(Form->TypeIndex, 1);
+    // The box names the query still shown, and offers the file again.
+    EXPECT_EQ(Form->CBType->currentIndex(), 0);
+    EXPECT_EQ(Form->TypeIndex, 0);
     EXPECT_TRUE(Form->OrvoQuery->Active());
     EXPECT_EQ(Form->OrvoQuery->SQL().Lines(), sql);
     EXPECT_EQ(GridRows(), rows);
 
-    // Already the item acted upon: nothing is tried again.
-    Form->CBTypeChange();
-    EXPECT_EQ(Errors.size(), 1);
-    // Another item and back: the load is tried again.
-    ChooseType(2);
     ChooseType(1);
     EXPECT_EQ(Errors.size(), 2);
 }
@@ -207,8 +207,9 @@ TEST_F(DemoTest, SaveThenOpenGivesTheSameRows)
     QTest::mouseClick(Form->SBOpen, Qt::LeftButton);
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
     EXPECT_EQ(GridRows(), rows);
-    EXPECT_EQ(Form->CBType->currentIndex(), 0) << "Open leaves the Query Type as it was";
-    EXPECT_EQ(Form->TypeIndex, 0);
+    // The box names the file opened, not the item chosen before.
+    EXPECT_EQ(Form->CBType->currentText(), "mine.oqf");
+    EXPECT_EQ(Form->CBType->currentIndex(), 3);
 }
 
 TEST_F(DemoTest, EditThenCancelLeavesTheGridAsItWas)
@@ -396,6 +397,98 @@ TEST_F(DemoTest, AQueryBuiltWithClicksOnlyShowsTheRightRowsAndSurvivesSaveAndOpe
     QTest::mouseClick(Form->SBOpen, Qt::LeftButton);
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
     EXPECT_EQ(AllColumns(Form->DBGrid1->DataSource()), rows);
+}
+
+TEST_F(DemoTest, ShortcutsDoWhatTheButtonsDo)
+{
+    Form->show();
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    QStringList asked;
+    SetFileDialogHandler([&](TFileDialogRequest& request) {
+        asked.append(request.Save ? "save" : "open");
+        return false;
+    });
+    QTest::keyClick(Form.get(), Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(Form.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(asked, (QStringList{"open", "save"}));
+
+    bool edited = false;
+    InEditor([&](TFormQuery& editor) {
+        edited = true;
+        QTest::mouseClick(editor.BBCancel, Qt::LeftButton);
+    });
+    QTest::keyClick(Form.get(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_TRUE(edited);
+
+    // New: an empty definition, nothing in the grid, and the editor starts
+    // from no table.
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    QTest::keyClick(Form.get(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_FALSE(Form->OrvoQuery->Active());
+    EXPECT_EQ(Form->OrvoQuery->OQTables().Count(), 0);
+    EXPECT_EQ(Form->OrvoQuery->OQFields().Count(), 0);
+    EXPECT_TRUE(Form->OrvoQuery->SQL().Text().trimmed().isEmpty());
+    EXPECT_EQ(Form->DBGrid1->DataSource().rowCount(), 0);
+    EXPECT_EQ(Form->CBType->currentText(), "New query");
+    int tablesInEditor = -1;
+    InEditor([&](TFormQuery& editor) {
+        tablesInEditor = editor.TablesPage->LBTable->count();
+        QTest::mouseClick(editor.BBCancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(Form->SBEdit, Qt::LeftButton);
+    EXPECT_EQ(tablesInEditor, 0);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+    EXPECT_EQ(Form->CBType->currentText(), "New query");
+}
+
+TEST_F(DemoTest, QueryTypeTellsAnEditedQueryAndAsksBeforeDroppingIt)
+{
+    ChooseType(1);
+    InEditor([](TFormQuery& editor) { QTest::mouseClick(editor.BBOK, Qt::LeftButton); });
+    QTest::mouseClick(Form->SBEdit, Qt::LeftButton);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+    EXPECT_EQ(Form->CBType->currentText(), "OrderUS.oqf (changed)");
+    EXPECT_TRUE(Form->Changed());
+    const QStringList rows = GridRows();
+
+    // Another file would drop the changes: asked first, and No keeps them.
+    QString question;
+    AnswerQuestion(false, &question);
+    Form->CBType->setCurrentIndex(0);
+    EXPECT_EQ(question, "The query has changes that are not saved. Discard them?");
+    EXPECT_EQ(Form->CBType->currentText(), "OrderUS.oqf (changed)");
+    EXPECT_EQ(GridRows(), rows);
+
+    AnswerQuestion(true);
+    Form->CBType->setCurrentIndex(0);
+    EXPECT_EQ(Form->CBType->currentIndex(), 0);
+    EXPECT_EQ(Form->CBType->count(), 3) << "the item of the changed query goes";
+    EXPECT_FALSE(Form->Changed());
+    EXPECT_NE(GridRows(), rows);
+
+    // Saved, the query is no longer changed: the box names its new file.
+    InEditor([](TFormQuery& editor) { QTest::mouseClick(editor.BBOK, Qt::LeftButton); });
+    QTest::mouseClick(Form->SBEdit, Qt::LeftButton);
+    SetFileDialogHandler([&](TFileDialogRequest& request) {
+        request.FileName = Dir.filePath("kept.oqf");
+        return true;
+    });
+    QTest::mouseClick(Form->SBSave, Qt::LeftButton);
+    EXPECT_FALSE(Form->Changed());
+    EXPECT_EQ(Form->CBType->currentText(), "kept.oqf");
+}
+
+TEST_F(DemoTest, EveryButtonStaysInSightAtTheSmallestSize)
+{
+    Form->setWindowState(Qt::WindowNoState);
+    Form->show();
+    Form->resize(1, 1);
+    QApplication::processEvents();
+    for (const QToolButton* button : {Form->SBAbout, Form->SBNew, Form->SBOpen, Form->SBSave, Form->SBEdit})
+        EXPECT_LE(button->geometry().right(), Form->width()) << button->objectName().toStdString();
+    EXPECT_GT(Form->DBGrid1->height(), 0);
 }
 
 // Pictures of the demo's windows for people to look at (and for the

@@ -478,8 +478,12 @@ TEST_F(AddTableTest, DatabaseFileHandsOverTheFileAndAlwaysCloses)
             EXPECT_FALSE(request.Save);
             EXPECT_EQ(request.Title, "Select Database File");
             EXPECT_EQ(request.DefaultExt, "db");
-            EXPECT_EQ(request.Filter, "Paradox Files (*.db)|*.db|xBase Files (*.dbf)|*.dbf|Access File "
-                                      "(*.mdb)|*.mdb|All File (*.*)|*.*");
+            // Every kind of table file at once, then each kind; the
+            // dialog starts where table files were last picked.
+            EXPECT_EQ(request.Filter, "All Tables (*.db *.dbf *.csv *.mdb)|*.db;*.dbf;*.csv;*.mdb|"
+                                      "Paradox Files (*.db)|*.db|xBase Files (*.dbf)|*.dbf|CSV Files (*.csv)|*.csv|"
+                                      "Access File (*.mdb)|*.mdb|All File (*.*)|*.*");
+            EXPECT_EQ(request.Purpose, "tables");
             request.FileName = c.file;
             return !c.file.isEmpty();
         });

@@ -9,6 +9,7 @@
 #include "OQAddTable.h"
 #include "OQEditing.h"
 #include "OQLinkCtrl.h"
+#include "OQTableChoice.h"
 #include "OrvoQuery.h"
 #include "QueryEditor.h"
 #include "RadioGroup.h"
@@ -367,8 +368,9 @@ TEST_F(QueryEditorTest, TablesComeFromDatabaseFilesUnderTheirFileNameAndAnAliasO
         Click(editor.TablesPage->BBTable);
         EXPECT_EQ(Asked.Title, "Select Database File");
         EXPECT_EQ(Asked.DefaultExt, "db");
-        EXPECT_EQ(Asked.Filter, "Paradox Files (*.db)|*.db|xBase Files (*.dbf)|*.dbf|"
-                                "Access File (*.mdb)|*.mdb|All File (*.*)|*.*");
+        // The add-table dialog's own request.
+        EXPECT_EQ(Asked.Filter, DatabaseFileRequest().Filter);
+        EXPECT_EQ(Asked.Purpose, "tables");
         ASSERT_EQ(editor.WorkQuery().OQTables().Count(), 1);
         const TOQTableRec& table = *editor.WorkQuery().OQTables().At<TOQTableRec>(0);
         EXPECT_EQ(table.Database.Text(), SampleFolder());

@@ -1,5 +1,6 @@
 // oqtool: query definitions and the database engine from the command line.
 
+#include "AliasFile.h"
 #include "BuiltInDrivers.h"
 #include "Exception.h"
 #include "Field.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QStringList>
 #include <QTextStream>
@@ -31,6 +33,9 @@ const char kUsage[] =
     "  run FILE.oqf                            the query's result as CSV\n"
     "  aliases                                 the aliases with their drivers (and paths)\n"
     "  tables ALIAS                            the tables of an alias or folder\n"
+    "  alias add NAME --driver D [--path P] [--host H] [--port N] [--database DB] [--user U]\n"
+    "                                          adds an alias to the alias file\n"
+    "  alias remove NAME                       takes an alias out of the alias file\n"
     "The aliases come from FILE (given before or after the command), or else\n"
     "from the user's alias file.\n";
 
@@ -102,12 +107,52 @@ std::optional<QString> TakeAliasFile(QStringList& args)
     return file;
 }
 
+// "alias add ..." and "alias remove NAME" on the alias file; the file is
+// made when it is not there yet.
+int RunAliasCommand(const QStringList& args, const QString& aliasFile)
+{
+    if (args.value(0) == QLatin1String("remove") && args.size() == 2) {
+        TAliasFile::Remove(aliasFile, args.at(1));
+        return 0;
+    }
+    if (args.value(0) != QLatin1String("add") || args.size() < 2 || args.at(1).startsWith(QLatin1String("--")))
+        throw TUsageError();
+    const QStringList options{QStringLiteral("driver"), QStringLiteral("path"), QStringLiteral("host"),
+                              QStringLiteral("port"), QStringLiteral("database"), QStringLiteral("user")};
+    QMap<QString, QString> params;
+    for (qsizetype i = 2; i < args.size(); i += 2) {
+        const QString option = args.at(i).startsWith(QLatin1String("--")) ? args.at(i).mid(2) : QString();
+        if (!options.contains(option) || params.contains(option) || i + 1 >= args.size())
+            throw TUsageError();
+        params.insert(option, args.at(i + 1));
+    }
+    const QString driver = params.take(QStringLiteral("driver")).toUpper();
+    if (driver.isEmpty())
+        throw TUsageError();
+    const bool fileDriver = driver == QLatin1String("STANDARD") || driver == QLatin1String("SQLITE") ||
+                            driver == QLatin1String("MSACCESS");
+    if (fileDriver && !params.contains(QStringLiteral("path")))
+        throw EDatabaseError(QStringLiteral("The driver %1 needs --path").arg(driver));
+    if (params.contains(QStringLiteral("path"))) {
+        // A path typed in a shell is meant from where the user stands; the
+        // alias file would take it from its own folder.
+        QString path = QFileInfo(params.value(QStringLiteral("path"))).absoluteFilePath();
+        if (driver == QLatin1String("STANDARD") && !path.endsWith(u'/'))
+            path += u'/';
+        params.insert(QStringLiteral("path"), path);
+    }
+    TAliasFile::Add(aliasFile, args.at(1), driver, params);
+    return 0;
+}
+
 int Run(QStringList args, QTextStream& out)
 {
     TToolSession session;
     // A file named on the command line must be there; the user's own may
     // not exist yet.
     const std::optional<QString> aliasFile = TakeAliasFile(args);
+    if (args.value(0) == QLatin1String("alias"))
+        return RunAliasCommand(args.mid(1), aliasFile.value_or(TSession::DefaultAliasFile()));
     session.LoadAliasFile(aliasFile.value_or(TSession::DefaultAliasFile()), aliasFile.has_value());
     const QString command = args.value(0);
 

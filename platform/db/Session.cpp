@@ -32,6 +32,12 @@ bool IsDirectoryPath(const QString& database)
     return database.endsWith(u'/') || database.endsWith(u'\\');
 }
 
+QPair<QDateTime, qint64> AliasFileStamp(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    return info.exists() ? qMakePair(info.lastModified(), info.size()) : qMakePair(QDateTime(), qint64(-1));
+}
+
 TAliasInfo SampleAlias()
 {
     return {kSampleAlias, QStringLiteral("STANDARD"), {{QStringLiteral("path"), SampleDataPath()}}};
@@ -127,8 +133,29 @@ void TSession::LoadAliasFile(const QString& fileName, bool required)
                                        [](const TAliasInfo& a) { return a.Name == kSampleAlias; });
     if (!hasSample)
         aliases.append(SampleAlias());
+    FFileAliasNames.clear();
+    for (const TAliasInfo& alias : std::as_const(aliases))
+        FFileAliasNames.append(alias.Name);
     FAliases = aliases;
     FAliasFile = fileName;
+    FAliasFileStamp = AliasFileStamp(fileName);
+}
+
+bool TSession::RefreshAliasFile()
+{
+    if (FAliasFile.isEmpty() || AliasFileStamp(FAliasFile) == FAliasFileStamp)
+        return false;
+    QList<TAliasInfo> added;
+    for (const TAliasInfo& alias : std::as_const(FAliases)) {
+        if (!FFileAliasNames.contains(alias.Name))
+            added.append(alias);
+    }
+    LoadAliasFile(FAliasFile);
+    for (const TAliasInfo& alias : std::as_const(added)) {
+        if (!IsAlias(alias.Name))
+            FAliases.append(alias);
+    }
+    return true;
 }
 
 void TSession::AddAlias(const QString& name, const QString& driver,

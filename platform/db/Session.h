@@ -4,7 +4,9 @@
 #include "Cursor.h"
 #include "Driver.h"
 
+#include <QDateTime>
 #include <QList>
+#include <QPair>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -44,6 +46,11 @@ public:
     static QString AliasNameProblem(const QString& name);
     static constexpr int kMaxAliasName = 255;
     const QString& AliasFile() const { return FAliasFile; }
+    // Reads the alias file again when it changed since it was read (another
+    // window or oqtool edited it), keeping the aliases added at run time;
+    // true when it did. A file that now holds a fault raises and leaves the
+    // aliases as they were.
+    bool RefreshAliasFile();
 
     // Adds an alias, or replaces the one of that name.
     void AddAlias(const QString& name, const QString& driver,
@@ -103,6 +110,9 @@ private:
     QList<TAliasInfo> FAliases;
     TPasswordProvider FPasswordProvider;
     QString FAliasFile;
+    // The file as it was read: its time of change and size.
+    QPair<QDateTime, qint64> FAliasFileStamp;
+    QStringList FFileAliasNames;
     std::unique_ptr<TLocalSQL> FLocalSQL;
 };
 

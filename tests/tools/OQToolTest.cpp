@@ -4,6 +4,7 @@
 #include "Session.h"
 #include "platform/db/drivers/PostgresTestData.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -176,6 +177,69 @@ TEST_F(OQToolTest, AliasesAndTablesAreListed)
     EXPECT_EQ(run.Out, "SALES\tSQLITE\t" + sales.Path() + "\nDBDEMOS\tSTANDARD\t" + SampleDataPath() + "\n");
     run = Run({"--aliases", AliasFile, "tables", "SALES"});
     EXPECT_EQ(run.Out, "CUSTOMER\nORDERS\n");
+}
+
+// Aliases added and removed from a shell: the user's other sections and
+// comments stay, in their order, and a refused change leaves the file as it
+// was.
+TEST_F(OQToolTest, AliasAddAndRemoveEditTheAliasFileInPlace)
+{
+    const QByteArray start = "; my databases\n[SALES]\ndriver=SQLITE\npath=sales.sqlite\n\n"
+                             "; the shop's files\n[SHOP]\ndriver=STANDARD\npath=./\n";
+    const auto write = [&](const QByteArray& text) {
+        QFile file(AliasFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    };
+    const auto read = [&] {
+        QFile file(AliasFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    };
+    const QString mdb = QStringLiteral(OQ_TEST_ACCESS_DIR "/nwind.mdb");
+    const struct {
+        QStringList Args;
+        int ExitCode;
+        QByteArray After; // empty: as it was
+        QString Err;
+    } cases[] = {
+        {{"alias", "add", "NW", "--driver", "msaccess", "--path", mdb}, 0,
+         start + "\n[NW]\ndriver=MSACCESS\npath=" + mdb.toUtf8() + "\n", {}},
+        {{"alias", "add", "Local", "--path", "data", "--driver", "STANDARD"}, 0,
+         start + "\n[Local]\ndriver=STANDARD\npath=" + QDir::current().absoluteFilePath("data").toUtf8() + "/\n", {}},
+        {{"alias", "add", "PG", "--driver", "POSTGRESQL", "--host", "db.example", "--port", "5433", "--database",
+          "shop", "--user", "clerk"},
+         0, start + "\n[PG]\ndriver=POSTGRESQL\ndatabase=shop\nhost=db.example\nport=5433\nuser=clerk\n", {}},
+        {{"alias", "remove", "SALES"}, 0, "; my databases\n; the shop's files\n[SHOP]\ndriver=STANDARD\npath=./\n", {}},
+        {{"alias", "remove", "SHOP"}, 0, "; my databases\n[SALES]\ndriver=SQLITE\npath=sales.sqlite\n", {}},
+        {{"alias", "add", "SALES", "--driver", "SQLITE", "--path", "x"}, 1, {},
+         "The alias SALES is already in " + AliasFile + "\n"},
+        {{"alias", "add", "X", "--driver", "FOXPRO", "--path", "x"}, 1, {}, "Unknown driver FOXPRO\n"},
+        {{"alias", "add", "A:B", "--driver", "SQLITE", "--path", "x"}, 1, {},
+         "The alias name A:B holds ':', which an alias name cannot hold\n"},
+        {{"alias", "add", "X", "--driver", "SQLITE"}, 1, {}, "The driver SQLITE needs --path\n"},
+        {{"alias", "remove", "NOSUCH"}, 1, {}, "There is no alias NOSUCH in " + AliasFile + "\n"},
+        {{"alias", "add", "X", "--path", "x"}, 2, {}, {}},
+        {{"alias", "add", "X", "--driver", "SQLITE", "--password", "secret"}, 2, {}, {}},
+        {{"alias", "rename", "SALES"}, 2, {}, {}},
+    };
+    for (const auto& c : cases) {
+        write(start);
+        const TRun run = Run(QStringList{"--aliases", AliasFile} + c.Args);
+        EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Args.join(' ').toStdString() << ": " << run.Err.toStdString();
+        EXPECT_EQ(read(), c.After.isEmpty() ? start : c.After) << c.Args.join(' ').toStdString();
+        if (c.ExitCode == 1) {
+            EXPECT_EQ(run.Err, c.Err);
+        }
+    }
+
+    // A file with a fault is not touched; a missing one is made.
+    write("[SALES]\n[SALES]\n");
+    EXPECT_EQ(Run({"--aliases", AliasFile, "alias", "add", "NW", "--driver", "MSACCESS", "--path", mdb}).ExitCode, 1);
+    EXPECT_EQ(read(), "[SALES]\n[SALES]\n");
+    const QString fresh = Dir.filePath("new/folder/aliases.ini");
+    EXPECT_EQ(Run({"--aliases", fresh, "alias", "add", "NW", "--driver", "MSACCESS", "--path", mdb}).ExitCode, 0);
+    const TRun listed = Run({"--aliases", fresh, "tables", "NW"});
+    EXPECT_TRUE(listed.Out.startsWith("Categories\nCustomers\n")) << listed.Err.toStdString();
 }
 
 TEST_F(OQToolTest, AliasFileMayStandBeforeOrAfterTheCommand)

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+// Changes to an alias file as a user's own text: a section is added at the
+// end or taken out, and every other line (sections, comments, blank
+// lines, their order) stays as it was. The new file replaces the old one
+// only once it is complete, so a failure leaves the old one whole. A file
+// that does not read as an alias file is not touched: its fault is raised.
+class TAliasFile {
+public:
+    // Adds [Name] with its driver and parameters (path, host, ...). Raises
+    // EDatabaseError for a name an alias cannot have or that the file
+    // already holds, a driver the engine does not know, a password, or a
+    // value of more than one line. Creates the file and its folder when
+    // missing.
+    static void Add(const QString& fileName, const QString& name, const QString& driver,
+                    const QMap<QString, QString>& params);
+    // Takes [Name] and its lines out, with the comment lines right above
+    // it (unless they begin the file); those right above the next section
+    // stay with that one. Raises when the file holds no such alias.
+    static void Remove(const QString& fileName, const QString& name);
+};

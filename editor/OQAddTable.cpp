@@ -1,5 +1,7 @@
 #include "OQAddTable.h"
 
+#include "AliasFile.h"
+#include "Application.h"
 #include "BusyCursor.h"
 #include "DataSetModel.h"
 #include "Exception.h"
@@ -9,7 +11,9 @@
 #include "Table.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -228,6 +232,14 @@ void TFormOQAddTable::LayOut()
 
 void TFormOQAddTable::GetDatabaseList(QComboBox* items)
 {
+    // An alias added meanwhile (by oqtool, another window) is offered
+    // without restarting; a file that now holds a fault is reported and
+    // the aliases known so far stay.
+    try {
+        FSession->RefreshAliasFile();
+    } catch (...) {
+        TApplication::HandleException();
+    }
     items->clear();
     AliasNames = FSession->GetAliasNames();
     QStringList texts;
@@ -423,11 +435,25 @@ void TFormOQAddTable::BBAddClick()
 
 void TFormOQAddTable::BBDataBaseFileClick()
 {
-    // The file dialog takes the dialog's place; whatever happens in it, the
-    // dialog is done afterwards.
+    // The file dialog takes the dialog's place (which ends its modal run).
+    // A file of one table is handed over and the dialog is done; a database
+    // of several tables brings the dialog back on them.
     hide();
     try {
         if (ExecuteFileDialog(OpenDBDlg)) {
+            if (const QString driver = DatabaseFileDriver(OpenDBDlg.FileName); !driver.isEmpty()) {
+                FReopen = true;
+                const QString alias = AliasForDatabaseFile(*FSession, OpenDBDlg.FileName, driver, parentWidget());
+                if (!alias.isEmpty()) {
+                    // Every table of a query on an Access file comes from
+                    // that one file.
+                    if (!ShowDatabase)
+                        CheckOneDatabase(GetDatabaseName(), alias);
+                    GetDatabaseList(CBDatabase);
+                    LastDatabaseIndex = int(AliasNames.indexOf(alias));
+                }
+                return;
+            }
             const TOQTableChoice chosen = TableOfDatabaseFile(OpenDBDlg.FileName);
             DatabaseName = chosen.Database;
             TableName = chosen.TableName;
@@ -438,7 +464,61 @@ void TFormOQAddTable::BBDataBaseFileClick()
     } catch (...) {
         TApplication::HandleException();
     }
-    done(QDialog::Accepted);
+    if (!FReopen)
+        done(QDialog::Accepted);
+}
+
+void TFormOQAddTable::CheckOneDatabase(const QString& database, const QString& alias)
+{
+    if (alias != database)
+        throw Exception(QStringLiteral("Every table of this query comes from %1; a table of %2 cannot be added to it.")
+                            .arg(database, alias));
+}
+
+int TFormOQAddTable::exec()
+{
+    int result = QDialog::Rejected;
+    do {
+        FReopen = false;
+        result = TForm::exec();
+    } while (FReopen);
+    return result;
+}
+
+QString TFormOQAddTable::AliasForDatabaseFile(TSession& session, const QString& path, const QString& driver,
+                                              QWidget* parent)
+{
+    if (const QString known = AliasOfDatabaseFile(session, path); !known.isEmpty())
+        return known;
+    QInputDialog ask(parent);
+    ask.setObjectName(QStringLiteral("AliasNameDialog"));
+    ask.setWindowTitle(QStringLiteral("Open Database File"));
+    ask.setLabelText(QStringLiteral("%1 holds several tables. It is kept in your aliases under the name:")
+                         .arg(QFileInfo(path).fileName()));
+    ask.setTextValue(ProposeDatabaseAlias(session, path));
+    QString name;
+    for (;;) {
+        if (ask.exec() != QDialog::Accepted)
+            return QString();
+        name = ask.textValue().trimmed();
+        QString problem = TSession::AliasNameProblem(name);
+        if (problem.isEmpty() && session.GetAliasNames().contains(name, Qt::CaseInsensitive))
+            problem = QStringLiteral("there is an alias %1 already").arg(name);
+        if (problem.isEmpty())
+            break;
+        // The name stays in the box to be mended.
+        MessageWarning(QStringLiteral("The name cannot be used: %1.").arg(problem));
+    }
+    const QMap<QString, QString> params{{QStringLiteral("path"), QFileInfo(path).absoluteFilePath()}};
+    // Kept in the alias file, so that a query saved with these tables
+    // finds them again; a session without a file keeps it for this run.
+    if (!session.AliasFile().isEmpty()) {
+        TAliasFile::Add(session.AliasFile(), name, driver, params);
+        session.RefreshAliasFile();
+    }
+    if (!session.IsAlias(name))
+        session.AddAlias(name, driver, params);
+    return name;
 }
 
 void TFormOQAddTable::BBBrowClick()

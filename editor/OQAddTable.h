@@ -88,6 +88,22 @@ public:
     // Writes Text into EAlias whole, whatever its length.
     void SetAliasText(const QString& text);
 
+    // The alias through which the database file at Path (of several
+    // tables, read by Driver) is reached: the alias that names it already,
+    // or a new one under a name the user confirms (proposed from the file's
+    // name), added to the session's alias file so that queries saved with
+    // its tables open again later. Empty when the user cancels.
+    static QString AliasForDatabaseFile(TSession& session, const QString& path, const QString& driver,
+                                        QWidget* parent);
+
+    // Raises when a query whose tables all come from Database (an Access
+    // file's, which a query opens once) would get a table of Alias.
+    static void CheckOneDatabase(const QString& database, const QString& alias);
+
+    // Shows the dialog, again after "Database File..." picked a database
+    // of several tables, on that database's tables.
+    int exec() override;
+
     void FormShow();
     void CBDatabaseChange();
     void LBTableClick();
@@ -104,6 +120,8 @@ protected:
 
 private:
     void LayOut();
+    // Set by "Database File...": the dialog comes back on this database.
+    bool FReopen = false;
     // The selected table name; raises the list's index error when no table
     // is selected.
     QString SelectedTableName() const;

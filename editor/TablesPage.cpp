@@ -3,10 +3,12 @@
 #include "Application.h"
 #include "FileDialogs.h"
 #include "OQEditing.h"
+#include "OQRecords.h"
 #include "OQAddTable.h"
 #include "OQTableChoice.h"
 #include "OrvoQuery.h"
 #include "QueryEditorFrame.h"
+#include "Session.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -81,6 +83,23 @@ void TTablesPage::BBTableClick()
     TFileDialogRequest request = DatabaseFileRequest();
     if (!ExecuteFileDialog(request))
         return;
+    // A database of several tables: its tables are picked in the add-table
+    // dialog, through the alias that names the file.
+    if (const QString driver = DatabaseFileDriver(request.FileName); !driver.isEmpty()) {
+        TSession& session = *FFrame.Query().DBSession();
+        const QString alias = TFormOQAddTable::AliasForDatabaseFile(session, request.FileName, driver, this);
+        if (alias.isEmpty())
+            return;
+        if (!FFrame.CanChooseDatabase()) {
+            const TOQList& tables = FFrame.Query().OQTables();
+            const QString database =
+                tables.Count() > 0 ? tables.At<TOQTableRec>(0)->Database.Text() : QString();
+            TFormOQAddTable::CheckOneDatabase(database, alias);
+        }
+        TFormOQAddTable::LastDatabaseIndex = int(session.GetAliasNames().indexOf(alias));
+        BBBDEClick();
+        return;
+    }
     const TOQTableChoice table = TableOfDatabaseFile(request.FileName);
     FFrame.AddQueryTable(table.Database, table.TableName, table.Alias);
 }

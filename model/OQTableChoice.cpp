@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "OQText.h"
 #include "SQLWords.h"
+#include "Session.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,25 +14,48 @@ using namespace orvoquery;
 
 namespace {
 
-// Whether the file is a database of many tables rather than one table: an
-// Access file ("Standard Jet DB" or "Standard ACE DB" at byte 4) or a
-// SQLite file ("SQLite format 3" at its start). Both may carry the ".db"
-// extension of a Paradox table.
-bool HoldsSeveralTables(const QString& path)
+} // namespace
+
+QString DatabaseFileDriver(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false; // opening the table will say what is wrong with it
+        return QString(); // opening the table will say what is wrong with it
     const QByteArray head = file.read(32);
-    return head.startsWith("SQLite format 3") || head.mid(4, 15) == "Standard Jet DB" ||
-           head.mid(4, 15) == "Standard ACE DB";
+    if (head.startsWith("SQLite format 3"))
+        return QStringLiteral("SQLITE");
+    if (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB")
+        return QStringLiteral("MSACCESS");
+    return QString();
 }
 
-} // namespace
+QString AliasOfDatabaseFile(const TSession& session, const QString& path)
+{
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    if (wanted.isEmpty())
+        return QString();
+    for (const QString& alias : session.GetAliasNames()) {
+        const TAliasInfo info = session.GetAliasInfo(alias);
+        if ((info.Driver == QLatin1String("SQLITE") || info.Driver == QLatin1String("MSACCESS")) &&
+            QFileInfo(info.Path()).canonicalFilePath() == wanted)
+            return alias;
+    }
+    return QString();
+}
+
+QString ProposeDatabaseAlias(const TSession& session, const QString& path)
+{
+    const QString base = MakeAliasName(QFileInfo(path).completeBaseName());
+    const QStringList taken = session.GetAliasNames();
+    QString name = base;
+    for (int n = 2; taken.contains(name, Qt::CaseInsensitive); ++n)
+        name = base + QString::number(n);
+    return name;
+}
 
 TOQTableChoice TableOfDatabaseFile(const QString& path)
 {
-    if (HoldsSeveralTables(path))
+    if (!DatabaseFileDriver(path).isEmpty())
         throw Exception(QStringLiteral("The file %1 holds several tables. Add them through an alias with its "
                                        "driver (MSACCESS or SQLITE) in the alias file.")
                             .arg(QFileInfo(path).fileName()));

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class TSession;
+
 // A table as the user picks it for a query: the database (an alias, or a
 // directory ending in "/"), the table's name there and its alias inside the
 // query. Shared by the editor's Tables page and the add-table dialog.
@@ -20,6 +22,21 @@ struct TOQTableChoice {
 // (an Access or a SQLite database) raises an Exception that says so and
 // names the way to reach its tables: an alias with its driver.
 TOQTableChoice TableOfDatabaseFile(const QString& path);
+
+// The driver that reads a database file of several tables, told by its
+// content, whatever its extension: "SQLITE" ("SQLite format 3" at its
+// start) or "MSACCESS" ("Standard Jet DB" or "Standard ACE DB" at byte 4);
+// empty for a file of one table (or none that can be read).
+QString DatabaseFileDriver(const QString& path);
+
+// The alias of Session whose database is the file at Path (the same file,
+// however named); empty when none is.
+QString AliasOfDatabaseFile(const TSession& session, const QString& path);
+
+// The alias name proposed for a database file: its base name made an alias
+// (MakeAliasName), with a number after it when Session has that name
+// already ("nwind", "nwind2", ...).
+QString ProposeDatabaseAlias(const TSession& session, const QString& path);
 
 // The file dialog that picks such a file ("Database File..." of the
 // add-table dialog, "With Database File" of the Tables page): every kind of

@@ -13,9 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -439,17 +441,11 @@ TEST_F(AddTableTest, AddWithoutAHandlerClosesWithTheChoice)
               (THanded{"FILES", "Customer", "Customer"}));
 }
 
-TEST_F(AddTableTest, DatabaseFileHandsOverTheFileAndAlwaysCloses)
+TEST_F(AddTableTest, DatabaseFileOfOneTableIsHandedOverAndTheDialogCloses)
 {
     const QString picked = Dir.filePath("picked/orders.backup.db");
     ASSERT_TRUE(QDir(Dir.path()).mkpath("picked"));
     Touch(picked);
-    const QString sqlite = Dir.filePath("picked/notes.db");
-    {
-        QFile file(sqlite);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("SQLite format 3\0", 16) + QByteArray(84, '\0'));
-    }
     const QString folder = QFileInfo(picked).absolutePath() + u'/';
     const struct {
         const char* how;
@@ -460,7 +456,6 @@ TEST_F(AddTableTest, DatabaseFileHandsOverTheFileAndAlwaysCloses)
     } cases[] = {
         {"chosen", picked, false, {{folder, "orders.backup.db", "ordersbackup"}}, 0},
         {"cancelled", {}, false, {}, 0},
-        {"a file of several tables", sqlite, false, {}, 1},
         {"the editor fails to add it", picked, true, {{folder, "orders.backup.db", "ordersbackup"}}, 1},
     };
     for (const auto& c : cases) {
@@ -498,6 +493,126 @@ TEST_F(AddTableTest, DatabaseFileHandsOverTheFileAndAlwaysCloses)
         EXPECT_EQ(Handed, c.handed) << c.how;
         EXPECT_EQ(Errors.size(), c.errors) << c.how << ": " << Errors.join('\n').toStdString();
     }
+}
+
+// A database of several tables (told by its content: the SQLite file has
+// a Paradox table's extension) becomes an alias of the user's alias file
+// under a name they confirm, and the dialog comes back on its tables; the
+// same file again uses that alias without asking.
+TEST_F(AddTableTest, DatabaseFileOfSeveralTablesComesBackAsAnAliasWithItsTables)
+{
+    const QString aliasFile = Dir.filePath("config/aliases.ini");
+    ASSERT_TRUE(QDir(Dir.path()).mkpath("config"));
+    const QByteArray before = "; my folders\n[FILES]\ndriver=STANDARD\npath=../files/\n";
+    {
+        QFile file(aliasFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    Session.LoadAliasFile(aliasFile);
+    const QString shop = Dir.filePath("shop.db");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(shop.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE ITEMS (ItemNo INTEGER, Part TEXT); INSERT INTO ITEMS VALUES (1, 'bolt');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const QString nwind = QDir(AccessFiles).filePath("nwind.mdb");
+
+    const struct {
+        QString File;
+        QString Proposed;
+        QString Driver;
+        QString FirstTable;
+    } cases[] = {
+        {nwind, "nwind", "MSACCESS", "Categories"},
+        {shop, "shop", "SQLITE", "ITEMS"},
+    };
+    QByteArray expected = before;
+    for (const auto& c : cases) {
+        for (const bool again : {false, true}) {
+            const std::string what = c.File.toStdString() + (again ? " again" : "");
+            Dialog = std::make_unique<TFormOQAddTable>(nullptr, &Session);
+            SetFileDialogHandler([&](TFileDialogRequest& request) {
+                request.FileName = c.File;
+                return true;
+            });
+            QString proposed;
+            QString shownDatabase;
+            QStringList shownTables;
+            // Answers the alias name's question and, once the dialog is
+            // back, notes what it shows and closes it.
+            QTimer watch;
+            watch.setInterval(20);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (auto* ask = qobject_cast<QInputDialog*>(modal)) {
+                    proposed = ask->textValue();
+                    ask->accept();
+                } else if (modal == Dialog.get() && Dialog->isVisible()) {
+                    shownDatabase = Dialog->GetDatabaseName();
+                    for (int i = 0; i < Dialog->LBTable->count(); ++i)
+                        shownTables.append(Dialog->LBTable->item(i)->text());
+                    Dialog->done(QDialog::Rejected);
+                }
+            });
+            QTimer::singleShot(0, [&] {
+                watch.start();
+                QTest::mouseClick(Dialog->BBDataBaseFile, Qt::LeftButton);
+            });
+            Dialog->ShowModal();
+            watch.stop();
+            EXPECT_TRUE(Errors.isEmpty()) << what << ": " << Errors.join('\n').toStdString();
+            EXPECT_EQ(proposed, again ? QString() : c.Proposed) << what;
+            EXPECT_EQ(shownDatabase, c.Proposed) << what;
+            EXPECT_TRUE(shownTables.contains(c.FirstTable)) << what << ": " << shownTables.join(", ").toStdString();
+        }
+        expected += "\n[" + c.Proposed.toUtf8() + "]\ndriver=" + c.Driver.toUtf8() + "\npath=" + c.File.toUtf8() + "\n";
+        QFile file(aliasFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), expected);
+    }
+
+    // Another run of the program finds the tables under the same aliases.
+    TSession later;
+    later.LoadAliasFile(aliasFile);
+    EXPECT_TRUE(later.GetTableNames("nwind").contains("Customers"));
+    auto items = later.OpenTable("shop", "ITEMS");
+    QVariantList row;
+    ASSERT_TRUE(items->Next(row));
+    EXPECT_EQ(row.value(1), QVariant("bolt"));
+}
+
+// A name the user types for the alias is checked before it is kept: one
+// that an alias cannot have or that is taken is refused with a word and
+// can be mended.
+TEST_F(AddTableTest, TheAliasNameOfADatabaseFileIsChecked)
+{
+    // A copy: the fixture's NWIND names the original.
+    const QString nwind = Dir.filePath("north.mdb");
+    ASSERT_TRUE(QFile::copy(QDir(AccessFiles).filePath("nwind.mdb"), nwind));
+    Session.AddAlias("nw", "STANDARD", {{"path", Dir.filePath("files")}});
+    QStringList typed{"NW", "north:wind", "Northwind"};
+    QStringList warnings;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* ask = qobject_cast<QInputDialog*>(modal); ask && !typed.isEmpty()) {
+            ask->setTextValue(typed.takeFirst());
+            ask->accept();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            warnings.append(box->text());
+            box->accept();
+        }
+    });
+    watch.start();
+    EXPECT_EQ(TFormOQAddTable::AliasForDatabaseFile(Session, nwind, "MSACCESS", nullptr), "Northwind");
+    watch.stop();
+    EXPECT_EQ(warnings, (QStringList{"The name cannot be used: there is an alias NW already.",
+                                     "The name cannot be used: the alias name north:wind holds ':', which an alias "
+                                     "name cannot hold."}));
+    EXPECT_EQ(Session.GetAliasInfo("Northwind").Path(), nwind);
 }
 
 TEST_F(AddTableTest, BrowsDataShowsTheRowsAndClosesTheTableAfterwards)

@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QInputDialog>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
@@ -391,7 +392,10 @@ TEST_F(QueryEditorTest, TablesComeFromDatabaseFilesUnderTheirFileNameAndAnAliasO
     });
 }
 
-TEST_F(QueryEditorTest, ADatabaseOfSeveralTablesChosenAsAFileIsRefusedWithAClearError)
+// "With Database File" on a database of several tables: the file becomes
+// an alias under the name the user confirms, and its tables are picked in
+// the add-table dialog.
+TEST_F(QueryEditorTest, ADatabaseOfSeveralTablesChosenAsAFileOpensAsAnAlias)
 {
     const QString file = Dir.filePath("sales.db");
     sqlite3* db = nullptr;
@@ -399,14 +403,34 @@ TEST_F(QueryEditorTest, ADatabaseOfSeveralTablesChosenAsAFileIsRefusedWithAClear
     sqlite3_exec(db, "CREATE TABLE A (X INTEGER); CREATE TABLE B (Y INTEGER);", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     ChooseFile(file);
+    QStringList listed;
     RunEditor([&](TFormQuery& editor) {
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* ask = qobject_cast<QInputDialog*>(modal)) {
+                EXPECT_EQ(ask->textValue(), "sales");
+                ask->accept();
+            } else if (auto* dialog = dynamic_cast<TFormOQAddTable*>(modal)) {
+                EXPECT_EQ(dialog->GetDatabaseName(), "sales");
+                listed = Lines(dialog->LBTable);
+                ClickLine(dialog->LBTable, 0);
+                Click(dialog->BBAdd);
+                Click(dialog->BBClose);
+            }
+        });
+        watch.start();
         Click(editor.TablesPage->BBTable);
-        EXPECT_EQ(editor.WorkQuery().OQTables().Count(), 0);
-        EXPECT_EQ(editor.TablesPage->LBTable->count(), 0);
+        watch.stop();
+        ASSERT_EQ(editor.WorkQuery().OQTables().Count(), 1);
+        const TOQTableRec& table = *editor.WorkQuery().OQTables().At<TOQTableRec>(0);
+        EXPECT_EQ(table.Database.Text(), "sales");
+        EXPECT_EQ(table.TableName.Text(), "A");
         Click(editor.BBCancel);
     });
-    ASSERT_EQ(Errors.size(), 1);
-    EXPECT_TRUE(Errors.front().contains("holds several tables")) << Errors.front().toStdString();
+    EXPECT_TRUE(listed.contains("A") && listed.contains("B")) << listed.join(", ").toStdString();
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
 
 TEST_F(QueryEditorTest, TablesAddedThroughTheDialogStayOpenForMore)

@@ -233,13 +233,6 @@ bool TOQLinkCtrl::AddTableWindow(const QString& databaseName, const QString& tab
 {
     // The slot is sought in the visible area, so that a diagram scrolled
     // down receives new windows in view.
-    const QPoint scroll(HorzPosition(), VertPosition());
-    QList<TOQBounds> taken;
-    for (TQueryField* window : TableWindows())
-        taken.append(TOQBounds::FromRect(window->geometry().translated(-scroll)));
-    const QPoint slot = OQLinkGeometry::FindFreeSlot(taken, VisibleSize().width(), FFieldWidth,
-                                                     FFieldHeight);
-
     auto* window = new TQueryField(FCanvas);
     window->setFont(font());
     window->SetCaption(alias);
@@ -247,8 +240,7 @@ bool TOQLinkCtrl::AddTableWindow(const QString& databaseName, const QString& tab
     window->setObjectName(alias);
     window->OnAddLink = [this](QObject* sender) { QueryFieldAddLink(sender); };
     window->OnResize = [this](QObject* sender) { UpdateScrollRange(sender); };
-    window->setGeometry(QRect(slot + scroll, QSize(FFieldWidth, FFieldHeight)));
-    window->SetStartMove(true);
+    window->resize(FFieldWidth, FFieldHeight);
     try {
         if (fieldNames)
             window->AssignFields(*fieldNames);
@@ -260,6 +252,20 @@ bool TOQLinkCtrl::AddTableWindow(const QString& databaseName, const QString& tab
         delete window;
         return false;
     }
+    // As wide as its longest field name, up to half the diagram's width;
+    // the slot is sought in the visible area, so that a diagram scrolled
+    // down receives new windows in view.
+    const int width = window->PreferredWidth(FFieldWidth, std::max(FFieldWidth, VisibleSize().width() / 2));
+    const QPoint scroll(HorzPosition(), VertPosition());
+    QList<TOQBounds> taken;
+    for (TQueryField* other : TableWindows()) {
+        if (other != window)
+            taken.append(TOQBounds::FromRect(other->geometry().translated(-scroll)));
+    }
+    const QPoint slot = OQLinkGeometry::FindFreeSlot(taken, VisibleSize().width(), width, FFieldHeight);
+    window->setGeometry(QRect(slot + scroll, QSize(width, FFieldHeight)));
+    window->AlignFieldList();
+    window->SetStartMove(true);
     // Table windows and their rows are painted from pictures kept in the
     // application's pixmap cache (about 140 KB a window); the cache grows
     // with the diagram so that repainting a large one reuses them rather
@@ -384,13 +390,17 @@ void TOQLinkCtrl::Arrange()
     ApplyScrollRanges();
     SetScrollPosition(0, 0);
     const QList<TQueryField*> windows = TableWindows();
-    const OQLinkGeometry::TArrangement arrangement = OQLinkGeometry::ArrangeWindows(
-        int(windows.size()), VisibleSize().width(), FFieldWidth, FFieldHeight);
+    // Each window keeps the width it has (its field names' or the user's).
+    QList<int> widths;
+    for (const TQueryField* window : windows)
+        widths.append(window->width());
+    const OQLinkGeometry::TArrangement arrangement =
+        OQLinkGeometry::ArrangeWindows(widths, VisibleSize().width(), FFieldHeight);
     for (int i = 0; i < int(windows.size()); ++i) {
         TQueryField* window = windows[i];
         window->SetStartMove(false);
         window->hide();
-        window->setGeometry(QRect(arrangement.Origins[i], QSize(FFieldWidth, FFieldHeight)));
+        window->setGeometry(QRect(arrangement.Origins[i], QSize(widths[i], FFieldHeight)));
         window->show();
         window->SetStartMove(true);
         window->AlignFieldList();

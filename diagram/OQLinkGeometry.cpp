@@ -47,17 +47,22 @@ QPoint FindFreeSlot(const QList<TOQBounds>& windows, int visibleWidth, int field
 
 TArrangement ArrangeWindows(int count, int visibleWidth, int fieldWidth, int fieldHeight)
 {
+    return ArrangeWindows(QList<int>(count, fieldWidth), visibleWidth, fieldHeight);
+}
+
+TArrangement ArrangeWindows(const QList<int>& widths, int visibleWidth, int fieldHeight)
+{
     TArrangement result;
     int x = 0;
     int y = VertGap;
-    for (int i = 0; i < count; ++i) {
-        if (x + HorzGap + fieldWidth > visibleWidth) {
+    for (const int width : widths) {
+        if (x + HorzGap + width > visibleWidth) {
             x = 0;
             y += VertGap + fieldHeight;
         }
         const QPoint origin(x + HorzGap, y);
         result.Origins.append(origin);
-        x = origin.x() + fieldWidth;
+        x = origin.x() + width;
     }
     result.VertRange = y + VertGap + fieldHeight;
     return result;

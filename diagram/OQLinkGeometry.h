@@ -59,6 +59,8 @@ struct TArrangement {
     int VertRange = 0;
 };
 TArrangement ArrangeWindows(int count, int visibleWidth, int fieldWidth, int fieldHeight);
+// The same for windows of the given widths, in order.
+TArrangement ArrangeWindows(const QList<int>& widths, int visibleWidth, int fieldHeight);
 
 // The four points of a link from the right side of From to the left side of
 // To. FromAnchorY and ToAnchorY are the rows' anchors; an anchor below its

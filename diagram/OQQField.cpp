@@ -1,6 +1,7 @@
 #include "OQQField.h"
 
 #include "BusyCursor.h"
+#include "FieldType.h"
 #include "Table.h"
 
 #include <QApplication>
@@ -461,6 +462,8 @@ void TQueryField::AssignFields(const QStringList& fieldNames)
     for (const QString& name : names) {
         auto* row = new QListWidgetItem(name, FFieldList);
         row->setData(Qt::UserRole, 0);
+        // A name cut at the window's edge can still be read whole.
+        row->setToolTip(name);
     }
     FFieldList->setCurrentRow(0);
     AlignFieldList();
@@ -475,11 +478,18 @@ void TQueryField::LoadFields(const QString& databaseName, const QString& tableNa
         table.SetTableName(tableName);
         TBusyCursor busy;
         try {
-            const QStringList names = table.FieldNames();
+            // Read before the rows go: a table that cannot be read leaves
+            // the rows as they were.
+            const QList<TFieldDef> defs = table.Structure();
             FFieldList->clear();
-            for (const QString& name : names) {
-                auto* row = new QListWidgetItem(name, FFieldList);
+            for (const TFieldDef& def : defs) {
+                auto* row = new QListWidgetItem(def.Name, FFieldList);
                 row->setData(Qt::UserRole, 0);
+                // The whole name, which a narrow window cuts, and its kind.
+                QString kind = FieldTypeName(def.DataType);
+                if (def.Size > 0 && (def.DataType == TFieldType::ftString || def.DataType == TFieldType::ftFixedChar))
+                    kind += QStringLiteral("(%1)").arg(def.Size);
+                row->setToolTip(QStringLiteral("%1: %2").arg(def.Name, kind));
             }
         } catch (...) {
             failure = std::current_exception();
@@ -489,6 +499,19 @@ void TQueryField::LoadFields(const QString& databaseName, const QString& tableNa
     AlignFieldList();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+int TQueryField::PreferredWidth(int minimum, int maximum) const
+{
+    const QFontMetrics metrics(FFieldList->font());
+    int text = QFontMetrics(font()).horizontalAdvance(FCaption) + 8;
+    for (int i = 0; i < FFieldList->count(); ++i)
+        text = std::max(text, metrics.horizontalAdvance(FFieldList->item(i)->text()));
+    // The list's frame and inner margins, its scroll bar, and the window's
+    // edge around the list.
+    const int chrome = 8 + 2 * FFieldList->frameWidth() + 8 +
+                       FFieldList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FFieldList);
+    return std::clamp(text + chrome, minimum, std::max(minimum, maximum));
 }
 
 void TQueryField::AlignFieldList()

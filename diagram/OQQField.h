@@ -135,6 +135,9 @@ public:
     void LoadFields(const QString& databaseName, const QString& tableName);
     // Lays the field list out below the caption band.
     void AlignFieldList();
+    // The width that shows the caption and every field name whole, within
+    // Minimum and Maximum.
+    int PreferredWidth(int minimum, int maximum) const;
     // Where a link line meets the row of a field, in the coordinates the
     // window is placed in.
     int FieldAnchorY(const QString& fieldName) const;

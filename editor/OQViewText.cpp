@@ -40,9 +40,10 @@ TFormOQViewText::TFormOQViewText(QWidget* owner)
     connect(CBAsSent, &QCheckBox::toggled, this, EventHandler([this](bool on) { ShowAsSent(on); }));
 
     SetKeyPreview(true);
+    // Long statements read better in a larger window: it grows from its
+    // starting size.
     SetClientSizeCentred(564, 424);
-    // A fixed dialog border: the size does not change.
-    setFixedSize(564, 424);
+    setMinimumSize(564, 424);
 }
 
 TFormOQViewText::~TFormOQViewText() = default;

@@ -124,11 +124,14 @@ TFormQuery::TFormQuery(QWidget* owner)
     layout->addWidget(TNotebook, 1);
     layout->addLayout(buttons);
 
-    // A fixed dialog, centred; larger than its starting size only where
-    // the font needs more room.
+    // Centred, at the size the user last left it in this program; never
+    // smaller than its starting size (larger only where the font needs
+    // more room), so the diagram, the lists and the trees take the room.
     const QSize size = layout->sizeHint().expandedTo(QSize(620, 428));
-    SetClientSizeCentred(size.width(), size.height());
-    setFixedSize(size);
+    setMinimumSize(size);
+    const QSize kept = ProgramSettings()->value(QStringLiteral("QueryEditor/Size")).toSize();
+    const QSize shown = kept.isValid() ? kept.expandedTo(size) : size;
+    SetClientSizeCentred(shown.width(), shown.height());
 
     // Lines can run long; the list scrolls sideways to read them.
     WherePage->LBSelect->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -144,6 +147,13 @@ TFormQuery::TFormQuery(QWidget* owner)
     connect(BBOptionLine, &QPushButton::clicked, this, EventHandler([this](bool) { BBOptionLineClick(); }));
     connect(BBArrange, &QPushButton::clicked, this, EventHandler([this](bool) { BBArrangeClick(); }));
     LinkCtrl->OnSelectLinkEvent = [this](QObject* sender, bool bSelect) { LinkCtrlSelectLinkEvent(sender, bSelect); };
+}
+
+void TFormQuery::hideEvent(QHideEvent* event)
+{
+    if (!isMaximized() && !isMinimized())
+        ProgramSettings()->setValue(QStringLiteral("QueryEditor/Size"), size());
+    TForm::hideEvent(event);
 }
 
 TFormQuery::~TFormQuery()

@@ -113,6 +113,8 @@ public:
     void LinkCtrlSelectLinkEvent(QObject* sender, bool bSelect);
 
 protected:
+    // Keeps the size the user gave the window for the next editor.
+    void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -6,6 +6,9 @@
 #include "Application.h"
 #include "BuiltInDrivers.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace orvoquery;
@@ -21,6 +24,10 @@ int main(int argc, char** argv)
 #else
     TApplication application(argc, argv);
 #endif
+    // What the windows keep between runs (sizes, folders) goes to a folder
+    // of the test's own, never into the user's configuration.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     RegisterBuiltInDrivers();
     return RUN_ALL_TESTS();
 }

@@ -398,6 +398,29 @@ TEST_F(LinkCtrlTest, AddedLinesFindWindowsAndMarkRowsIgnoringCase)
 
 }
 
+// A table window opens as wide as its longest field name, so that the
+// names can be read, but never wider than half the diagram; a name still
+// cut can be read whole in its tooltip.
+TEST_F(LinkCtrlTest, TableWindowsAreAsWideAsTheirFieldNames)
+{
+    diagram->resize(800 + 2 * diagram->frameWidth(), 500);
+    const QString longName = "CustomerAccountNumberForInvoices";
+    const QString huge = QString(200, u'W');
+    TQueryField* wide = AddTable(*diagram, "WIDE", {"Id", longName});
+    TQueryField* widest = AddTable(*diagram, "WIDEST", {"Id", huge});
+    TQueryField* narrow = AddTable(*diagram, "NARROW", {"Id", "Name"});
+    const QFontMetrics metrics(wide->FieldList()->font());
+    EXPECT_GT(wide->FieldList()->viewport()->width(), metrics.horizontalAdvance(longName));
+    EXPECT_EQ(widest->width(), 400);
+    EXPECT_EQ(narrow->width(), 120);
+    EXPECT_EQ(widest->FieldList()->item(1)->toolTip(), huge);
+    for (TQueryField* a : {wide, widest, narrow}) {
+        for (TQueryField* b : {wide, widest, narrow})
+            EXPECT_TRUE(a == b || !a->geometry().intersects(b->geometry()))
+                << a->Caption().toStdString() << " overlaps " << b->Caption().toStdString();
+    }
+}
+
 TEST_F(LinkCtrlTest, ArrangeLaysWindowsOutOnAWideAndANarrowArea)
 {
     AddTable(*diagram, "EMPLOYEE", EmployeeFields());
@@ -413,8 +436,9 @@ TEST_F(LinkCtrlTest, ArrangeLaysWindowsOutOnAWideAndANarrowArea)
         QList<QPoint> origins;
         int vertRange;
     } const cases[] = {
-        // 400 pixels of content width: two windows to a row.
-        {"wide", {400 + 2 * diagram->frameWidth(), 500}, {{20, 10}, {160, 10}, {20, 149}, {160, 149}}, 288},
+        // 400 pixels of content width: the widened CUSTOMER alone in its
+        // row, then two windows to a row.
+        {"wide", {400 + 2 * diagram->frameWidth(), 500}, {{20, 10}, {20, 149}, {160, 149}, {20, 288}}, 427},
         // Narrower than one window and its gap: a row each, the first row
         // left empty.
         {"narrow", {120, 500}, {{20, 149}, {20, 288}, {20, 427}, {20, 566}}, 705},
@@ -426,7 +450,8 @@ TEST_F(LinkCtrlTest, ArrangeLaysWindowsOutOnAWideAndANarrowArea)
         const QList<TQueryField*> windows = diagram->TableWindows();
         ASSERT_EQ(windows.size(), c.origins.size());
         for (int i = 0; i < int(windows.size()); ++i) {
-            EXPECT_EQ(windows[i]->geometry(), QRect(c.origins[i], QSize(120, 129))) << i;
+            // Each window keeps its width (CUSTOMER's was made 300).
+            EXPECT_EQ(windows[i]->geometry(), QRect(c.origins[i], QSize(i == 0 ? 300 : 120, 129))) << i;
             EXPECT_TRUE(windows[i]->isVisible());
             EXPECT_TRUE(windows[i]->StartMove());
         }
@@ -434,7 +459,7 @@ TEST_F(LinkCtrlTest, ArrangeLaysWindowsOutOnAWideAndANarrowArea)
         EXPECT_EQ(diagram->HorzRange(), 0);
         EXPECT_EQ(diagram->VertPosition(), 0);
         const QRect from = windows[0]->geometry();
-        EXPECT_EQ(diagram->Links()[0]->Path.first(), QPoint(from.x() + 125, from.y() + 34))
+        EXPECT_EQ(diagram->Links()[0]->Path.first(), QPoint(from.x() + from.width() + 5, from.y() + 34))
             << "paths follow the new places";
     }
 }

@@ -373,6 +373,8 @@ TEST_F(QueryFieldTest, LoadFieldsListsTheTablesFieldsInFieldOrder)
     for (int i = 0; i < window->FieldList()->count(); ++i)
         rows.append(window->FieldList()->item(i)->text());
     EXPECT_EQ(rows, expected);
+    // Each row tells its whole name and its kind.
+    EXPECT_EQ(window->FieldList()->item(0)->toolTip(), "CustNo: Integer");
     EXPECT_EQ(window->FieldList()->currentRow(), 0);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 

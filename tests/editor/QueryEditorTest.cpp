@@ -433,6 +433,34 @@ TEST_F(QueryEditorTest, ADatabaseOfSeveralTablesChosenAsAFileOpensAsAnAlias)
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
 
+// The editor grows from its starting size, the diagram with it, and the
+// next editor of the program opens at the size this one was left in.
+TEST_F(QueryEditorTest, TheEditorGrowsWithItsDiagramAndKeepsItsSize)
+{
+    const QSize more(300, 200);
+    QSize grown;
+    RunEditor([&](TFormQuery& editor) {
+        editor.TNotebook->setCurrentIndex(TFormQuery::pgTableLinks);
+        QApplication::processEvents();
+        const QSize start = editor.size();
+        const QSize diagram = editor.LinkCtrl->size();
+        editor.resize(start + more);
+        QApplication::processEvents();
+        EXPECT_EQ(editor.LinkCtrl->size(), diagram + more);
+        editor.resize(100, 100);
+        EXPECT_EQ(editor.size(), start) << "never smaller than it starts";
+        editor.resize(start + more);
+        grown = editor.size();
+        Click(editor.BBCancel);
+    });
+    QSize reopened;
+    RunEditor([&](TFormQuery& editor) {
+        reopened = editor.size();
+        Click(editor.BBCancel);
+    });
+    EXPECT_EQ(reopened, grown);
+}
+
 TEST_F(QueryEditorTest, TablesAddedThroughTheDialogStayOpenForMore)
 {
     RunEditor([&](TFormQuery& editor) {

@@ -54,6 +54,7 @@ TEST(FileDialogTest, EachPurposeStartsInTheFolderLastUsedForIt)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
     for (const char* folder : {"queries", "tables"}) {
         ASSERT_TRUE(QDir(dir.path()).mkdir(folder));
@@ -91,5 +92,5 @@ TEST(FileDialogTest, EachPurposeStartsInTheFolderLastUsedForIt)
     EXPECT_EQ(ask("queries", {}), dir.filePath("queries"));
     ASSERT_TRUE(QDir(dir.filePath("tables")).removeRecursively());
     EXPECT_NE(ask("tables", {}), dir.filePath("tables"));
-    qunsetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", previousConfig);
 }

@@ -373,13 +373,25 @@ void TFormOQAddTable::showEvent(QShowEvent* event)
 
 void TFormOQAddTable::FormShow()
 {
-    // At the bottom of the screen, centred across it, out of the way of the
-    // editor's diagram where the tables will appear. The screen's available
-    // area, so that no panel of the desktop covers the buttons.
+    // Beside the editor, out of the way of its diagram where the tables
+    // will appear: on its right where there is room, else on its left,
+    // else at the bottom of the screen, centred across it. Always inside
+    // the screen's available area, so that no panel of the desktop covers
+    // the buttons.
     if (const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen()) {
         const QRect area = shown->availableGeometry();
         const QRect frame = frameGeometry();
-        move(area.x() + area.width() / 2 - frame.width() / 2, area.y() + area.height() - frame.height());
+        QPoint at(area.x() + area.width() / 2 - frame.width() / 2, area.y() + area.height() - frame.height());
+        if (const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr; owner && owner->isVisible()) {
+            const QRect editor = owner->frameGeometry();
+            if (editor.right() + frame.width() <= area.right())
+                at = QPoint(editor.right() + 1, editor.top());
+            else if (editor.left() - frame.width() >= area.left())
+                at = QPoint(editor.left() - frame.width(), editor.top());
+        }
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
+        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+        move(at);
     }
     CBDatabase->setVisible(ShowDatabase);
     LDB->setVisible(ShowDatabase);

@@ -224,6 +224,38 @@ TEST_F(AddTableTest, FirstShowingSelectsTheFirstDatabaseAtTheBottomOfTheScreen)
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
 
+// Beside its editor where there is room (right, else left), else at the
+// bottom of the screen; always inside the screen's available area.
+TEST_F(AddTableTest, TheDialogOpensBesideItsEditorInsideTheScreen)
+{
+    QWidget editor;
+    editor.show();
+    const QRect area = editor.screen()->availableGeometry();
+    const struct {
+        const char* Where;
+        QRect Editor;
+    } cases[] = {
+        {"left half", QRect(area.left(), area.top() + 20, area.width() / 4, 200)},
+        {"right half", QRect(area.right() - area.width() / 4, area.top() + 20, area.width() / 4, 200)},
+        {"whole screen", area},
+    };
+    for (const auto& c : cases) {
+        editor.setGeometry(c.Editor);
+        QApplication::processEvents();
+        const QRect owner = editor.frameGeometry();
+        TFormOQAddTable dialog(&editor, &Session);
+        QRect frame;
+        Run(dialog, [&] { frame = dialog.frameGeometry(); });
+        EXPECT_TRUE(area.contains(frame)) << c.Where;
+        if (c.Where == std::string("left half"))
+            EXPECT_EQ(frame.left(), owner.right() + 1) << c.Where;
+        else if (c.Where == std::string("right half"))
+            EXPECT_EQ(frame.right() + 1, owner.left()) << c.Where;
+        else
+            EXPECT_EQ(frame.bottom(), area.bottom()) << c.Where;
+    }
+}
+
 TEST_F(AddTableTest, ChoosingADatabaseListsItsTablesAndProposesAnAlias)
 {
     Run([&] {

@@ -5,6 +5,7 @@
 #include "BusyCursor.h"
 #include "DataSetModel.h"
 #include "Exception.h"
+#include "OQAliases.h"
 #include "OQTableChoice.h"
 #include "OQViewData.h"
 #include "Session.h"
@@ -98,6 +99,7 @@ TFormOQAddTable::TFormOQAddTable(QWidget* owner, TSession* session)
     , BBClose(new QPushButton(QStringLiteral("&Close"), this))
     , BBHelp(new QPushButton(QStringLiteral("&Help"), this))
     , BBDataBaseFile(new QPushButton(QStringLiteral("Database File..."), this))
+    , BBAliases(new QPushButton(QStringLiteral("A&liases..."), this))
     , BBBrow(new QPushButton(QStringLiteral("&Brows data..."), this))
     , ETableFilter(new QLineEdit(this))
     , FSession(session ? session : &Session())
@@ -132,6 +134,7 @@ TFormOQAddTable::TFormOQAddTable(QWidget* owner, TSession* session)
         {BBClose, "BBClose"},
         {BBHelp, "BBHelp"},
         {BBDataBaseFile, "BBDataBaseFile"},
+        {BBAliases, "BBAliases"},
         {BBBrow, "BBBrow"},
         {ETableFilter, "ETableFilter"},
     };
@@ -171,6 +174,7 @@ TFormOQAddTable::TFormOQAddTable(QWidget* owner, TSession* session)
     connect(BBClose, &QPushButton::clicked, this, EventHandler([this](bool) { BBCloseClick(); }));
     connect(BBHelp, &QPushButton::clicked, this, EventHandler([this](bool) { BBHelpClick(); }));
     connect(BBDataBaseFile, &QPushButton::clicked, this, EventHandler([this](bool) { BBDataBaseFileClick(); }));
+    connect(BBAliases, &QPushButton::clicked, this, EventHandler([this](bool) { BBAliasesClick(); }));
     connect(BBBrow, &QPushButton::clicked, this, EventHandler([this](bool) { BBBrowClick(); }));
 
     GetDatabaseList(CBDatabase);
@@ -188,7 +192,7 @@ void TFormOQAddTable::LayOut()
         labelWidth = std::max(labelWidth, label->sizeHint().width());
     int buttonWidth = kButtonWidth;
     int buttonHeight = kButtonHeight;
-    for (const QPushButton* button : {BBAdd, BBClose, BBHelp, BBDataBaseFile, BBBrow}) {
+    for (const QPushButton* button : {BBAdd, BBClose, BBHelp, BBAliases, BBDataBaseFile, BBBrow}) {
         buttonWidth = std::max(buttonWidth, button->sizeHint().width());
         buttonHeight = std::max(buttonHeight, button->sizeHint().height());
     }
@@ -201,7 +205,7 @@ void TFormOQAddTable::LayOut()
     // Room for both groups of buttons with a gap between them, and for the
     // filter above the list.
     const int filterHeight = lineHeight + kMargin / 2;
-    const int height = std::max(kClientHeight, 4 * kMargin + 5 * step) + filterHeight;
+    const int height = std::max(kClientHeight, 4 * kMargin + 6 * step) + filterHeight;
     const int fieldWidth = buttonLeft - 2 * kMargin - fieldLeft;
 
     const auto placeCaption = [&](QLabel* label, const QWidget* control) {
@@ -226,6 +230,7 @@ void TFormOQAddTable::LayOut()
     const int lowerBottom = EAlias->geometry().bottom() + 1;
     BBBrow->setGeometry(buttonLeft, lowerBottom - buttonHeight, buttonWidth, buttonHeight);
     BBDataBaseFile->setGeometry(buttonLeft, lowerBottom - buttonHeight - step, buttonWidth, buttonHeight);
+    BBAliases->setGeometry(buttonLeft, lowerBottom - buttonHeight - 2 * step, buttonWidth, buttonHeight);
 
     setFixedSize(width, height);
 }
@@ -531,6 +536,22 @@ QString TFormOQAddTable::AliasForDatabaseFile(TSession& session, const QString& 
     if (!session.IsAlias(name))
         session.AddAlias(name, driver, params);
     return name;
+}
+
+void TFormOQAddTable::BBAliasesClick()
+{
+    const QString shown = GetDatabaseName();
+    TFormOQAliases aliases(this, *FSession);
+    aliases.ShowModal();
+    // The list as the file now has it, on the alias just saved, else on
+    // the one shown before (if it is still there).
+    GetDatabaseList(CBDatabase);
+    const QString wanted = aliases.SavedAlias.isEmpty() || !ShowDatabase ? shown : aliases.SavedAlias;
+    {
+        const QSignalBlocker quiet(CBDatabase);
+        CBDatabase->setCurrentIndex(int(AliasNames.indexOf(wanted)));
+    }
+    CBDatabaseChange();
 }
 
 void TFormOQAddTable::BBBrowClick()

@@ -55,6 +55,8 @@ public:
     QPushButton* BBClose;
     QPushButton* BBHelp;
     QPushButton* BBDataBaseFile;
+    // The aliases of the alias file, to add, change and remove.
+    QPushButton* BBAliases;
     QPushButton* BBBrow;
     // Narrows the list to the tables whose names hold its text (or match
     // its pattern of * and ?): a server lists thousands.
@@ -110,6 +112,7 @@ public:
     void LBTableDblClick();
     void BBAddClick();
     void BBDataBaseFileClick();
+    void BBAliasesClick();
     void BBBrowClick();
     void BBCloseClick();
     void BBHelpClick();

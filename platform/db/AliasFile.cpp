@@ -60,10 +60,8 @@ bool IsComment(const QString& line)
     return text.startsWith(u';') || text.startsWith(u'#');
 }
 
-} // namespace
-
-void TAliasFile::Add(const QString& fileName, const QString& name, const QString& driver,
-                     const QMap<QString, QString>& params)
+// The lines of section [Name], checked as an alias file takes them.
+QStringList SectionLines(const QString& name, const QString& driver, const QMap<QString, QString>& params)
 {
     if (const QString problem = TSession::AliasNameProblem(name); !problem.isEmpty())
         throw EDatabaseError(problem.left(1).toUpper() + problem.mid(1));
@@ -77,24 +75,17 @@ void TAliasFile::Add(const QString& fileName, const QString& name, const QString
             it.value().contains(u'\r'))
             throw EDatabaseError(QStringLiteral("The alias file cannot hold the value of %1").arg(it.key()));
     }
-    QStringList lines = ReadChecked(fileName);
-    for (const QString& line : std::as_const(lines)) {
-        QString section;
-        if (SectionOf(line, section) && section == name)
-            throw EDatabaseError(FormatMessage("The alias %s is already in %s", {name, fileName}));
-    }
-    if (!lines.isEmpty() && !lines.constLast().trimmed().isEmpty())
-        lines.append(QString());
-    lines.append(u'[' + name + u']');
-    lines.append(QStringLiteral("driver=") + driverName);
+    QStringList lines{u'[' + name + u']', QStringLiteral("driver=") + driverName};
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         lines.append(it.key().toLower() + u'=' + it.value());
-    WriteWhole(fileName, lines);
+    return lines;
 }
 
-void TAliasFile::Remove(const QString& fileName, const QString& name)
+// Where section [Name] of Lines begins and where its own lines end (before
+// the blank and comment lines that lead to the next section); -1 when the
+// lines hold no such section.
+std::pair<qsizetype, qsizetype> SectionRange(const QStringList& lines, const QString& name)
 {
-    QStringList lines = ReadChecked(fileName);
     qsizetype start = -1;
     qsizetype end = lines.size();
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -108,15 +99,80 @@ void TAliasFile::Remove(const QString& fileName, const QString& name)
         if (section == name)
             start = i;
     }
+    if (start >= 0) {
+        while (end > start + 1 && (IsComment(lines.at(end - 1)) || lines.at(end - 1).trimmed().isEmpty()))
+            --end;
+    }
+    return {start, end};
+}
+
+void RefuseTaken(const QStringList& lines, const QString& name, const QString& fileName)
+{
+    if (SectionRange(lines, name).first >= 0)
+        throw EDatabaseError(FormatMessage("The alias %s is already in %s", {name, fileName}));
+}
+
+} // namespace
+
+void TAliasFile::Add(const QString& fileName, const QString& name, const QString& driver,
+                     const QMap<QString, QString>& params)
+{
+    const QStringList section = SectionLines(name, driver, params);
+    QStringList lines = ReadChecked(fileName);
+    RefuseTaken(lines, name, fileName);
+    if (!lines.isEmpty() && !lines.constLast().trimmed().isEmpty())
+        lines.append(QString());
+    lines.append(section);
+    WriteWhole(fileName, lines);
+}
+
+bool TAliasFile::Holds(const QString& fileName, const QString& name)
+{
+    return SectionRange(ReadChecked(fileName), name).first >= 0;
+}
+
+void TAliasFile::Replace(const QString& fileName, const QString& name, const QString& newName,
+                         const QString& driver, const QMap<QString, QString>& params)
+{
+    const QStringList section = SectionLines(newName, driver, params);
+    QStringList lines = ReadChecked(fileName);
+    const auto [start, end] = SectionRange(lines, name);
     if (start < 0)
         throw EDatabaseError(FormatMessage("There is no alias %s in %s", {name, fileName}));
-    // The comments right above the next section describe that one...
-    while (end > start + 1 && end < lines.size() &&
-           (IsComment(lines.at(end - 1)) || lines.at(end - 1).trimmed().isEmpty()))
-        --end;
-    // ... but the blank lines before them separated the removed section.
-    while (end < lines.size() && lines.at(end).trimmed().isEmpty())
-        ++end;
+    if (newName != name)
+        RefuseTaken(lines, newName, fileName);
+    // Comment lines inside the section stay, after its new lines.
+    QStringList kept;
+    for (qsizetype i = start + 1; i < end; ++i) {
+        if (IsComment(lines.at(i)))
+            kept.append(lines.at(i));
+    }
+    lines.remove(start, end - start);
+    for (qsizetype i = 0; i < section.size() + kept.size(); ++i)
+        lines.insert(start + i, i < section.size() ? section.at(i) : kept.at(i - section.size()));
+    WriteWhole(fileName, lines);
+}
+
+void TAliasFile::Remove(const QString& fileName, const QString& name)
+{
+    QStringList lines = ReadChecked(fileName);
+    auto [start, end] = SectionRange(lines, name);
+    if (start < 0)
+        throw EDatabaseError(FormatMessage("There is no alias %s in %s", {name, fileName}));
+    // The comments right above the next section describe that one, but the
+    // blank lines before them separated the removed section. The last
+    // section's trailing comments go with it.
+    bool last = true;
+    for (qsizetype i = end; i < lines.size() && last; ++i) {
+        QString section;
+        last = !SectionOf(lines.at(i), section);
+    }
+    if (last) {
+        end = lines.size();
+    } else {
+        while (end < lines.size() && lines.at(end).trimmed().isEmpty())
+            ++end;
+    }
     // The comments right above this one describe it, unless they begin
     // the file (its heading).
     qsizetype from = start;

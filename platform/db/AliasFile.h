@@ -17,6 +17,13 @@ public:
     // missing.
     static void Add(const QString& fileName, const QString& name, const QString& driver,
                     const QMap<QString, QString>& params);
+    // Whether the file has a section [Name].
+    static bool Holds(const QString& fileName, const QString& name);
+    // Puts [NewName] with its driver and parameters in the place of [Name]
+    // (its header and key lines; the comments around it stay). Raises as
+    // Add does, and when the file holds no alias Name.
+    static void Replace(const QString& fileName, const QString& name, const QString& newName, const QString& driver,
+                        const QMap<QString, QString>& params);
     // Takes [Name] and its lines out, with the comment lines right above
     // it (unless they begin the file); those right above the next section
     // stay with that one. Raises when the file holds no such alias.

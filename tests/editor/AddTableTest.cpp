@@ -5,8 +5,10 @@
 #include "Exception.h"
 #include "FileDialogs.h"
 #include "OQAddTable.h"
+#include "OQAliases.h"
 #include "OQViewData.h"
 #include "Session.h"
+#include "editor/EditorTestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -114,6 +116,36 @@ protected:
         TApplication::Instance()->OnException = PreviousHandler;
         TFormOQAddTable::LastDatabaseIndex = 0;
     }
+
+    // The session reads an alias file of the user's (UserAliases, with a
+    // comment) from a configuration folder; its path.
+    QString UseUserAliasFile()
+    {
+        const QString path = Dir.filePath("config/aliases.ini");
+        EXPECT_TRUE(QDir(Dir.path()).mkpath("config"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(UserAliases);
+        file.close();
+        Session.LoadAliasFile(path);
+        return path;
+    }
+
+    // A SQLite database of one table ITEMS (ItemNo 1, Part "bolt"), under
+    // Name in the test's folder; its path.
+    QString MakeShop(const QString& name)
+    {
+        const QString path = Dir.filePath(name);
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE ITEMS (ItemNo INTEGER, Part TEXT); INSERT INTO ITEMS VALUES (1, 'bolt');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        return path;
+    }
+
+    static constexpr char UserAliases[] = "; my folders\n[FILES]\ndriver=STANDARD\npath=../files/\n";
 
     static void Touch(const QString& path)
     {
@@ -533,22 +565,9 @@ TEST_F(AddTableTest, DatabaseFileOfOneTableIsHandedOverAndTheDialogCloses)
 // same file again uses that alias without asking.
 TEST_F(AddTableTest, DatabaseFileOfSeveralTablesComesBackAsAnAliasWithItsTables)
 {
-    const QString aliasFile = Dir.filePath("config/aliases.ini");
-    ASSERT_TRUE(QDir(Dir.path()).mkpath("config"));
-    const QByteArray before = "; my folders\n[FILES]\ndriver=STANDARD\npath=../files/\n";
-    {
-        QFile file(aliasFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(before);
-    }
-    Session.LoadAliasFile(aliasFile);
-    const QString shop = Dir.filePath("shop.db");
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(shop.toUtf8().constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE ITEMS (ItemNo INTEGER, Part TEXT); INSERT INTO ITEMS VALUES (1, 'bolt');",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    const QString aliasFile = UseUserAliasFile();
+    const QByteArray before = UserAliases;
+    const QString shop = MakeShop("shop.db");
     const QString nwind = QDir(AccessFiles).filePath("nwind.mdb");
 
     const struct {
@@ -645,6 +664,91 @@ TEST_F(AddTableTest, TheAliasNameOfADatabaseFileIsChecked)
                                      "The name cannot be used: the alias name north:wind holds ':', which an alias "
                                      "name cannot hold."}));
     EXPECT_EQ(Session.GetAliasInfo("Northwind").Path(), nwind);
+}
+
+// The Aliases dialog of the add-table dialog: an alias typed in, tested,
+// saved into the user's alias file, renamed in place and removed, each
+// change read back by the session; a refused change leaves the file as it
+// was. Back in the add-table dialog the saved alias is chosen.
+TEST_F(AddTableTest, AliasesAreAddedChangedAndRemovedThroughTheAliasesDialog)
+{
+    const QString aliasFile = UseUserAliasFile();
+    const QByteArray before = UserAliases;
+    const QString shop = MakeShop("shop.sqlite");
+    const auto fileText = [&] {
+        QFile file(aliasFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto listed = [](const TFormOQAliases& aliases) {
+        QStringList lines;
+        for (int i = 0; i < aliases.LBAliases->count(); ++i)
+            lines.append(aliases.LBAliases->item(i)->text());
+        return lines;
+    };
+
+    Dialog = std::make_unique<TFormOQAddTable>(nullptr, &Session);
+    QString chosen;
+    QStringList tables;
+    Run([&] {
+        EditorTest::WhenShown([&](QWidget* modal) {
+            auto* aliases = dynamic_cast<TFormOQAliases*>(modal);
+            ASSERT_NE(aliases, nullptr);
+            QTest::mouseClick(aliases->BBNew, Qt::LeftButton);
+            QTest::keyClicks(aliases->EName, "SHOP");
+            aliases->CBDriver->setCurrentText("SQLITE");
+            QTest::keyClicks(aliases->EPath, shop);
+            EXPECT_FALSE(aliases->EHost->isEnabled());
+            QTest::mouseClick(aliases->BBTest, Qt::LeftButton);
+            EXPECT_EQ(aliases->LTest->text(), "Connected: 1 table (ITEMS)");
+            QTest::mouseClick(aliases->BBSave, Qt::LeftButton);
+            EXPECT_EQ(fileText(), before + "\n[SHOP]\ndriver=SQLITE\npath=" + shop.toUtf8() + "\n");
+            EXPECT_EQ(listed(*aliases), (QStringList{"FILES    (STANDARD)", "SHOP    (SQLITE)", "DBDEMOS    (STANDARD)"}));
+
+            // A server alias shows where its password comes from instead.
+            aliases->CBDriver->setCurrentText("POSTGRESQL");
+            EXPECT_TRUE(aliases->LPassword->isVisibleTo(aliases));
+            EXPECT_FALSE(aliases->EPath->isEnabled());
+            aliases->CBDriver->setCurrentText("SQLITE");
+
+            // A name an alias cannot have, or one taken: refused, file kept.
+            for (const char* name : {"A:B", "FILES"}) {
+                aliases->EName->setText(name);
+                QTest::mouseClick(aliases->BBSave, Qt::LeftButton);
+                EXPECT_EQ(fileText(), before + "\n[SHOP]\ndriver=SQLITE\npath=" + shop.toUtf8() + "\n") << name;
+            }
+            EXPECT_EQ(Errors.size(), 2);
+            Errors.clear();
+
+            // Renamed where it stands; the test of a wrong path says why.
+            aliases->EName->setText("STORE");
+            QTest::mouseClick(aliases->BBSave, Qt::LeftButton);
+            EXPECT_EQ(fileText(), before + "\n[STORE]\ndriver=SQLITE\npath=" + shop.toUtf8() + "\n");
+            aliases->EPath->setText(Dir.filePath("nowhere.sqlite"));
+            QTest::mouseClick(aliases->BBTest, Qt::LeftButton);
+            EXPECT_TRUE(aliases->LTest->text().startsWith("Failed: Database file ")) << aliases->LTest->text().toStdString();
+            aliases->EPath->setText(shop);
+            QTest::mouseClick(aliases->BBSave, Qt::LeftButton);
+            QTest::mouseClick(aliases->BBClose, Qt::LeftButton);
+        });
+        QTest::mouseClick(Dialog->BBAliases, Qt::LeftButton);
+        chosen = Dialog->GetDatabaseName();
+        tables = Tables();
+        Dialog->done(QDialog::Rejected);
+    });
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+    EXPECT_EQ(chosen, "STORE");
+    EXPECT_TRUE(tables.contains("ITEMS")) << tables.join(", ").toStdString();
+
+    // Removed after a question.
+    TFormOQAliases aliases(nullptr, Session);
+    aliases.show();
+    aliases.LBAliases->setCurrentRow(int(Session.GetAliasNames().indexOf("STORE")));
+    QString question;
+    EditorTest::AnswerQuestion(true, &question);
+    QTest::mouseClick(aliases.BBRemove, Qt::LeftButton);
+    EXPECT_TRUE(question.startsWith("Remove the alias STORE from the alias file?")) << question.toStdString();
+    EXPECT_EQ(fileText(), before);
+    EXPECT_FALSE(Session.IsAlias("STORE"));
 }
 
 TEST_F(AddTableTest, BrowsDataShowsTheRowsAndClosesTheTableAfterwards)

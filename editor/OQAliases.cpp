@@ -1,0 +1,267 @@
+#include "OQAliases.h"
+
+#include "AliasFile.h"
+#include "Application.h"
+#include "Exception.h"
+#include "FileDialogs.h"
+#include "Session.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QIntValidator>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace orvoquery;
+
+namespace {
+
+// The drivers a user can choose, with what each needs.
+const QStringList kDrivers{QStringLiteral("STANDARD"), QStringLiteral("SQLITE"), QStringLiteral("MSACCESS"),
+                           QStringLiteral("POSTGRESQL")};
+
+bool IsServerDriver(const QString& driver)
+{
+    return driver == QLatin1String("POSTGRESQL");
+}
+
+} // namespace
+
+TFormOQAliases::TFormOQAliases(QWidget* owner, TSession& session)
+    : TForm(owner), LBAliases(new QListWidget), EName(new QLineEdit), CBDriver(new QComboBox), EPath(new QLineEdit),
+      BBPath(new QPushButton(QStringLiteral("..."))), EHost(new QLineEdit), EPort(new QLineEdit),
+      EDatabase(new QLineEdit), EUser(new QLineEdit), LPassword(new QLabel), LTest(new QLabel),
+      BBNew(new QPushButton(QStringLiteral("&New"))), BBSave(new QPushButton(QStringLiteral("&Save"))),
+      BBRemove(new QPushButton(QStringLiteral("&Remove"))), BBTest(new QPushButton(QStringLiteral("&Test"))),
+      BBClose(new QPushButton(QStringLiteral("&Close"))), FSession(session)
+{
+    setWindowTitle(QStringLiteral("Aliases"));
+    setObjectName(QStringLiteral("FormOQAliases"));
+    const struct {
+        QWidget* control;
+        const char* name;
+    } names[] = {
+        {LBAliases, "LBAliases"}, {EName, "EName"},     {CBDriver, "CBDriver"},   {EPath, "EPath"},
+        {BBPath, "BBPath"},       {EHost, "EHost"},     {EPort, "EPort"},         {EDatabase, "EDatabase"},
+        {EUser, "EUser"},         {LPassword, "LPassword"}, {LTest, "LTest"},     {BBNew, "BBNew"},
+        {BBSave, "BBSave"},       {BBRemove, "BBRemove"}, {BBTest, "BBTest"},     {BBClose, "BBClose"},
+    };
+    for (const auto& n : names)
+        n.control->setObjectName(QLatin1String(n.name));
+
+    CBDriver->addItems(kDrivers);
+    EPort->setValidator(new QIntValidator(1, 65535, EPort));
+    LPassword->setWordWrap(true);
+    LPassword->setText(QStringLiteral("The password is never kept here: libpq reads it from ~/.pgpass, "
+                                      "PGPASSFILE or PGPASSWORD."));
+    LTest->setWordWrap(true);
+    LTest->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* path = new QHBoxLayout;
+    path->addWidget(EPath, 1);
+    path->addWidget(BBPath);
+    BBPath->setFixedWidth(BBPath->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
+    BBPath->setToolTip(QStringLiteral("Choose the file (or a file in the folder)"));
+    auto* fields = new QFormLayout;
+    fields->addRow(QStringLiteral("&Name"), EName);
+    fields->addRow(QStringLiteral("&Driver"), CBDriver);
+    auto* pathLabel = new QLabel(QStringLiteral("&Path"));
+    pathLabel->setBuddy(EPath);
+    fields->addRow(pathLabel, path);
+    fields->addRow(QStringLiteral("&Host"), EHost);
+    fields->addRow(QStringLiteral("P&ort"), EPort);
+    fields->addRow(QStringLiteral("Data&base"), EDatabase);
+    fields->addRow(QStringLiteral("&User"), EUser);
+    fields->addRow(LPassword);
+    fields->addRow(LTest);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* button : {BBNew, BBSave, BBRemove, BBTest})
+        buttons->addWidget(button);
+    buttons->addStretch();
+    buttons->addWidget(BBClose);
+    auto* right = new QVBoxLayout;
+    right->addLayout(fields);
+    right->addStretch();
+    auto* top = new QHBoxLayout;
+    top->addWidget(LBAliases, 1);
+    top->addLayout(right, 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addLayout(buttons);
+    BBSave->setDefault(true);
+    resize(640, 380);
+
+    connect(LBAliases, &QListWidget::currentRowChanged, this, EventHandler([this](int) { LBAliasesClick(); }));
+    connect(CBDriver, &QComboBox::currentIndexChanged, this, EventHandler([this](int) { CBDriverChange(); }));
+    connect(BBNew, &QPushButton::clicked, this, EventHandler([this](bool) { BBNewClick(); }));
+    connect(BBSave, &QPushButton::clicked, this, EventHandler([this](bool) { BBSaveClick(); }));
+    connect(BBRemove, &QPushButton::clicked, this, EventHandler([this](bool) { BBRemoveClick(); }));
+    connect(BBTest, &QPushButton::clicked, this, EventHandler([this](bool) { BBTestClick(); }));
+    connect(BBPath, &QPushButton::clicked, this, EventHandler([this](bool) { BBPathClick(); }));
+    connect(BBClose, &QPushButton::clicked, this, [this] { accept(); });
+
+    // Without an alias file (a host's own session) nothing can be kept.
+    if (FSession.AliasFile().isEmpty()) {
+        for (QPushButton* button : {BBNew, BBSave, BBRemove})
+            button->setEnabled(false);
+        LTest->setText(QStringLiteral("This program's session has no alias file: its aliases cannot be changed here."));
+    }
+    ListAliases(QString());
+    BBNewClick();
+}
+
+TFormOQAliases::~TFormOQAliases() = default;
+
+void TFormOQAliases::ListAliases(const QString& name)
+{
+    const QSignalBlocker quiet(LBAliases);
+    LBAliases->clear();
+    for (const QString& alias : FSession.GetAliasNames()) {
+        auto* item = new QListWidgetItem(alias + QStringLiteral("    (") + FSession.GetAliasDriverName(alias) + u')',
+                                         LBAliases);
+        item->setData(Qt::UserRole, alias);
+        if (alias == name)
+            LBAliases->setCurrentItem(item);
+    }
+}
+
+void TFormOQAliases::LBAliasesClick()
+{
+    const QListWidgetItem* item = LBAliases->currentItem();
+    if (!item)
+        return;
+    const TAliasInfo info = FSession.GetAliasInfo(item->data(Qt::UserRole).toString());
+    FEditing = info.Name;
+    EName->setText(info.Name);
+    CBDriver->setCurrentIndex(std::max(0, int(kDrivers.indexOf(info.Driver))));
+    EPath->setText(info.Params.value(QStringLiteral("path")));
+    EHost->setText(info.Params.value(QStringLiteral("host")));
+    EPort->setText(info.Params.value(QStringLiteral("port")));
+    EDatabase->setText(info.Params.value(QStringLiteral("database")));
+    EUser->setText(info.Params.value(QStringLiteral("user")));
+    LTest->clear();
+    CBDriverChange();
+}
+
+void TFormOQAliases::CBDriverChange()
+{
+    const bool server = IsServerDriver(CBDriver->currentText());
+    for (QWidget* field : {static_cast<QWidget*>(EPath), static_cast<QWidget*>(BBPath)})
+        field->setEnabled(!server);
+    for (QLineEdit* field : {EHost, EPort, EDatabase, EUser})
+        field->setEnabled(server);
+    LPassword->setVisible(server);
+}
+
+void TFormOQAliases::BBNewClick()
+{
+    const QSignalBlocker quiet(LBAliases);
+    LBAliases->setCurrentRow(-1);
+    FEditing.clear();
+    for (QLineEdit* field : {EName, EPath, EHost, EPort, EDatabase, EUser})
+        field->clear();
+    CBDriver->setCurrentIndex(0);
+    CBDriverChange();
+    EName->setFocus();
+}
+
+QMap<QString, QString> TFormOQAliases::TypedParams() const
+{
+    QMap<QString, QString> params;
+    const QString driver = CBDriver->currentText();
+    if (!IsServerDriver(driver)) {
+        QString path = EPath->text().trimmed();
+        if (path.isEmpty())
+            throw Exception(QStringLiteral("The driver %1 needs a path").arg(driver));
+        path = QFileInfo(path).absoluteFilePath();
+        if (driver == QLatin1String("STANDARD") && !path.endsWith(u'/'))
+            path += u'/';
+        params.insert(QStringLiteral("path"), path);
+        return params;
+    }
+    for (const auto& [key, field] : {std::pair{"host", EHost}, std::pair{"port", EPort},
+                                     std::pair{"database", EDatabase}, std::pair{"user", EUser}}) {
+        if (!field->text().trimmed().isEmpty())
+            params.insert(QLatin1String(key), field->text().trimmed());
+    }
+    return params;
+}
+
+void TFormOQAliases::BBSaveClick()
+{
+    const QString name = EName->text().trimmed();
+    const QMap<QString, QString> params = TypedParams();
+    const QString file = FSession.AliasFile();
+    if (name != FEditing && FSession.IsAlias(name))
+        throw Exception(QStringLiteral("There is an alias %1 already").arg(name));
+    // An alias the file holds is changed where it stands; one it does not
+    // (a new one, or DBDEMOS as the engine knows it) is added.
+    if (!FEditing.isEmpty() && TAliasFile::Holds(file, FEditing))
+        TAliasFile::Replace(file, FEditing, name, CBDriver->currentText(), params);
+    else
+        TAliasFile::Add(file, name, CBDriver->currentText(), params);
+    FSession.RefreshAliasFile();
+    SavedAlias = name;
+    ListAliases(name);
+    LBAliasesClick();
+}
+
+void TFormOQAliases::BBRemoveClick()
+{
+    if (FEditing.isEmpty())
+        return;
+    if (!MessageConfirm(QStringLiteral("Remove the alias %1 from the alias file?\n\nQueries that use it will not find "
+                                       "their tables until it is added again.")
+                            .arg(FEditing),
+                        QStringLiteral("&Remove")))
+        return;
+    TAliasFile::Remove(FSession.AliasFile(), FEditing);
+    FSession.RefreshAliasFile();
+    ListAliases(QString());
+    BBNewClick();
+}
+
+void TFormOQAliases::BBTestClick()
+{
+    // What is typed, tried on a session of its own: nothing is kept.
+    TSession trial;
+    const QString name = EName->text().trimmed().isEmpty() ? QStringLiteral("TEST") : EName->text().trimmed();
+    trial.AddAlias(name, CBDriver->currentText(), TypedParams());
+    LTest->clear();
+    try {
+        const QStringList tables = trial.GetTableNames(name);
+        QString text = tables.size() == 1 ? QStringLiteral("Connected: 1 table")
+                                          : QStringLiteral("Connected: %1 tables").arg(tables.size());
+        if (!tables.isEmpty())
+            text += QStringLiteral(" (") + QStringList(tables.mid(0, 5)).join(QStringLiteral(", ")) +
+                    (tables.size() > 5 ? QStringLiteral(", ...)") : QStringLiteral(")"));
+        LTest->setText(text);
+    } catch (const Exception& e) {
+        LTest->setText(QStringLiteral("Failed: ") + e.Message());
+    }
+}
+
+void TFormOQAliases::BBPathClick()
+{
+    TFileDialogRequest request;
+    request.Title = QStringLiteral("Select Database File");
+    request.Filter = QStringLiteral("All File (*.*)|*.*");
+    request.Purpose = QStringLiteral("tables");
+    request.FileName = EPath->text();
+    if (CBDriver->currentText() == QLatin1String("STANDARD")) {
+        // A folder of table files: any file in it names it.
+        if (ExecuteFileDialog(request))
+            EPath->setText(QFileInfo(request.FileName).absolutePath() + u'/');
+        return;
+    }
+    if (ExecuteFileDialog(request))
+        EPath->setText(request.FileName);
+}

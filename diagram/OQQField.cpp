@@ -485,12 +485,8 @@ void TQueryField::LoadFields(const QString& databaseName, const QString& tableNa
             for (const TFieldDef& def : defs) {
                 auto* row = new QListWidgetItem(def.Name, FFieldList);
                 row->setData(Qt::UserRole, 0);
-                // The whole name, which a narrow window cuts, and its kind.
-                QString kind = FieldTypeName(def.DataType);
-                if (def.Size > 0 && (def.DataType == TFieldType::ftString || def.DataType == TFieldType::ftFixedChar))
-                    kind += QStringLiteral("(%1)").arg(def.Size);
-                row->setToolTip(QStringLiteral("%1: %2").arg(def.Name, kind));
             }
+            DescribeFields(defs);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -499,6 +495,19 @@ void TQueryField::LoadFields(const QString& databaseName, const QString& tableNa
     AlignFieldList();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void TQueryField::DescribeFields(const QList<TFieldDef>& defs)
+{
+    for (const TFieldDef& def : defs) {
+        QString kind = FieldTypeName(def.DataType);
+        if (def.Size > 0 && (def.DataType == TFieldType::ftString || def.DataType == TFieldType::ftFixedChar))
+            kind += QStringLiteral("(%1)").arg(def.Size);
+        for (int i = 0; i < FFieldList->count(); ++i) {
+            if (FFieldList->item(i)->text() == def.Name)
+                FFieldList->item(i)->setToolTip(QStringLiteral("%1: %2").arg(def.Name, kind));
+        }
+    }
 }
 
 int TQueryField::PreferredWidth(int minimum, int maximum) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FieldType.h"
+
 #include <QColor>
 #include <QListWidget>
 #include <QPointer>
@@ -133,6 +135,8 @@ public:
     // Fills the rows with the field names of a table of the database
     // engine; raises the engine's error when the table cannot be opened.
     void LoadFields(const QString& databaseName, const QString& tableName);
+    // Tells each row's whole name and its field's kind in its tooltip.
+    void DescribeFields(const QList<TFieldDef>& defs);
     // Lays the field list out below the caption band.
     void AlignFieldList();
     // The width that shows the caption and every field name whole, within

@@ -363,6 +363,9 @@ void TFormQuery::ShowTable(const QString& alias, const QString& database, const 
     for (const QString& name : names)
         new QTreeWidgetItem(node, QStringList(name));
     LinkCtrl->AddTableWindow(database, tableName, alias, &names);
+    // The kinds the cache's table read with the names (no new reading).
+    if (TQueryField* window = LinkCtrl->TableWindow(alias); window && entry->Table)
+        window->DescribeFields(entry->Table->Structure());
 }
 
 QTreeWidgetItem* TFormQuery::FindTableNode(const QString& alias) const

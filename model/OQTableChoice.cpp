@@ -160,9 +160,10 @@ TFileDialogRequest DatabaseFileRequest()
     TFileDialogRequest request;
     request.Title = QStringLiteral("Select Database File");
     request.DefaultExt = QStringLiteral("db");
-    request.Filter = QStringLiteral("All Tables (*.db *.dbf *.csv *.mdb)|*.db;*.dbf;*.csv;*.mdb|"
-                                    "Paradox Files (*.db)|*.db|xBase Files (*.dbf)|*.dbf|CSV Files (*.csv)|*.csv|"
-                                    "Access File (*.mdb)|*.mdb|All File (*.*)|*.*");
+    request.Filter = QStringLiteral(
+        "All Tables (*.db *.dbf *.csv *.mdb *.accdb *.sqlite *.sqlite3)|*.db;*.dbf;*.csv;*.mdb;*.accdb;*.sqlite;*.sqlite3|"
+        "Paradox Files (*.db)|*.db|xBase Files (*.dbf)|*.dbf|CSV Files (*.csv)|*.csv|Access File (*.mdb)|*.mdb|"
+        "Access 2007 Files (*.accdb)|*.accdb|SQLite Files (*.sqlite *.sqlite3)|*.sqlite;*.sqlite3|All File (*.*)|*.*");
     request.Purpose = QStringLiteral("tables");
     return request;
 }

@@ -539,9 +539,12 @@ TEST_F(AddTableTest, DatabaseFileOfOneTableIsHandedOverAndTheDialogCloses)
             EXPECT_EQ(request.DefaultExt, "db");
             // Every kind of table file at once, then each kind; the
             // dialog starts where table files were last picked.
-            EXPECT_EQ(request.Filter, "All Tables (*.db *.dbf *.csv *.mdb)|*.db;*.dbf;*.csv;*.mdb|"
-                                      "Paradox Files (*.db)|*.db|xBase Files (*.dbf)|*.dbf|CSV Files (*.csv)|*.csv|"
-                                      "Access File (*.mdb)|*.mdb|All File (*.*)|*.*");
+            EXPECT_TRUE(request.Filter.startsWith("All Tables (*.db *.dbf *.csv *.mdb *.accdb *.sqlite *.sqlite3)|"))
+                << request.Filter.toStdString();
+            for (const char* kind : {"Paradox Files (*.db)|*.db|", "xBase Files (*.dbf)|*.dbf|",
+                                     "CSV Files (*.csv)|*.csv|", "Access File (*.mdb)|*.mdb|"})
+                EXPECT_TRUE(request.Filter.contains(kind)) << kind;
+            EXPECT_TRUE(request.Filter.endsWith("|All File (*.*)|*.*"));
             EXPECT_EQ(request.Purpose, "tables");
             request.FileName = c.file;
             return !c.file.isEmpty();

@@ -40,6 +40,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -459,6 +460,25 @@ TEST_F(QueryEditorTest, TheEditorGrowsWithItsDiagramAndKeepsItsSize)
         Click(editor.BBCancel);
     });
     EXPECT_EQ(reopened, grown);
+}
+
+// The diagram's table windows tell each field's whole name and kind, read
+// with the names when the editor opened the table.
+TEST_F(QueryEditorTest, TableWindowsTellEachFieldsKind)
+{
+    const auto customer = MakeTableRec("DBDEMOS", "CUSTOMER", "CUSTOMER");
+    Query.OQTables().Add(&customer);
+    QStringList tips;
+    RunEditor([&](TFormQuery& editor) {
+        for (TQueryField* window : editor.LinkCtrl->TableWindows()) {
+            for (int i = 0; i < window->FieldList()->count(); ++i)
+                tips.append(window->Caption() + u'.' + window->FieldList()->item(i)->toolTip());
+        }
+        Click(editor.BBCancel);
+    });
+    EXPECT_TRUE(tips.contains("CUSTOMER.CustNo: Integer")) << tips.join(", ").toStdString();
+    EXPECT_TRUE(tips.filter(QRegularExpression("^CUSTOMER\\.Company: String\\(\\d+\\)$")).size() == 1)
+        << tips.join(", ").toStdString();
 }
 
 TEST_F(QueryEditorTest, TablesAddedThroughTheDialogStayOpenForMore)

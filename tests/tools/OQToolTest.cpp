@@ -232,6 +232,21 @@ TEST_F(OQToolTest, AliasAddAndRemoveEditTheAliasFileInPlace)
         }
     }
 
+    // An alias added from the shell serves a query saved with its tables,
+    // run in a process of its own.
+    write(start);
+    ASSERT_EQ(Run({"--aliases", AliasFile, "alias", "add", "NW", "--driver", "MSACCESS", "--path", mdb}).ExitCode, 0);
+    TOrvoQuery query;
+    const auto table = MakeTableRec("NW", "Shippers", "Shippers");
+    query.OQTables().Add(&table);
+    const auto field = MakeFieldRec("Shippers.[CompanyName]", "CompanyName");
+    query.OQFields().Add(&field);
+    query.SaveToFile(Dir.filePath("shippers.oqf"));
+    const TRun shippers = Run({"--aliases", AliasFile, "run", Dir.filePath("shippers.oqf")});
+    EXPECT_EQ(shippers.ExitCode, 0) << shippers.Err.toStdString();
+    EXPECT_TRUE(shippers.Out.startsWith("CompanyName\n")) << shippers.Out.toStdString();
+    EXPECT_GE(shippers.Out.count('\n'), 3);
+
     // A file with a fault is not touched; a missing one is made.
     write("[SALES]\n[SALES]\n");
     EXPECT_EQ(Run({"--aliases", AliasFile, "alias", "add", "NW", "--driver", "MSACCESS", "--path", mdb}).ExitCode, 1);

@@ -468,11 +468,7 @@ void TFormQuery::RefreshColumnLists()
 {
     QStringList names;
     GetColumnNames(names);
-    WherePage->CBField->setUpdatesEnabled(false);
-    WherePage->CBField->clear();
-    WherePage->CBField->addItems(names);
-    WherePage->CBField->setCurrentIndex(-1);
-    WherePage->CBField->setUpdatesEnabled(true);
+    WherePage->FillFieldList(names, TableCriterionFields(*WorkQueryObject));
     FillList(GroupsPage->LBGroupsAll, names);
     FillList(SortsPage->LBSortAll, names);
 }

@@ -104,6 +104,26 @@ TWherePage::TWherePage(TQueryEditorFrame& frame, QWidget* parent)
     OnEnterKey(CBValue2, [this] { ValueEnter(); });
 }
 
+void TWherePage::FillFieldList(const QStringList& columns, const QList<TOQCriterionField>& tableFields)
+{
+    CBField->setUpdatesEnabled(false);
+    CBField->clear();
+    for (const QString& column : columns)
+        CBField->addItem(column, column);
+    if (!tableFields.isEmpty()) {
+        CBField->insertSeparator(CBField->count());
+        for (const TOQCriterionField& field : tableFields)
+            CBField->addItem(field.Text, field.Name);
+    }
+    CBField->setCurrentIndex(-1);
+    CBField->setUpdatesEnabled(true);
+}
+
+QString TWherePage::ChosenField() const
+{
+    return CBField->currentIndex() < 0 ? QString() : CBField->currentData().toString();
+}
+
 void TWherePage::ShowValueControls(bool showValue1, bool showValue2)
 {
     CBValue1->setVisible(showValue1);
@@ -115,7 +135,7 @@ void TWherePage::ShowValueControls(bool showValue1, bool showValue2)
 
 QString TWherePage::WrittenValue(const QLineEdit* edit) const
 {
-    const QString column = CBField->currentText();
+    const QString column = ChosenField();
     const TFieldType kind = ColumnKind(FFrame.Query(), column, [this](const QString& alias, const QString& field) {
         return FFrame.FieldKind(alias, field);
     });
@@ -128,7 +148,7 @@ void TWherePage::GetCriteria(TOQCriteriaRec& rec) const
 {
     const auto command = uint8_t(CBCommand->currentIndex() + 1);
     const bool between = command == cmBetween || command == cmBetweenOrEqual;
-    rec = MakeCriteriaRec(CBField->currentText(), command, WrittenValue(CBValue1),
+    rec = MakeCriteriaRec(ChosenField(), command, WrittenValue(CBValue1),
                           between ? WrittenValue(CBValue2) : CBValue2->text(),
                           uint8_t(std::max(RBCriteriaWith->ItemIndex(), 0)));
 }
@@ -139,6 +159,14 @@ QString TWherePage::CriteriaProblem(QWidget*& control) const
     if (CBField->currentIndex() < 0) {
         control = CBField;
         return QStringLiteral("Choose the field that the criterion tests.");
+    }
+    if (!FitsRecord(ChosenField(), TOQString50::Capacity)) {
+        control = CBField;
+        return QStringLiteral("The field %1 is named by more than the %2 characters a criterion can keep (%3). "
+                              "Give its table a shorter alias, or add the field as an output column and test that.")
+            .arg(CBField->currentText())
+            .arg(TOQString50::Capacity)
+            .arg(ChosenField());
     }
     if (command == cmNone || CBCommand->isHidden()) {
         control = CBCommand;
@@ -188,7 +216,12 @@ void TWherePage::SetCriteria(const TOQCriteriaRec& rec)
 {
     CBValue2->setText(rec.Value2.Text());
     CBValue1->setText(rec.Value1.Text());
-    CBField->setCurrentIndex(CBField->findText(rec.FieldName.Text(), Qt::MatchFixedString));
+    // A table's field by the name it is kept under; a column by its name,
+    // letter case ignored as before.
+    int field = CBField->findData(rec.FieldName.Text());
+    if (field < 0)
+        field = CBField->findText(rec.FieldName.Text(), Qt::MatchFixedString);
+    CBField->setCurrentIndex(field);
     CBCommand->show();
     CBCommand->setCurrentIndex(rec.Command >= 1 && rec.Command <= CBCommand->count() ? rec.Command - 1 : -1);
     RBCriteriaWith->SetItemIndex(rec.CriteriaWith);
@@ -299,7 +332,7 @@ void TWherePage::LBSelectDragDrop(int source, int target)
 
 void TWherePage::PickValue(QLineEdit* edit, bool multiple)
 {
-    const QString column = CBField->currentText();
+    const QString column = ChosenField();
     const TOQColumnSource source = FindColumnSource(FFrame.Query(), column);
     // A column that is its table's field under another name reads that
     // field, quoted as the statement quotes it (X.'Quantity'), not the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QStringList>
 #include <QWidget>
 
 class QComboBox;
@@ -11,6 +13,7 @@ class TDragListBox;
 class TQueryEditorFrame;
 class TRadioGroup;
 struct TOQCriteriaRec;
+struct TOQCriterionField;
 
 // The editor's "Where" page: the criteria of the query, one line each in
 // "Criteria in report", and the controls that make one criterion.
@@ -31,6 +34,13 @@ public:
     QPushButton* BBEdit;
     QPushButton* BBRemove;
     QPushButton* BBClear;
+
+    // Fills CBField: the output columns, then under a separator every field
+    // of the query's tables ("CUSTOMER.Country"); nothing chosen.
+    void FillFieldList(const QStringList& columns, const QList<TOQCriterionField>& tableFields);
+    // The chosen field as a criterion names it: a column's name, or a
+    // table's field as Alias.'Field'; empty when none is chosen.
+    QString ChosenField() const;
 
     // Shows or hides the first value row and the second ("and") row.
     void ShowValueControls(bool showValue1, bool showValue2);

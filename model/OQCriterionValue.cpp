@@ -164,9 +164,12 @@ QString CriterionValueText(const QString& typed, TFieldType kind, uint8_t comman
 
 TFieldType ColumnKind(const TOrvoQuery& query, const QString& columnName, const TFieldKindOf& fieldKind)
 {
-    const auto* record = static_cast<const TOQFieldRec*>(
-        const_cast<TOrvoQuery&>(query).OQFields().FindPt(columnName));
+    auto& definition = const_cast<TOrvoQuery&>(query);
+    const auto* record = static_cast<const TOQFieldRec*>(definition.OQFields().FindPt(columnName));
     TOQFieldReference field;
+    // A criterion on a field of a table: that field's kind.
+    if (!record && CriterionTableField(definition, columnName, field))
+        return fieldKind ? fieldKind(field.Alias, field.FieldName) : TFieldType::ftUnknown;
     if (!record || !ParseFieldExpression(record->SelectExpr.Text(), field))
         return TFieldType::ftUnknown;
     const QString& function = field.Function;

@@ -219,9 +219,11 @@ TOQColumnSource FindColumnSource(TOrvoQuery& query, const QString& columnName)
 {
     TOQColumnSource source;
     const auto* field = static_cast<const TOQFieldRec*>(query.OQFields().FindPt(columnName));
-    if (!field)
+    TOQFieldReference tableField;
+    // A criterion on a field of a table names the table itself.
+    if (!field && !CriterionTableField(query, columnName, tableField))
         return source;
-    const QString expression = field->SelectExpr.Text();
+    const QString expression = field ? field->SelectExpr.Text() : columnName;
     const qsizetype dot = expression.indexOf(u'.');
     source.TableName = dot < 0 ? QString() : expression.left(dot);
     if (const auto* table = static_cast<const TOQTableRec*>(query.OQTables().FindPt(source.TableName))) {
@@ -230,6 +232,27 @@ TOQColumnSource FindColumnSource(TOrvoQuery& query, const QString& columnName)
         source.Alias = table->Alias.Text();
     }
     return source;
+}
+
+QList<TOQCriterionField> TableCriterionFields(TOrvoQuery& query)
+{
+    QList<TOQCriterionField> fields;
+    const TOQList& tables = query.OQTables();
+    for (int t = 0; t < tables.Count(); ++t) {
+        const QString alias = tables.At<TOQTableRec>(t)->Alias.Text();
+        const auto* cached = static_cast<const TOQTableFieldsRec*>(query.TableFieldLists().FindPt(alias));
+        if (!cached || !cached->FieldNames)
+            continue;
+        for (const QString& name : cached->FieldNames->Lines())
+            fields.append({alias + u'.' + name, QualifiedField(alias, name)});
+    }
+    return fields;
+}
+
+bool CriterionTableField(TOrvoQuery& query, const QString& criterionField, TOQFieldReference& reference)
+{
+    return !query.OQFields().FindPt(criterionField) && ParseFieldExpression(criterionField, reference) &&
+           reference.Function.isEmpty() && query.OQTables().FindPt(reference.Alias);
 }
 
 QString LinkText(uint8_t joinKind, const QString& fromAlias, const QString& fromField, const QString& toAlias,

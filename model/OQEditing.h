@@ -100,6 +100,22 @@ struct TOQColumnSource {
 };
 TOQColumnSource FindColumnSource(TOrvoQuery& query, const QString& columnName);
 
+// The fields a criterion can test beyond the output columns: every field of
+// every table of the query, in the order of the tables and of their fields
+// in the field cache, as the user reads it (Text: "CUSTOMER.Country") and
+// as the criterion keeps it in its field name, in the statement's own
+// quoting (Name: "CUSTOMER.'Country'").
+struct TOQCriterionField {
+    QString Text;
+    QString Name;
+};
+QList<TOQCriterionField> TableCriterionFields(TOrvoQuery& query);
+
+// The table field a criterion's field name stands for when it is no output
+// column (Alias.'Field', which TableCriterionFields gives); false for an
+// output column's name or any other text.
+bool CriterionTableField(TOrvoQuery& query, const QString& criterionField, TOQFieldReference& reference);
+
 // A link as the user reads it: "CUSTOMER.CustNo = ORDERS.CustNo", with the
 // comparison of its join kind (outer joins compare by "=").
 QString LinkText(uint8_t joinKind, const QString& fromAlias, const QString& fromField, const QString& toAlias,

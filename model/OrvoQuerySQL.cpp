@@ -125,13 +125,15 @@ private:
 
     // The field a criterion tests as the statement names it: the label, or
     // with ResolveLabels the output column's expression in parentheses; a
-    // name that is no label (a field of a table) stays as it is.
+    // name that is no label (a field of a table, Alias.'Field') is such a
+    // reference already, written in the statement's dialect.
     QString CriterionField(const QString& fieldName)
     {
-        if (ResolveLabels) {
-            if (const TOQFieldRec* field = FieldOfColumn(fieldName))
-                return u'(' + Expression(field->SelectExpr.Text()) + u')';
-        }
+        const TOQFieldRec* field = FieldOfColumn(fieldName);
+        if (!field)
+            return Expression(fieldName);
+        if (ResolveLabels)
+            return u'(' + Expression(field->SelectExpr.Text()) + u')';
         return fieldName;
     }
 

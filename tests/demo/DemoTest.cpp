@@ -318,6 +318,23 @@ static QStringList AllColumns(TDataSetModel& model)
 // The query a user builds with clicks and keys only: companies and
 // countries with the sum of their orders, US customers only (the value
 // picked from the data), grouped by both, the largest sum first.
+// Adds the criterion Field = 'US' on the Where page, its value picked from
+// the data with the picker.
+static void AddCriterionOnUS(TWherePage& where, const QString& field)
+{
+    ChooseItem(where.CBField, where.CBField->findText(field));
+    ChooseItem(where.CBCommand, 0); // "= (Equal To)"
+    QTimer::singleShot(0, [] {
+        auto* picker = dynamic_cast<TFormOQSelectValue*>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        ClickLine(picker->LBValue, "US");
+        QTest::mouseClick(picker->BBOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(where.SBValue1, Qt::LeftButton);
+    EXPECT_EQ(where.CBValue1->text(), "'US'");
+    QTest::mouseClick(where.BBAdd, Qt::LeftButton);
+}
+
 static void BuildUsTotals(TFormQuery& editor)
 {
     ClickTab(editor, TFormQuery::pgFields);
@@ -332,18 +349,7 @@ static void BuildUsTotals(TFormQuery& editor)
     QTest::mouseClick(fields.BBFieldsAdd, Qt::LeftButton);
 
     ClickTab(editor, TFormQuery::pgWhere);
-    TWherePage& where = *editor.WherePage;
-    ChooseItem(where.CBField, where.CBField->findText("Country"));
-    ChooseItem(where.CBCommand, 0); // "= (Equal To)"
-    QTimer::singleShot(0, [] {
-        auto* picker = dynamic_cast<TFormOQSelectValue*>(QApplication::activeModalWidget());
-        ASSERT_NE(picker, nullptr);
-        ClickLine(picker->LBValue, "US");
-        QTest::mouseClick(picker->BBOK, Qt::LeftButton);
-    });
-    QTest::mouseClick(where.SBValue1, Qt::LeftButton);
-    EXPECT_EQ(where.CBValue1->text(), "'US'");
-    QTest::mouseClick(where.BBAdd, Qt::LeftButton);
+    AddCriterionOnUS(*editor.WherePage, "Country");
 
     ClickTab(editor, TFormQuery::pgGroups);
     for (const char* column : {"Company", "Country"}) {
@@ -489,6 +495,40 @@ TEST_F(DemoTest, EveryButtonStaysInSightAtTheSmallestSize)
     for (const QToolButton* button : {Form->SBAbout, Form->SBNew, Form->SBOpen, Form->SBSave, Form->SBEdit})
         EXPECT_LE(button->geometry().right(), Form->width()) << button->objectName().toStdString();
     EXPECT_GT(Form->DBGrid1->height(), 0);
+}
+
+// A criterion on a field of a table that the result does not show: the
+// demo's order list filtered on CUSTOMER.Country, its value picked from the
+// data, gives the rows of the stored query that shows Country and filters
+// on it; the line loads back into the same field.
+TEST_F(DemoTest, ACriterionOnAFieldTheResultDoesNotShow)
+{
+    ChooseType(1);
+    const QStringList us = GridRows();
+    ChooseType(0);
+    ASSERT_GT(GridRows().size(), us.size());
+    QString reloaded;
+    QStringList items;
+    InEditor([&](TFormQuery& editor) {
+        ClickTab(editor, TFormQuery::pgWhere);
+        TWherePage& where = *editor.WherePage;
+        for (int i = 0; i < where.CBField->count(); ++i)
+            items.append(where.CBField->itemText(i));
+        AddCriterionOnUS(where, "CUSTOMER.Country");
+        EXPECT_EQ(where.LBSelect->item(0)->text(), "CUSTOMER.'Country' = 'US'");
+        ClickLine(where.LBSelect, 0);
+        reloaded = where.CBField->currentText();
+        QTest::mouseClick(editor.BBOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(Form->SBEdit, Qt::LeftButton);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+    // The output columns first, then every field of the tables.
+    EXPECT_EQ(items.mid(0, 4), (QStringList{"CustNo", "OrderNo", "Company", "ItemsTotal"}));
+    EXPECT_GT(items.indexOf("CUSTOMER.Country"), 4) << items.join(", ").toStdString();
+    EXPECT_GT(items.indexOf("ORDERS.ItemsTotal"), items.indexOf("CUSTOMER.Country"));
+    EXPECT_EQ(reloaded, "CUSTOMER.Country");
+    EXPECT_TRUE(Form->OrvoQuery->SQL().Lines().contains("\t(CUSTOMER.'Country' = 'US')"));
+    EXPECT_EQ(GridRows(), us);
 }
 
 // Pictures of the demo's windows for people to look at (and for the

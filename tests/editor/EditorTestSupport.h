@@ -36,6 +36,18 @@ inline QStringList Lines(const QListWidget* list)
     return lines;
 }
 
+// The Where page's field list up to its separator: the output columns.
+inline QStringList ColumnItems(const QComboBox* box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemData(i, Qt::AccessibleDescriptionRole).toString() == QLatin1String("separator"))
+            break;
+        items.append(box->itemText(i));
+    }
+    return items;
+}
+
 inline void Click(QWidget* widget)
 {
     QTest::mouseClick(widget, Qt::LeftButton);

@@ -183,7 +183,7 @@ TEST_F(QueryEditorTest, ShowFillsEveryPageFromTheDefinition)
         EXPECT_EQ(Lines(editor.FieldsPage->ListBoxSelect), columns);
         EXPECT_EQ(Lines(editor.GroupsPage->LBGroupsAll), columns);
         EXPECT_EQ(Lines(editor.SortsPage->LBSortAll), columns);
-        EXPECT_EQ(editor.WherePage->CBField->count(), 4);
+        EXPECT_EQ(ColumnItems(editor.WherePage->CBField), columns);
         EXPECT_EQ(editor.WherePage->CBField->currentIndex(), -1);
         EXPECT_EQ(Lines(editor.GroupsPage->LBGroup), QStringList({"Company"}));
         EXPECT_EQ(Lines(editor.SortsPage->LBSort), QStringList({"A - CustNo", "A - OrderNo"}));
@@ -234,13 +234,13 @@ TEST_F(QueryEditorTest, CaptionFollowsThePageAndLeavingFieldsRefreshesTheColumnL
         // From Tables to Where without passing Fields: the lists stay.
         ClickTab(editor, TFormQuery::pgWhere);
         EXPECT_EQ(editor.windowTitle(), "Where");
-        EXPECT_EQ(editor.WherePage->CBField->count(), 4);
+        EXPECT_EQ(ColumnItems(editor.WherePage->CBField).size(), 4);
         ClickTab(editor, TFormQuery::pgFields);
         EXPECT_EQ(editor.windowTitle(), "Fields");
-        EXPECT_EQ(editor.WherePage->CBField->count(), 4);
+        EXPECT_EQ(ColumnItems(editor.WherePage->CBField).size(), 4);
         ClickTab(editor, TFormQuery::pgGroups);
         EXPECT_EQ(editor.windowTitle(), "Groups");
-        EXPECT_EQ(editor.WherePage->CBField->itemText(4), "City");
+        EXPECT_EQ(ColumnItems(editor.WherePage->CBField).value(4), "City");
         EXPECT_EQ(Lines(editor.GroupsPage->LBGroupsAll).last(), "City");
         EXPECT_EQ(Lines(editor.SortsPage->LBSortAll).last(), "City");
         ClickTab(editor, TFormQuery::pgTableLinks);
@@ -650,6 +650,55 @@ TEST_F(QueryEditorTest, AFirstTableOnAnAccessAliasHidesTheDatabaseChoice)
         Click(editor.BBCancel);
     });
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+// A criterion on a field of an Access table that the result does not show
+// is written in bracket mode and runs there; a field whose name, with its
+// table's alias, is longer than a criterion keeps is refused with a word.
+TEST_F(QueryEditorTest, CriteriaOnTableFieldsInBracketModeAndTooLongNames)
+{
+    const QString file = QStringLiteral(OQ_TEST_ACCESS_DIR "/nwind.mdb");
+    if (!QFile::exists(file))
+        GTEST_SKIP() << "no Access test database at " << file.toStdString();
+    Session.AddAlias("NWIND", "MSACCESS", {{"path", file}});
+    const QString longAlias = QString(44, u'C');
+    for (const QString& alias : {QStringLiteral("Customers"), longAlias}) {
+        const auto table = MakeTableRec("NWIND", "Customers", alias);
+        Query.OQTables().Add(&table);
+    }
+    const auto field = MakeFieldRec("Customers.'CompanyName'", "CompanyName");
+    Query.OQFields().Add(&field);
+    QString warning;
+    QStringList sql;
+    int rows = 0;
+    const TModalResult result = RunEditor([&](TFormQuery& editor) {
+        ClickTab(editor, TFormQuery::pgWhere);
+        TWherePage& where = *editor.WherePage;
+        ChooseItem(where.CBField, where.CBField->findText("Customers.Country"));
+        ChooseItem(where.CBCommand, 0);
+        where.CBValue1->setText("UK");
+        Click(where.BBAdd);
+        ChooseItem(where.CBField, where.CBField->findText(longAlias + ".Country"));
+        ChooseItem(where.CBCommand, 0);
+        where.CBValue1->setText("UK");
+        AnswerWarning(warning);
+        Click(where.BBAdd);
+        EXPECT_EQ(where.LBSelect->count(), 1);
+        TOrvoQuery& work = editor.WorkQuery();
+        work.UpdateSQL();
+        sql = work.SQL().Lines();
+        work.Open();
+        for (; !work.Eof(); work.Next())
+            ++rows;
+        work.Close();
+        Click(editor.BBOK);
+    });
+    EXPECT_EQ(result, mrOk);
+    EXPECT_TRUE(warning.startsWith("The field " + longAlias + ".Country is named by more than the 50 characters"))
+        << warning.toStdString();
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+    EXPECT_TRUE(sql.contains("\t(Customers.[Country] = 'UK')")) << sql.join('\n').toStdString();
+    EXPECT_GT(rows, 0);
 }
 
 TEST_F(QueryEditorTest, ABrowseThatRunsLongCanBeCancelledAndTheEditorKeepsItsWork)

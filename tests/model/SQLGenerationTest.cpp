@@ -428,14 +428,18 @@ TEST(SQLGenerationLabelsTest, TheRunnableTextNamesEachCriterionsColumnByItsExpre
         QStringList shown;    // the criteria lines of WriteSQL
         QStringList runnable; // and of RunnableSQL
     } cases[] = {
+        // A field of a table that is no output column (C.'Country') is
+        // named as such in both texts, in the statement's dialect.
         {"engine dialect",
          "DBDEMOS",
-         {"\t(Text <> CAST('10' AS Text)) AND", "\t(Total > 100) AND", "\t(Gone = 1)"},
-         {"\t((C.'Company') <> CAST('10' AS Text)) AND", "\t((SUM (O.'ItemsTotal')) > 100) AND", "\t(Gone = 1)"}},
+         {"\t(Text <> CAST('10' AS Text)) AND", "\t(Total > 100) AND", "\t(Gone = 1) AND", "\t(C.'Country' = 'US')"},
+         {"\t((C.'Company') <> CAST('10' AS Text)) AND", "\t((SUM (O.'ItemsTotal')) > 100) AND", "\t(Gone = 1) AND",
+          "\t(C.'Country' = 'US')"}},
         {"bracket mode",
          "ACCESS",
-         {"\t(Text <> CAST('10' AS Text)) AND", "\t(Total > 100) AND", "\t(Gone = 1)"},
-         {"\t((C.[Company]) <> CAST('10' AS Text)) AND", "\t((SUM (O.[ItemsTotal])) > 100) AND", "\t(Gone = 1)"}},
+         {"\t(Text <> CAST('10' AS Text)) AND", "\t(Total > 100) AND", "\t(Gone = 1) AND", "\t(C.[Country] = 'US')"},
+         {"\t((C.[Company]) <> CAST('10' AS Text)) AND", "\t((SUM (O.[ItemsTotal])) > 100) AND", "\t(Gone = 1) AND",
+          "\t(C.[Country] = 'US')"}},
     };
     for (const auto& c : cases) {
         TTestSession session;
@@ -450,11 +454,12 @@ TEST(SQLGenerationLabelsTest, TheRunnableTextNamesEachCriterionsColumnByItsExpre
         Criteria(query, "Total", cmGreater, "100");
         // A name that is no label stays as it is.
         Criteria(query, "Gone", cmEqual, "1");
+        Criteria(query, "C.'Country'", cmEqual, "'US'");
         query.UpdateSQL();
         const QStringList shown = query.SQL().Lines();
         const QStringList runnable = query.RunnableSQL().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-        EXPECT_EQ(shown.mid(shown.indexOf("WHERE") + 1, 3), c.shown) << c.name;
-        EXPECT_EQ(runnable.mid(runnable.indexOf("WHERE") + 1, 3), c.runnable) << c.name;
+        EXPECT_EQ(shown.mid(shown.indexOf("WHERE") + 1, 4), c.shown) << c.name;
+        EXPECT_EQ(runnable.mid(runnable.indexOf("WHERE") + 1, 4), c.runnable) << c.name;
         // Apart from the criteria, the two texts are the same.
         EXPECT_EQ(shown.size(), runnable.size()) << c.name;
         EXPECT_EQ(query.SQL().Lines(), shown) << c.name;

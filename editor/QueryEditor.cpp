@@ -402,6 +402,8 @@ void TFormQuery::AddQueryTable(const QString& database, const QString& tableName
     TablesPage->LBTable->addItem(alias);
     AppendTableRecord(Query(), database, tableName, alias);
     ShowTable(alias, database, tableName);
+    // Its fields can be tested by criteria from now on.
+    RefreshColumnLists();
 }
 
 void TFormQuery::RemoveQueryTable(const QString& alias)

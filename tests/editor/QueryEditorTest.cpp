@@ -503,6 +503,8 @@ TEST_F(QueryEditorTest, TablesAddedThroughTheDialogStayOpenForMore)
         Click(editor.TablesPage->BBBDE);
         EXPECT_EQ(Lines(editor.TablesPage->LBTable), QStringList({"CUSTOMER", "ORDERS", "C2"}));
         EXPECT_EQ(TopNodes(editor.FieldsPage->FieldAllField), QStringList({"CUSTOMER", "ORDERS", "C2"}));
+        // Criteria may test their fields at once.
+        EXPECT_GE(editor.WherePage->CBField->findText("C2.CustNo"), 0);
         EXPECT_EQ(editor.LinkCtrl->TableWindows().size(), 3);
         EXPECT_TRUE(editor.CanChooseDatabase());
         Click(editor.BBCancel);

@@ -28,6 +28,10 @@ namespace {
 const QStringList kDrivers{QStringLiteral("STANDARD"), QStringLiteral("SQLITE"), QStringLiteral("MSACCESS"),
                            QStringLiteral("POSTGRESQL")};
 
+// The parameters the dialog's fields edit.
+const QStringList kFieldKeys{QStringLiteral("path"), QStringLiteral("host"), QStringLiteral("port"),
+                             QStringLiteral("database"), QStringLiteral("user")};
+
 bool IsServerDriver(const QString& driver)
 {
     return driver == QLatin1String("POSTGRESQL");
@@ -198,7 +202,16 @@ QMap<QString, QString> TFormOQAliases::TypedParams() const
 void TFormOQAliases::BBSaveClick()
 {
     const QString name = EName->text().trimmed();
-    const QMap<QString, QString> params = TypedParams();
+    QMap<QString, QString> params = TypedParams();
+    // What the alias says beyond these fields (timeout=, locktimeout=, ...)
+    // stays as it was.
+    if (!FEditing.isEmpty()) {
+        const TAliasInfo before = FSession.GetAliasInfo(FEditing);
+        for (auto it = before.Params.cbegin(); it != before.Params.cend(); ++it) {
+            if (!kFieldKeys.contains(it.key()) && !params.contains(it.key()))
+                params.insert(it.key(), it.value());
+        }
+    }
     const QString file = FSession.AliasFile();
     if (name != FEditing && FSession.IsAlias(name))
         throw Exception(QStringLiteral("There is an alias %1 already").arg(name));

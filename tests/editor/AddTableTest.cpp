@@ -722,10 +722,18 @@ TEST_F(AddTableTest, AliasesAreAddedChangedAndRemovedThroughTheAliasesDialog)
             EXPECT_EQ(Errors.size(), 2);
             Errors.clear();
 
-            // Renamed where it stands; the test of a wrong path says why.
+            // Renamed where it stands, keeping what the fields do not show
+            // (a time limit written into the file meanwhile); the test of a
+            // wrong path says why.
+            {
+                QFile file(aliasFile);
+                ASSERT_TRUE(file.open(QIODevice::Append));
+                file.write("timeout=2\n");
+            }
+            Session.RefreshAliasFile();
             aliases->EName->setText("STORE");
             QTest::mouseClick(aliases->BBSave, Qt::LeftButton);
-            EXPECT_EQ(fileText(), before + "\n[STORE]\ndriver=SQLITE\npath=" + shop.toUtf8() + "\n");
+            EXPECT_EQ(fileText(), before + "\n[STORE]\ndriver=SQLITE\npath=" + shop.toUtf8() + "\ntimeout=2\n");
             aliases->EPath->setText(Dir.filePath("nowhere.sqlite"));
             QTest::mouseClick(aliases->BBTest, Qt::LeftButton);
             EXPECT_TRUE(aliases->LTest->text().startsWith("Failed: Database file ")) << aliases->LTest->text().toStdString();
@@ -741,6 +749,7 @@ TEST_F(AddTableTest, AliasesAreAddedChangedAndRemovedThroughTheAliasesDialog)
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
     EXPECT_EQ(chosen, "STORE");
     EXPECT_TRUE(tables.contains("ITEMS")) << tables.join(", ").toStdString();
+    EXPECT_EQ(Session.GetAliasInfo("STORE").Params.value("timeout"), "2");
 
     // Removed after a question.
     TFormOQAliases aliases(nullptr, Session);

@@ -50,3 +50,18 @@ bool orvoquery::PathIsMissing(const QString& path)
     const int error = StatError(path);
     return error == ENOENT || error == ENOTDIR;
 }
+
+TFileStamp orvoquery::FileStampOf(const QString& path)
+{
+    TFileStamp stamp;
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return stamp;
+    const auto nanoseconds = [](const timespec& time) { return qint64(time.tv_sec) * 1000000000 + time.tv_nsec; };
+    stamp.Size = qint64(status.st_size);
+    stamp.Modified = nanoseconds(status.st_mtim);
+    stamp.Changed = nanoseconds(status.st_ctim);
+    stamp.Inode = quint64(status.st_ino);
+    stamp.Device = quint64(status.st_dev);
+    return stamp;
+}

@@ -2,6 +2,19 @@
 
 #include <QString>
 
+// What tells one version of a file from another. The modification time
+// alone misses a file rewritten in place whose time was put back (a copy
+// that keeps times, a program that restores them); its status change time
+// moves all the same, and a file replaced by another has another inode.
+struct TFileStamp {
+    qint64 Size = -1;
+    qint64 Modified = 0; // nanoseconds since the epoch
+    qint64 Changed = 0;  // of the last status change, nanoseconds
+    quint64 Inode = 0;
+    quint64 Device = 0;
+    bool operator==(const TFileStamp&) const = default;
+};
+
 namespace orvoquery {
 
 // Why Path cannot be reached, as a user reads it: empty when it is there
@@ -16,5 +29,9 @@ QString ReadProblem(const QString& path);
 
 // Whether nothing is at Path (rather than something out of reach).
 bool PathIsMissing(const QString& path);
+
+// The stamp of the file at Path, following links; Size -1 when there is
+// no such file.
+TFileStamp FileStampOf(const QString& path);
 
 } // namespace orvoquery

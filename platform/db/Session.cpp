@@ -32,12 +32,6 @@ bool IsDirectoryPath(const QString& database)
     return database.endsWith(u'/') || database.endsWith(u'\\');
 }
 
-QPair<QDateTime, qint64> AliasFileStamp(const QString& fileName)
-{
-    const QFileInfo info(fileName);
-    return info.exists() ? qMakePair(info.lastModified(), info.size()) : qMakePair(QDateTime(), qint64(-1));
-}
-
 TAliasInfo SampleAlias()
 {
     return {kSampleAlias, QStringLiteral("STANDARD"), {{QStringLiteral("path"), SampleDataPath()}}};
@@ -138,12 +132,12 @@ void TSession::LoadAliasFile(const QString& fileName, bool required)
         FFileAliasNames.append(alias.Name);
     FAliases = aliases;
     FAliasFile = fileName;
-    FAliasFileStamp = AliasFileStamp(fileName);
+    FAliasFileStamp = FileStampOf(fileName);
 }
 
 bool TSession::RefreshAliasFile()
 {
-    if (FAliasFile.isEmpty() || AliasFileStamp(FAliasFile) == FAliasFileStamp)
+    if (FAliasFile.isEmpty() || FileStampOf(FAliasFile) == FAliasFileStamp)
         return false;
     QList<TAliasInfo> added;
     for (const TAliasInfo& alias : std::as_const(FAliases)) {

@@ -3,10 +3,9 @@
 #include "AliasInfo.h"
 #include "Cursor.h"
 #include "Driver.h"
+#include "FilePaths.h"
 
-#include <QDateTime>
 #include <QList>
-#include <QPair>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -110,8 +109,8 @@ private:
     QList<TAliasInfo> FAliases;
     TPasswordProvider FPasswordProvider;
     QString FAliasFile;
-    // The file as it was read: its time of change and size.
-    QPair<QDateTime, qint64> FAliasFileStamp;
+    // The alias file as it was read.
+    TFileStamp FAliasFileStamp;
     QStringList FFileAliasNames;
     std::unique_ptr<TLocalSQL> FLocalSQL;
 };

@@ -36,12 +36,20 @@ QString orvoquery::PathProblem(const QString& path)
     }
 }
 
-QString orvoquery::ReadProblem(const QString& path)
+QString orvoquery::ReadProblem(const QString& path, TPathKind kind)
 {
     if (QString problem = PathProblem(path); !problem.isEmpty())
         return problem;
-    if (::access(QFile::encodeName(path).constData(), R_OK) != 0)
+    const QByteArray name = QFile::encodeName(path);
+    if (::access(name.constData(), R_OK) != 0)
         return errno == EACCES ? QStringLiteral("permission denied") : QString::fromLocal8Bit(std::strerror(errno));
+    struct stat status {};
+    if (kind != TPathKind::Any && ::stat(name.constData(), &status) == 0) {
+        if (kind == TPathKind::File && !S_ISREG(status.st_mode))
+            return QStringLiteral("it is no file");
+        if (kind == TPathKind::Folder && !S_ISDIR(status.st_mode))
+            return QStringLiteral("it is no folder");
+    }
     return QString();
 }
 

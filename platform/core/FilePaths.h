@@ -23,9 +23,13 @@ namespace orvoquery {
 // Qt's own checks answer "does not exist" to all of them alike.
 QString PathProblem(const QString& path);
 
-// The same, and "permission denied" also when what is there may not be
-// read by this program.
-QString ReadProblem(const QString& path);
+// What a path is expected to name.
+enum class TPathKind { Any, File, Folder };
+
+// The same, "permission denied" also when what is there may not be read by
+// this program, and "it is no file" or "it is no folder" when it is not of
+// Kind.
+QString ReadProblem(const QString& path, TPathKind kind = TPathKind::Any);
 
 // Whether nothing is at Path (rather than something out of reach).
 bool PathIsMissing(const QString& path);

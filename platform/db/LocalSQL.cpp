@@ -201,10 +201,8 @@ QString TLocalSQL::AttachDatabase(const QString& fileName)
         return *it;
     if (PathIsMissing(path))
         throw EDatabaseError(FormatMessage("Database file %s does not exist", {path}));
-    if (const QString problem = ReadProblem(path); !problem.isEmpty())
+    if (const QString problem = ReadProblem(path, TPathKind::File); !problem.isEmpty())
         throw EDatabaseError(FormatMessage("Cannot read database file %s: %s", {path, problem}));
-    if (!QFileInfo(path).isFile())
-        throw EDatabaseError(FormatMessage("Cannot read database file %s: it is no file", {path}));
     const QString schema = QStringLiteral("db%1").arg(FAttached.size() + 1);
     // Read-only through the URI: the builder never writes to a user's data.
     Attach(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro"), schema,

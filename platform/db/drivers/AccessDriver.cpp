@@ -43,10 +43,8 @@ void CheckFile(const TAliasInfo& database)
     const QFileInfo info(path);
     if (path.isEmpty() || PathIsMissing(path))
         throw EDatabaseError(FormatMessage("Database file %s of alias %s does not exist", {path, database.Name}));
-    if (const QString problem = ReadProblem(path); !problem.isEmpty())
+    if (const QString problem = ReadProblem(path, TPathKind::File); !problem.isEmpty())
         throw EDatabaseError(FormatMessage("Cannot read database file %s: %s", {path, problem}));
-    if (!info.isFile())
-        throw EDatabaseError(FormatMessage("Cannot read database file %s: it is no file", {path}));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EDatabaseError(FormatMessage("Cannot read database file %s", {path}));

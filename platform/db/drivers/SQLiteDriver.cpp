@@ -20,10 +20,8 @@ sqlite3* OpenReadOnly(const TAliasInfo& database)
     const QString path = database.Path();
     if (PathIsMissing(path))
         throw EDatabaseError(FormatMessage("Database file %s of alias %s does not exist", {path, database.Name}));
-    if (const QString problem = ReadProblem(path); !problem.isEmpty())
+    if (const QString problem = ReadProblem(path, TPathKind::File); !problem.isEmpty())
         throw EDatabaseError(FormatMessage("Cannot read database file %s: %s", {path, problem}));
-    if (!QFileInfo(path).isFile())
-        throw EDatabaseError(FormatMessage("Cannot read database file %s: it is no file", {path}));
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(db));

@@ -23,12 +23,9 @@ QDir Folder(const TAliasInfo& database)
     if (path.isEmpty() || PathIsMissing(path))
         throw EDatabaseError(FormatMessage("Directory %s of database %s does not exist",
                                            {database.Path(), database.Name}));
-    if (const QString problem = ReadProblem(path); !problem.isEmpty())
+    if (const QString problem = ReadProblem(path, TPathKind::Folder); !problem.isEmpty())
         throw EDatabaseError(FormatMessage("Directory %s of database %s cannot be read: %s",
                                            {database.Path(), database.Name, problem}));
-    if (!folder.exists())
-        throw EDatabaseError(FormatMessage("Directory %s of database %s cannot be read: it is no folder",
-                                           {database.Path(), database.Name}));
     return folder;
 }
 

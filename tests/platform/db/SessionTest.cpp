@@ -184,6 +184,27 @@ TEST_F(SessionTest, WhatIsThereButOutOfReachIsReportedAsSuch)
     EXPECT_EQ(Session.GetTableNames("LSQL"), (QStringList{"CUSTOMER", "ORDERS"}));
 }
 
+TEST_F(SessionTest, APathOfTheWrongKindIsReportedAsSuch)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkpath("afolder"));
+    UseAliasFile("[SQLDIR]\ndriver=SQLITE\npath=afolder\n[FILEDIR]\ndriver=STANDARD\npath=sales.sqlite\n");
+    const struct {
+        const char* Alias;
+        QString Message;
+    } cases[] = {
+        {"SQLDIR", "Cannot read database file " + Dir.filePath("afolder") + ": it is no file"},
+        {"FILEDIR", "Directory " + SalesFile + " of database FILEDIR cannot be read: it is no folder"},
+    };
+    for (const auto& c : cases) {
+        try {
+            Session.GetTableNames(c.Alias);
+            ADD_FAILURE() << c.Alias;
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), c.Message) << c.Alias;
+        }
+    }
+}
+
 TEST_F(SessionTest, DriverOfANameThatIsNoAliasIsAnError)
 {
     for (const char* name : {"NOSUCH", "sales", "/tmp/", "C:\\DATA\\", ""}) {

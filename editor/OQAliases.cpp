@@ -18,8 +18,6 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include <memory>
-
 using namespace orvoquery;
 
 namespace {
@@ -31,11 +29,6 @@ const QStringList kDrivers{QStringLiteral("STANDARD"), QStringLiteral("SQLITE"),
 // The parameters the dialog's fields edit.
 const QStringList kFieldKeys{QStringLiteral("path"), QStringLiteral("host"), QStringLiteral("port"),
                              QStringLiteral("database"), QStringLiteral("user")};
-
-bool IsServerDriver(const QString& driver)
-{
-    return driver == QLatin1String("POSTGRESQL");
-}
 
 } // namespace
 
@@ -157,7 +150,7 @@ void TFormOQAliases::LBAliasesClick()
 
 void TFormOQAliases::CBDriverChange()
 {
-    const bool server = IsServerDriver(CBDriver->currentText());
+    const bool server = !TAliasFile::NeedsPath(CBDriver->currentText());
     for (QWidget* field : {static_cast<QWidget*>(EPath), static_cast<QWidget*>(BBPath)})
         field->setEnabled(!server);
     for (QLineEdit* field : {EHost, EPort, EDatabase, EUser})
@@ -181,14 +174,10 @@ QMap<QString, QString> TFormOQAliases::TypedParams() const
 {
     QMap<QString, QString> params;
     const QString driver = CBDriver->currentText();
-    if (!IsServerDriver(driver)) {
-        QString path = EPath->text().trimmed();
-        if (path.isEmpty())
+    if (TAliasFile::NeedsPath(driver)) {
+        if (EPath->text().trimmed().isEmpty())
             throw Exception(QStringLiteral("The driver %1 needs a path").arg(driver));
-        path = QFileInfo(path).absoluteFilePath();
-        if (driver == QLatin1String("STANDARD") && !path.endsWith(u'/'))
-            path += u'/';
-        params.insert(QStringLiteral("path"), path);
+        params.insert(QStringLiteral("path"), TAliasFile::PathParam(driver, EPath->text()));
         return params;
     }
     for (const auto& [key, field] : {std::pair{"host", EHost}, std::pair{"port", EPort},

@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QMap>
 #include <QStringList>
 #include <QTextStream>
@@ -129,18 +128,10 @@ int RunAliasCommand(const QStringList& args, const QString& aliasFile)
     const QString driver = params.take(QStringLiteral("driver")).toUpper();
     if (driver.isEmpty())
         throw TUsageError();
-    const bool fileDriver = driver == QLatin1String("STANDARD") || driver == QLatin1String("SQLITE") ||
-                            driver == QLatin1String("MSACCESS");
-    if (fileDriver && !params.contains(QStringLiteral("path")))
+    if (TAliasFile::NeedsPath(driver) && !params.contains(QStringLiteral("path")))
         throw EDatabaseError(QStringLiteral("The driver %1 needs --path").arg(driver));
-    if (params.contains(QStringLiteral("path"))) {
-        // A path typed in a shell is meant from where the user stands; the
-        // alias file would take it from its own folder.
-        QString path = QFileInfo(params.value(QStringLiteral("path"))).absoluteFilePath();
-        if (driver == QLatin1String("STANDARD") && !path.endsWith(u'/'))
-            path += u'/';
-        params.insert(QStringLiteral("path"), path);
-    }
+    if (params.contains(QStringLiteral("path")))
+        params.insert(QStringLiteral("path"), TAliasFile::PathParam(driver, params.value(QStringLiteral("path"))));
     TAliasFile::Add(aliasFile, args.at(1), driver, params);
     return 0;
 }

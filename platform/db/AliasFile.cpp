@@ -44,22 +44,6 @@ void WriteWhole(const QString& fileName, const QStringList& lines)
         throw EDatabaseError(FormatMessage("Cannot write the alias file %s: %s", {fileName, file.errorString()}));
 }
 
-// The section name of Line when it is a section's header.
-bool SectionOf(const QString& line, QString& name)
-{
-    const QString text = line.trimmed();
-    if (!text.startsWith(u'[') || !text.endsWith(u']'))
-        return false;
-    name = text.mid(1, text.size() - 2).trimmed();
-    return true;
-}
-
-bool IsComment(const QString& line)
-{
-    const QString text = line.trimmed();
-    return text.startsWith(u';') || text.startsWith(u'#');
-}
-
 // The lines of section [Name], checked as an alias file takes them.
 QStringList SectionLines(const QString& name, const QString& driver, const QMap<QString, QString>& params)
 {
@@ -90,7 +74,7 @@ std::pair<qsizetype, qsizetype> SectionRange(const QStringList& lines, const QSt
     qsizetype end = lines.size();
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString section;
-        if (!SectionOf(lines.at(i), section))
+        if (!TAliasFile::IsSection(lines.at(i), section))
             continue;
         if (start >= 0) {
             end = i;
@@ -100,7 +84,7 @@ std::pair<qsizetype, qsizetype> SectionRange(const QStringList& lines, const QSt
             start = i;
     }
     if (start >= 0) {
-        while (end > start + 1 && (IsComment(lines.at(end - 1)) || lines.at(end - 1).trimmed().isEmpty()))
+        while (end > start + 1 && (TAliasFile::IsComment(lines.at(end - 1)) || lines.at(end - 1).trimmed().isEmpty()))
             --end;
     }
     return {start, end};
@@ -113,6 +97,35 @@ void RefuseTaken(const QStringList& lines, const QString& name, const QString& f
 }
 
 } // namespace
+
+bool TAliasFile::IsComment(const QString& line)
+{
+    const QString text = line.trimmed();
+    return text.startsWith(u';') || text.startsWith(u'#');
+}
+
+bool TAliasFile::IsSection(const QString& line, QString& name)
+{
+    const QString text = line.trimmed();
+    if (!text.startsWith(u'[') || !text.endsWith(u']'))
+        return false;
+    name = text.mid(1, text.size() - 2).trimmed();
+    return true;
+}
+
+bool TAliasFile::NeedsPath(const QString& driver)
+{
+    const QString name = driver.toUpper();
+    return name == QLatin1String("STANDARD") || name == QLatin1String("SQLITE") || name == QLatin1String("MSACCESS");
+}
+
+QString TAliasFile::PathParam(const QString& driver, const QString& typed)
+{
+    QString path = QFileInfo(typed.trimmed()).absoluteFilePath();
+    if (driver.toUpper() == QLatin1String("STANDARD") && !path.endsWith(u'/'))
+        path += u'/';
+    return path;
+}
 
 void TAliasFile::Add(const QString& fileName, const QString& name, const QString& driver,
                      const QMap<QString, QString>& params)
@@ -144,7 +157,7 @@ void TAliasFile::Replace(const QString& fileName, const QString& name, const QSt
     // Comment lines inside the section stay, after its new lines.
     QStringList kept;
     for (qsizetype i = start + 1; i < end; ++i) {
-        if (IsComment(lines.at(i)))
+        if (TAliasFile::IsComment(lines.at(i)))
             kept.append(lines.at(i));
     }
     lines.remove(start, end - start);
@@ -165,7 +178,7 @@ void TAliasFile::Remove(const QString& fileName, const QString& name)
     bool last = true;
     for (qsizetype i = end; i < lines.size() && last; ++i) {
         QString section;
-        last = !SectionOf(lines.at(i), section);
+        last = !TAliasFile::IsSection(lines.at(i), section);
     }
     if (last) {
         end = lines.size();
@@ -176,7 +189,7 @@ void TAliasFile::Remove(const QString& fileName, const QString& name)
     // The comments right above this one describe it, unless they begin
     // the file (its heading).
     qsizetype from = start;
-    while (from > 0 && IsComment(lines.at(from - 1)))
+    while (from > 0 && TAliasFile::IsComment(lines.at(from - 1)))
         --from;
     if (from > 0)
         start = from;

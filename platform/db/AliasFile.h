@@ -24,6 +24,20 @@ public:
     // Add does, and when the file holds no alias Name.
     static void Replace(const QString& fileName, const QString& name, const QString& newName, const QString& driver,
                         const QMap<QString, QString>& params);
+    // The file's syntax, shared with the session that reads it: whether a
+    // line is a comment (";" or "#" first), and whether it opens section
+    // [Name] (Name then holds the name, blanks around it dropped).
+    static bool IsComment(const QString& line);
+    static bool IsSection(const QString& line, QString& name);
+
+    // Whether aliases of Driver name a file or folder (path=) rather than a
+    // server.
+    static bool NeedsPath(const QString& driver);
+    // Typed, a path as an alias keeps it: absolute (a relative one taken
+    // from the working directory, where the user typed it, not from the
+    // alias file's folder) and, for a folder of table files, ending in "/".
+    static QString PathParam(const QString& driver, const QString& typed);
+
     // Takes [Name] and its lines out, with the comment lines right above
     // it (unless they begin the file); those right above the next section
     // stay with that one. Raises when the file holds no such alias.

@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include "AliasFile.h"
 #include "Driver.h"
 #include "Exception.h"
 #include "FilePaths.h"
@@ -85,10 +86,9 @@ void TSession::LoadAliasFile(const QString& fileName, bool required)
         while (!file.atEnd()) {
             ++lineNumber;
             const QString line = QString::fromUtf8(file.readLine()).trimmed();
-            if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            if (line.isEmpty() || TAliasFile::IsComment(line))
                 continue;
-            if (line.startsWith(u'[') && line.endsWith(u']')) {
-                const QString name = line.mid(1, line.size() - 2).trimmed();
+            if (QString name; TAliasFile::IsSection(line, name)) {
                 if (const QString problem = AliasNameProblem(name); !problem.isEmpty())
                     throw fault(lineNumber, problem);
                 // A second section of a name would leave one of them unused

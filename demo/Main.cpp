@@ -259,6 +259,14 @@ void TFormMain::ShowQueryType()
     TypeIndex = shown;
 }
 
+void TFormMain::ShowQueryFile(const QString& fileName)
+{
+    FQueryFile = fileName;
+    FNew = false;
+    FChanged = false;
+    ShowQueryType();
+}
+
 bool TFormMain::MayDiscardChanges()
 {
     return !FChanged ||
@@ -288,10 +296,7 @@ void TFormMain::CBTypeChange()
         ShowQueryType();
         throw;
     }
-    FQueryFile = fileName;
-    FNew = false;
-    FChanged = false;
-    ShowQueryType();
+    ShowQueryFile(fileName);
     OrvoQuery->SetActive(true);
 }
 
@@ -322,22 +327,15 @@ void TFormMain::SBOpenClick()
     // A cancelled dialog changes nothing: a query that could not be opened
     // is not tried, and its error not shown, again.
     if (OrvoQuery->OpenFromDialog()) {
-        FQueryFile = OrvoQuery->FileName();
-        FNew = false;
-        FChanged = false;
-        ShowQueryType();
+        ShowQueryFile(OrvoQuery->FileName());
         OrvoQuery->SetActive(true);
     }
 }
 
 void TFormMain::SBSaveClick()
 {
-    if (OrvoQuery->SaveToDialog()) {
-        FQueryFile = OrvoQuery->FileName();
-        FNew = false;
-        FChanged = false;
-        ShowQueryType();
-    }
+    if (OrvoQuery->SaveToDialog())
+        ShowQueryFile(OrvoQuery->FileName());
 }
 
 void TFormMain::SBEditClick()

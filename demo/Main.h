@@ -59,6 +59,8 @@ private:
     // as loaded, or an item of its own naming the file opened or saved,
     // a new query, or a changed one.
     void ShowQueryType();
+    // The definition is now the one File holds, unchanged.
+    void ShowQueryFile(const QString& fileName);
     // The file of Query Type item Index, as it is read.
     static QString QueryTypeFile(int index);
 

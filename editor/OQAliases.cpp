@@ -36,7 +36,7 @@ TFormOQAliases::TFormOQAliases(QWidget* owner, TSession& session)
     : TForm(owner), LBAliases(new QListWidget), EName(new QLineEdit), CBDriver(new QComboBox), EPath(new QLineEdit),
       BBPath(new QPushButton(QStringLiteral("..."))), EHost(new QLineEdit), EPort(new QLineEdit),
       EDatabase(new QLineEdit), EUser(new QLineEdit), LPassword(new QLabel), LTest(new QLabel),
-      BBNew(new QPushButton(QStringLiteral("&New"))), BBSave(new QPushButton(QStringLiteral("&Save"))),
+      BBNew(new QPushButton(QStringLiteral("Ne&w"))), BBSave(new QPushButton(QStringLiteral("&Save"))),
       BBRemove(new QPushButton(QStringLiteral("&Remove"))), BBTest(new QPushButton(QStringLiteral("&Test"))),
       BBClose(new QPushButton(QStringLiteral("&Close"))), FSession(session)
 {

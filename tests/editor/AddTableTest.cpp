@@ -10,6 +10,7 @@
 #include "Session.h"
 #include "editor/EditorTestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -753,6 +754,18 @@ TEST_F(AddTableTest, AliasesAreAddedChangedAndRemovedThroughTheAliasesDialog)
 
     // Removed after a question.
     TFormOQAliases aliases(nullptr, Session);
+    // Every Alt key of the dialog does one thing: Alt+N once both went to
+    // the name and cleared it through New.
+    QStringList keys;
+    for (const QAbstractButton* button : aliases.findChildren<QAbstractButton*>())
+        keys.append(QKeySequence::mnemonic(button->text()).toString());
+    for (const QLabel* label : aliases.findChildren<QLabel*>()) {
+        if (label->buddy())
+            keys.append(QKeySequence::mnemonic(label->text()).toString());
+    }
+    keys.removeAll(QString());
+    for (const QString& key : keys)
+        EXPECT_EQ(keys.count(key), 1) << key.toStdString() << " in " << keys.join(' ').toStdString();
     aliases.show();
     aliases.LBAliases->setCurrentRow(int(Session.GetAliasNames().indexOf("STORE")));
     QString question;

@@ -202,7 +202,7 @@ void TFormQuery::FormShow()
     TOQList& tables = query.OQTables();
     QStringList aliases;
     for (int i = 0; i < tables.Count(); ++i) {
-        const TOQTableRec& table = *tables.At<TOQTableRec>(i);
+        const TOQTableRec table = tables.Read<TOQTableRec>(i);
         ShowTable(table.Alias.Text(), table.Database.Text(), table.TableName.Text());
         aliases.append(table.Alias.Text());
         if (i == 0 && !table.Database.IsEmpty() && !table.IsDirectory()) {
@@ -218,7 +218,7 @@ void TFormQuery::FormShow()
 
     const TOQList& links = query.OQTableLinks();
     for (int i = 0; i < links.Count(); ++i) {
-        const TOQLinkRec& link = *links.At<TOQLinkRec>(i);
+        const TOQLinkRec link = links.Read<TOQLinkRec>(i);
         TOQLinkLine line;
         line.JoinKind = link.JoinKind;
         line.FromAlias = link.FromAlias.Text();
@@ -304,7 +304,7 @@ QStringList TFormQuery::LoadFieldCache()
     // One piece of work: a cancel stops the reading of every table.
     const TLongWork work;
     for (int i = 0; i < tables.Count(); ++i) {
-        const TOQTableRec& table = *tables.At<TOQTableRec>(i);
+        const TOQTableRec table = tables.Read<TOQTableRec>(i);
         try {
             CacheTableFields(table.Database.Text(), table.TableName.Text(), false, table.Alias.Text());
         } catch (const Exception& e) {
@@ -485,17 +485,17 @@ void TFormQuery::RefreshLists()
 
     QStringList groups;
     for (int i = 0; i < query.OQGroups().Count(); ++i)
-        groups.append(query.OQGroups().At<TOQGroupRec>(i)->ColumnName.Text());
+        groups.append(query.OQGroups().Read<TOQGroupRec>(i).ColumnName.Text());
     FillList(GroupsPage->LBGroup, groups);
 
     QStringList sorts;
     for (int i = 0; i < query.OQSorts().Count(); ++i)
-        sorts.append(SortLineText(*query.OQSorts().At<TOQSortRec>(i)));
+        sorts.append(SortLineText(query.OQSorts().Read<TOQSortRec>(i)));
     FillList(SortsPage->LBSort, sorts);
 
     QStringList criteria;
     for (int i = 0; i < query.OQCriterias().Count(); ++i)
-        criteria.append(CriteriaText(i, *query.OQCriterias().At<TOQCriteriaRec>(i)));
+        criteria.append(CriteriaText(i, query.OQCriterias().Read<TOQCriteriaRec>(i)));
     FillList(WherePage->LBSelect, criteria);
     WherePage->RBCriteriaWith->setVisible(query.OQCriterias().Count() > 0);
 }

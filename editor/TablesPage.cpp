@@ -93,7 +93,7 @@ void TTablesPage::BBTableClick()
         if (!FFrame.CanChooseDatabase()) {
             const TOQList& tables = FFrame.Query().OQTables();
             const QString database =
-                tables.Count() > 0 ? tables.At<TOQTableRec>(0)->Database.Text() : QString();
+                tables.Count() > 0 ? tables.Read<TOQTableRec>(0).Database.Text() : QString();
             TFormOQAddTable::CheckOneDatabase(database, alias);
         }
         TFormOQAddTable::LastDatabaseIndex = int(session.GetAliasNames().indexOf(alias));

@@ -319,7 +319,7 @@ void TWherePage::LBSelectClick()
     const int row = SelectedRow(LBSelect);
     if (row < 0)
         return;
-    SetCriteria(*FFrame.Query().OQCriterias().At<TOQCriteriaRec>(row));
+    SetCriteria(FFrame.Query().OQCriterias().Read<TOQCriteriaRec>(row));
     FEditing = true;
 }
 

@@ -31,7 +31,7 @@ void DeleteTableRecords(TOrvoQuery& query, const QString& alias)
 {
     TOQList& tables = query.OQTables();
     for (int i = tables.Count() - 1; i >= 0; --i) {
-        if (tables.At<TOQTableRec>(i)->Alias.Text() == alias)
+        if (tables.Read<TOQTableRec>(i).Alias.Text() == alias)
             tables.Delete(i);
     }
     // Every group, sort and criterion that names a column of the table goes
@@ -40,7 +40,7 @@ void DeleteTableRecords(TOrvoQuery& query, const QString& alias)
     const TOQTableDependents dependents = TableDependents(query, alias);
     TOQList& fields = query.OQFields();
     for (int i = fields.Count() - 1; i >= 0; --i) {
-        if (RefersToAlias(fields.At<TOQFieldRec>(i)->SelectExpr.Text(), alias))
+        if (RefersToAlias(fields.Read<TOQFieldRec>(i).SelectExpr.Text(), alias))
             fields.Delete(i);
     }
     for (TOQList* list : {&query.OQGroups(), &query.OQSorts(), &query.OQCriterias()}) {
@@ -56,27 +56,27 @@ TOQTableDependents TableDependents(TOrvoQuery& query, const QString& alias)
     TOQTableDependents dependents;
     const TOQList& fields = query.OQFields();
     for (int i = 0; i < fields.Count(); ++i) {
-        const TOQFieldRec* field = fields.At<TOQFieldRec>(i);
-        if (RefersToAlias(field->SelectExpr.Text(), alias))
-            dependents.Columns.append(field->ColumnName.Text());
+        const auto field = fields.Read<TOQFieldRec>(i);
+        if (RefersToAlias(field.SelectExpr.Text(), alias))
+            dependents.Columns.append(field.ColumnName.Text());
     }
     const TOQList& criterias = query.OQCriterias();
     for (int i = 0; i < criterias.Count(); ++i) {
-        const auto* criteria = criterias.At<TOQCriteriaRec>(i);
-        if (dependents.Columns.contains(criteria->FieldName.Text()))
-            dependents.Criteria.append(CriteriaText(0, *criteria));
+        const auto criteria = criterias.Read<TOQCriteriaRec>(i);
+        if (dependents.Columns.contains(criteria.FieldName.Text()))
+            dependents.Criteria.append(CriteriaText(0, criteria));
     }
     const TOQList& groups = query.OQGroups();
     for (int i = 0; i < groups.Count(); ++i) {
-        const QString column = groups.At<TOQGroupRec>(i)->ColumnName.Text();
+        const QString column = groups.Read<TOQGroupRec>(i).ColumnName.Text();
         if (dependents.Columns.contains(column))
             dependents.Groups.append(column);
     }
     const TOQList& sorts = query.OQSorts();
     for (int i = 0; i < sorts.Count(); ++i) {
-        const auto* sort = sorts.At<TOQSortRec>(i);
-        if (dependents.Columns.contains(sort->ColumnName.Text()))
-            dependents.Sorts.append(SortLineText(*sort));
+        const auto sort = sorts.Read<TOQSortRec>(i);
+        if (dependents.Columns.contains(sort.ColumnName.Text()))
+            dependents.Sorts.append(SortLineText(sort));
     }
     return dependents;
 }
@@ -86,7 +86,7 @@ QStringList ColumnNames(const TOrvoQuery& query)
     QStringList names;
     const TOQList& fields = query.OQFields();
     for (int i = 0; i < fields.Count(); ++i)
-        names.append(fields.At<TOQFieldRec>(i)->ColumnName.Text());
+        names.append(fields.Read<TOQFieldRec>(i).ColumnName.Text());
     return names;
 }
 
@@ -139,7 +139,7 @@ bool ColumnNameTaken(const TOrvoQuery& query, const QString& name)
 {
     const TOQList& fields = query.OQFields();
     for (int i = 0; i < fields.Count(); ++i) {
-        if (fields.At<TOQFieldRec>(i)->ColumnName.Text().compare(name, Qt::CaseInsensitive) == 0)
+        if (fields.Read<TOQFieldRec>(i).ColumnName.Text().compare(name, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -239,7 +239,7 @@ QList<TOQCriterionField> TableCriterionFields(TOrvoQuery& query)
     QList<TOQCriterionField> fields;
     const TOQList& tables = query.OQTables();
     for (int t = 0; t < tables.Count(); ++t) {
-        const QString alias = tables.At<TOQTableRec>(t)->Alias.Text();
+        const QString alias = tables.Read<TOQTableRec>(t).Alias.Text();
         const auto* cached = static_cast<const TOQTableFieldsRec*>(query.TableFieldLists().FindPt(alias));
         if (!cached || !cached->FieldNames)
             continue;

@@ -128,7 +128,7 @@ TOQFault TFaultFinder::Find()
             message);
         if (table < 0)
             return Fault(TOQFaultPart::Table, -1, QString(), tables);
-        return Fault(TOQFaultPart::Table, table, Q.OQTables().At<TOQTableRec>(table)->Alias.Text(), message);
+        return Fault(TOQFaultPart::Table, table, Q.OQTables().Read<TOQTableRec>(table).Alias.Text(), message);
     }
 
     // Links.
@@ -144,7 +144,7 @@ TOQFault TFaultFinder::Find()
             message);
         if (link < 0)
             return Fault(TOQFaultPart::Link, -1, QString(), links);
-        return Fault(TOQFaultPart::Link, link, LinkText(*Q.OQTableLinks().At<TOQLinkRec>(link)), message);
+        return Fault(TOQFaultPart::Link, link, LinkText(Q.OQTableLinks().Read<TOQLinkRec>(link)), message);
     }
 
     // Output fields and groups: some engines take plain columns beside
@@ -166,14 +166,14 @@ TOQFault TFaultFinder::Find()
                 },
                 message);
             if (field >= 0)
-                return Fault(TOQFaultPart::Field, field, Q.OQFields().At<TOQFieldRec>(field)->ColumnName.Text(),
+                return Fault(TOQFaultPart::Field, field, Q.OQFields().Read<TOQFieldRec>(field).ColumnName.Text(),
                              message);
             if (Q.OQGroups().Count() == 0)
                 return Fault(TOQFaultPart::Field, -1, QString(), core);
         }
         const TOQList& groups = Q.OQGroups();
         for (int i = 0; i < groups.Count(); ++i) {
-            const QString column = groups.At<TOQGroupRec>(i)->ColumnName.Text();
+            const QString column = groups.Read<TOQGroupRec>(i).ColumnName.Text();
             if (!Q.OQFields().FindPt(column))
                 return Fault(TOQFaultPart::Group, i, column, QStringLiteral("It names no output field."));
         }
@@ -194,7 +194,7 @@ TOQFault TFaultFinder::Find()
         if (criterion < 0)
             return Fault(TOQFaultPart::Criteria, -1, QString(), criteria);
         return Fault(TOQFaultPart::Criteria, criterion,
-                     CriteriaText(criterion, *Q.OQCriterias().At<TOQCriteriaRec>(criterion)), message);
+                     CriteriaText(criterion, Q.OQCriterias().Read<TOQCriteriaRec>(criterion)), message);
     }
 
     // Sorts.
@@ -202,7 +202,7 @@ TOQFault TFaultFinder::Find()
         Q.OQSorts().Count(),
         [&](int i) { return Check([i](TOrvoQuery& p) { KeepOnly(p.OQSorts(), i); }); }, message);
     if (sort >= 0)
-        return Fault(TOQFaultPart::Sort, sort, SortLineText(*Q.OQSorts().At<TOQSortRec>(sort)), message);
+        return Fault(TOQFaultPart::Sort, sort, SortLineText(Q.OQSorts().Read<TOQSortRec>(sort)), message);
     return Fault(Q.OQSorts().Count() > 0 ? TOQFaultPart::Sort : TOQFaultPart::Statement, -1, QString(), whole);
 }
 

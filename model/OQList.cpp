@@ -4,19 +4,77 @@
 #include "Filer.h"
 #include "Stream.h"
 
+#include <cstdint>
 #include <cstring>
 
 using namespace orvoquery;
+
+namespace {
+
+// A packed record: its bytes as they are, except that a run of zero bytes is
+// a single zero followed by the run's length, seven bits per byte, lowest
+// first, the high bit set on all but the last.
+void PackInto(std::string& packed, const char* record, int size)
+{
+    packed.clear();
+    for (int i = 0; i < size;) {
+        if (record[i] != 0) {
+            packed += record[i++];
+            continue;
+        }
+        int run = 0;
+        while (i < size && record[i] == 0) {
+            ++run;
+            ++i;
+        }
+        packed += char(0);
+        for (; run >= 0x80; run >>= 7)
+            packed += char(0x80 | (run & 0x7f));
+        packed += char(run);
+    }
+}
+
+void Unpack(const std::string& packed, char* record, int size)
+{
+    const char* p = packed.data();
+    const char* end = p + packed.size();
+    char* out = record;
+    while (p < end) {
+        if (*p != 0) {
+            *out++ = *p++;
+            continue;
+        }
+        ++p;
+        int run = 0;
+        for (int shift = 0;; shift += 7) {
+            const auto byte = uint8_t(*p++);
+            run |= (byte & 0x7f) << shift;
+            if (!(byte & 0x80))
+                break;
+        }
+        std::memset(out, 0, size_t(run));
+        out += run;
+    }
+    Q_ASSERT(out == record + size);
+}
+
+} // namespace
 
 TOQList::TOQList(int size) : FSize(size) {}
 
 TOQList::~TOQList() = default;
 
+TOQList::TEntry TOQList::Pack(const void* record) const
+{
+    TEntry entry;
+    PackInto(entry.Packed, static_cast<const char*>(record), FSize);
+    entry.Packed.shrink_to_fit();
+    return entry;
+}
+
 int TOQList::Add(const void* record)
 {
-    auto copy = std::make_unique<char[]>(size_t(FSize));
-    std::memcpy(copy.get(), record, size_t(FSize));
-    FList.push_back(std::move(copy));
+    FList.push_back(Pack(record));
     return Count() - 1;
 }
 
@@ -24,13 +82,36 @@ void* TOQList::Get(int index) const
 {
     if (index < 0 || index >= Count())
         return nullptr;
-    return FList[size_t(index)].get();
+    TEntry& entry = FList[size_t(index)];
+    if (!entry.Open) {
+        entry.Open = std::make_unique<char[]>(size_t(FSize));
+        Unpack(entry.Packed, entry.Open.get(), FSize);
+        std::string().swap(entry.Packed);
+    }
+    return entry.Open.get();
+}
+
+void TOQList::Read(int index, void* record) const
+{
+    if (index < 0 || index >= Count())
+        throw EListError(index);
+    const TEntry& entry = FList[size_t(index)];
+    if (entry.Open)
+        std::memcpy(record, entry.Open.get(), size_t(FSize));
+    else
+        Unpack(entry.Packed, static_cast<char*>(record), FSize);
 }
 
 void TOQList::Put(int index, const void* record)
 {
-    if (void* target = Get(index))
-        std::memcpy(target, record, size_t(FSize));
+    if (index < 0 || index >= Count())
+        return;
+    TEntry& entry = FList[size_t(index)];
+    // A record handed out stays where it is: it is overwritten in place.
+    if (entry.Open)
+        std::memcpy(entry.Open.get(), record, size_t(FSize));
+    else
+        entry = Pack(record);
 }
 
 void TOQList::Delete(int index)
@@ -48,7 +129,7 @@ void TOQList::Move(int curIndex, int newIndex)
         throw EListError(curIndex);
     if (newIndex < 0 || newIndex >= Count())
         throw EListError(newIndex);
-    auto record = std::move(FList[size_t(curIndex)]);
+    TEntry record = std::move(FList[size_t(curIndex)]);
     FList.erase(FList.begin() + curIndex);
     FList.insert(FList.begin() + newIndex, std::move(record));
 }
@@ -65,8 +146,19 @@ void TOQList::Assign(const TPersistent* source)
         return;
     Clear();
     FSize = list->FSize;
-    for (const auto& record : list->FList)
-        Add(record.get());
+    FList.reserve(list->FList.size());
+    for (const TEntry& entry : list->FList) {
+        if (entry.Open)
+            FList.push_back(Pack(entry.Open.get()));
+        else
+            FList.push_back(TEntry{entry.Packed, nullptr});
+    }
+}
+
+void TOQList::Swap(TOQList& other) noexcept
+{
+    std::swap(FSize, other.FSize);
+    FList.swap(other.FList);
 }
 
 int TOQList::Find(const QString& st)
@@ -119,6 +211,9 @@ void TOQList::WriteData(TStream& stream) const
 {
     stream.WriteInt32(FSize);
     stream.WriteInt32(Count());
-    for (const auto& record : FList)
-        stream.WriteBuffer(record.get(), FSize);
+    auto buffer = std::make_unique<char[]>(size_t(FSize));
+    for (int i = 0; i < Count(); ++i) {
+        Read(i, buffer.get());
+        stream.WriteBuffer(buffer.get(), FSize);
+    }
 }

@@ -14,7 +14,7 @@ template <typename R, typename KeyOf>
 int FindByKey(const TOQList& list, const QString& st, KeyOf key)
 {
     for (int i = 0; i < list.Count(); ++i) {
-        if (key(*list.At<R>(i)).Text() == st)
+        if (key(list.template Read<R>(i)).Text() == st)
             return i;
     }
     return -1;

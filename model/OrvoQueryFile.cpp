@@ -39,16 +39,17 @@ void ReadText(TStream& stream, TOQShortString<N>& text)
     text.SetText(DecodeOQText(stream.ReadBytes(length)));
 }
 
-// Reads a list: its count, then Count records through ReadRecord. One buffer,
-// zeroed once, is reused for every record, as the list copies it on Add.
+// Reads a list: its count, then Count records through ReadRecord.
 template <typename R, typename ReadRecord>
 void ReadList(TStream& stream, TOQList& list, ReadRecord readRecord)
 {
     const qint32 count = stream.ReadInt32();
-    R record = ZeroRecord<R>();
     // Records are read one by one, so a damaged count ends in a read error
     // at the end of the file rather than in an allocation of its size.
     for (qint32 i = 0; i < count; ++i) {
+        // Zeroed for each record: the room a text leaves unused holds no
+        // rest of the record before, so the list packs it away.
+        R record = ZeroRecord<R>();
         readRecord(record);
         list.Add(&record);
     }
@@ -59,7 +60,7 @@ void WriteList(TStream& stream, const TOQList& list, WriteRecord writeRecord)
 {
     stream.WriteInt32(list.Count());
     for (int i = 0; i < list.Count(); ++i)
-        writeRecord(*list.At<R>(i));
+        writeRecord(list.Read<R>(i));
 }
 
 } // namespace
@@ -143,8 +144,12 @@ bool TOrvoQuery::LoadFromFile(const QString& fileName)
     file.close();
     if (!loaded)
         return false;
-    ClearDefinition();
-    Assign(&scratch);
+    // Taken over rather than copied: a large definition is not held twice.
+    FDuplicate = scratch.FDuplicate;
+    for (auto [mine, read] : {std::pair{&FOQTables, &scratch.FOQTables}, {&FOQTableLinks, &scratch.FOQTableLinks},
+                              {&FOQFields, &scratch.FOQFields}, {&FOQCriterias, &scratch.FOQCriterias},
+                              {&FOQGroups, &scratch.FOQGroups}, {&FOQSorts, &scratch.FOQSorts}})
+        mine->Swap(*read);
     FVersion = scratch.FVersion;
     FFileName = fileName;
     UpdateSQL();

@@ -117,8 +117,8 @@ private:
     QString ColumnReference(const QString& columnName)
     {
         if (BracketMode) {
-            if (const TOQFieldRec* field = FieldOfColumn(columnName))
-                return Bracketed(field->SelectExpr.Text());
+            if (const QString* selectExpr = SelectExprOfColumn(columnName))
+                return Bracketed(*selectExpr);
         }
         return columnName;
     }
@@ -129,28 +129,31 @@ private:
     // reference already, written in the statement's dialect.
     QString CriterionField(const QString& fieldName)
     {
-        const TOQFieldRec* field = FieldOfColumn(fieldName);
-        if (!field)
+        const QString* selectExpr = SelectExprOfColumn(fieldName);
+        if (!selectExpr)
             return Expression(fieldName);
         if (ResolveLabels)
-            return u'(' + Expression(field->SelectExpr.Text()) + u')';
+            return u'(' + Expression(*selectExpr) + u')';
         return fieldName;
     }
 
-    // The first output field of that column name, found through a table
-    // made once: a definition of many criteria or sorts stays linear.
-    const TOQFieldRec* FieldOfColumn(const QString& columnName)
+    // The expression of the first output field of that column name, found
+    // through a table made once: a definition of many criteria or sorts
+    // stays linear. Null when no output field has that name.
+    const QString* SelectExprOfColumn(const QString& columnName)
     {
-        if (!FFieldsByColumn) {
-            FFieldsByColumn.emplace();
+        if (!FSelectExprs) {
+            FSelectExprs.emplace();
             const TOQList& fields = Q.OQFields();
             for (int i = 0; i < fields.Count(); ++i) {
-                const auto* field = fields.At<TOQFieldRec>(i);
-                if (!FFieldsByColumn->contains(field->ColumnName.Text())) // the first wins
-                    FFieldsByColumn->insert(field->ColumnName.Text(), field);
+                const auto field = fields.Read<TOQFieldRec>(i);
+                const QString column = field.ColumnName.Text();
+                if (!FSelectExprs->contains(column)) // the first wins
+                    FSelectExprs->insert(column, field.SelectExpr.Text());
             }
         }
-        return FFieldsByColumn->value(columnName);
+        const auto found = FSelectExprs->constFind(columnName);
+        return found == FSelectExprs->constEnd() ? nullptr : &*found;
     }
 
     QString TableRef(const TOQTableRec& table) const;
@@ -166,7 +169,7 @@ private:
     TStringList& Lines;
     QString Pending;
     bool WhereStarted = false;
-    std::optional<QHash<QString, const TOQFieldRec*>> FFieldsByColumn;
+    std::optional<QHash<QString, QString>> FSelectExprs;
 };
 
 QString TSQLWriter::TableRef(const TOQTableRec& table) const
@@ -187,10 +190,10 @@ void TSQLWriter::FindAccessDatabase()
     TSession* session = Q.DBSession();
     const TOQList& tables = Q.OQTables();
     for (int i = 0; i < tables.Count(); ++i) {
-        const auto* table = tables.At<TOQTableRec>(i);
-        if (table->Database.IsEmpty() || table->IsDirectory())
+        const auto table = tables.Read<TOQTableRec>(i);
+        if (table.Database.IsEmpty() || table.IsDirectory())
             continue;
-        const QString database = table->Database.Text();
+        const QString database = table.Database.Text();
         if (session->GetAliasDriverName(database) == QLatin1String("MSACCESS")) {
             BracketMode = true;
             AccessDatabase = database;
@@ -203,13 +206,13 @@ void TSQLWriter::WriteFields()
 {
     const TOQList& fields = Q.OQFields();
     for (int i = 0; i < fields.Count(); ++i) {
-        const auto* field = fields.At<TOQFieldRec>(i);
+        const auto field = fields.Read<TOQFieldRec>(i);
         if (i > 0)
             Pending += u',';
         Flush();
-        Pending += kTab + Expression(field->SelectExpr.Text());
-        if (!field->ColumnName.IsEmpty())
-            Pending += QLatin1String(" AS ") + field->ColumnName.Text();
+        Pending += kTab + Expression(field.SelectExpr.Text());
+        if (!field.ColumnName.IsEmpty())
+            Pending += QLatin1String(" AS ") + field.ColumnName.Text();
     }
 }
 
@@ -222,29 +225,28 @@ void TSQLWriter::WriteFrom()
     // table starts the join of its first outer link. Asking the lists for
     // each table would make a large definition quadratic.
     QSet<QString> joinedSides;
-    QHash<QString, const TOQLinkRec*> firstOuterLink;
+    QHash<QString, int> firstOuterLink;
     for (int l = 0; l < links.Count(); ++l) {
-        const auto* link = links.At<TOQLinkRec>(l);
-        if (!IsOuterJoin(link->JoinKind))
+        const auto link = links.Read<TOQLinkRec>(l);
+        if (!IsOuterJoin(link.JoinKind))
             continue;
-        joinedSides.insert(link->ToAlias.Text());
-        if (!firstOuterLink.contains(link->FromAlias.Text()))
-            firstOuterLink.insert(link->FromAlias.Text(), link);
+        joinedSides.insert(link.ToAlias.Text());
+        if (!firstOuterLink.contains(link.FromAlias.Text()))
+            firstOuterLink.insert(link.FromAlias.Text(), l);
     }
-    QHash<QString, const TOQTableRec*> tableOfAlias;
+    QHash<QString, int> tableOfAlias;
     for (int t = 0; t < tables.Count(); ++t) {
-        const auto* table = tables.At<TOQTableRec>(t);
-        if (!tableOfAlias.contains(table->Alias.Text()))
-            tableOfAlias.insert(table->Alias.Text(), table);
+        const QString alias = tables.Read<TOQTableRec>(t).Alias.Text();
+        if (!tableOfAlias.contains(alias))
+            tableOfAlias.insert(alias, t);
     }
 
     bool first = true;
     for (int t = 0; t < tables.Count(); ++t) {
-        const auto* table = tables.At<TOQTableRec>(t);
-        const QString alias = table->Alias.Text();
+        const auto table = tables.Read<TOQTableRec>(t);
+        const QString alias = table.Alias.Text();
         if (joinedSides.contains(alias))
             continue;
-        const TOQLinkRec* outerLink = firstOuterLink.value(alias);
 
         if (first) {
             Flush();
@@ -254,20 +256,22 @@ void TSQLWriter::WriteFrom()
             Pending += u',';
         }
         Flush();
-        Pending += kTab + TableRef(*table);
+        Pending += kTab + TableRef(table);
 
-        if (!outerLink)
+        const int outerLinkIndex = firstOuterLink.value(alias, -1);
+        if (outerLinkIndex < 0)
             continue;
-        const TOQTableRec* joined = tableOfAlias.value(outerLink->ToAlias.Text());
-        if (!joined)
+        const auto outerLink = links.Read<TOQLinkRec>(outerLinkIndex);
+        const int joined = tableOfAlias.value(outerLink.ToAlias.Text(), -1);
+        if (joined < 0)
             continue;
-        Pending += outerLink->JoinKind == jkLeftOuter ? QLatin1String(" LEFT OUTER JOIN ")
-                                                      : QLatin1String(" RIGHT OUTER JOIN ");
-        Pending += TableRef(*joined);
+        Pending += outerLink.JoinKind == jkLeftOuter ? QLatin1String(" LEFT OUTER JOIN ")
+                                                     : QLatin1String(" RIGHT OUTER JOIN ");
+        Pending += TableRef(tables.Read<TOQTableRec>(joined));
         Flush();
-        Pending += kTab + QLatin1String("ON (") + outerLink->FromAlias.Text() + u'.' +
-                   Quoted(outerLink->FromField.Text()) + QLatin1String(" = ") +
-                   outerLink->ToAlias.Text() + u'.' + Quoted(outerLink->ToField.Text()) + u')';
+        Pending += kTab + QLatin1String("ON (") + outerLink.FromAlias.Text() + u'.' +
+                   Quoted(outerLink.FromField.Text()) + QLatin1String(" = ") +
+                   outerLink.ToAlias.Text() + u'.' + Quoted(outerLink.ToField.Text()) + u')';
     }
 }
 
@@ -275,8 +279,8 @@ void TSQLWriter::WriteLinkConditions()
 {
     const TOQList& links = Q.OQTableLinks();
     for (int l = 0; l < links.Count(); ++l) {
-        const auto* link = links.At<TOQLinkRec>(l);
-        if (IsOuterJoin(link->JoinKind))
+        const auto link = links.Read<TOQLinkRec>(l);
+        if (IsOuterJoin(link.JoinKind))
             continue;
         if (!WhereStarted) {
             Flush();
@@ -286,9 +290,9 @@ void TSQLWriter::WriteLinkConditions()
             Pending += QLatin1String(" AND ");
         }
         Flush();
-        Pending += kTab + u'(' + link->FromAlias.Text() + u'.' + Quoted(link->FromField.Text()) +
-                   Comparison(link->JoinKind) + link->ToAlias.Text() + u'.' +
-                   Quoted(link->ToField.Text()) + u')';
+        Pending += kTab + u'(' + link.FromAlias.Text() + u'.' + Quoted(link.FromField.Text()) +
+                   Comparison(link.JoinKind) + link.ToAlias.Text() + u'.' + Quoted(link.ToField.Text()) +
+                   u')';
     }
 }
 
@@ -302,9 +306,9 @@ void TSQLWriter::WriteCriterias()
     // it always was.
     bool grouped = false;
     for (int i = 1; WhereStarted && i < criterias.Count(); ++i)
-        grouped = grouped || criterias.At<TOQCriteriaRec>(i)->CriteriaWith != cwAnd;
+        grouped = grouped || criterias.Read<TOQCriteriaRec>(i).CriteriaWith != cwAnd;
     for (int i = 0; i < criterias.Count(); ++i) {
-        const auto* c = criterias.At<TOQCriteriaRec>(i);
+        const auto c = criterias.Read<TOQCriteriaRec>(i);
         if (i == 0 && !WhereStarted) {
             Flush();
             Pending = QStringLiteral("WHERE");
@@ -312,14 +316,14 @@ void TSQLWriter::WriteCriterias()
         } else if (i == 0) {
             Pending += QLatin1String(" AND");
         } else {
-            Pending += c->CriteriaWith != cwAnd ? QLatin1String(" OR") : QLatin1String(" AND");
+            Pending += c.CriteriaWith != cwAnd ? QLatin1String(" OR") : QLatin1String(" AND");
         }
-        const QString field = CriterionField(c->FieldName.Text());
-        const QString value1 = c->Value1.Text();
-        const QString value2 = c->Value2.Text();
+        const QString field = CriterionField(c.FieldName.Text());
+        const QString value1 = c.Value1.Text();
+        const QString value2 = c.Value2.Text();
         Flush();
         Pending += kTab + (grouped && i == 0 ? QLatin1String("((") : QLatin1String("(")) + field;
-        switch (c->Command) {
+        switch (c.Command) {
         case cmEqual: Pending += QLatin1String(" = ") + value1 + u')'; break;
         case cmNotEqual: Pending += QLatin1String(" <> ") + value1 + u')'; break;
         case cmLess: Pending += QLatin1String(" < ") + value1 + u')'; break;
@@ -360,7 +364,7 @@ void TSQLWriter::WriteGroups()
             Pending += u',';
         }
         Flush();
-        Pending += kTab + ColumnReference(groups.At<TOQGroupRec>(i)->ColumnName.Text());
+        Pending += kTab + ColumnReference(groups.Read<TOQGroupRec>(i).ColumnName.Text());
     }
 }
 
@@ -368,7 +372,7 @@ void TSQLWriter::WriteSorts()
 {
     const TOQList& sorts = Q.OQSorts();
     for (int i = 0; i < sorts.Count(); ++i) {
-        const auto* sort = sorts.At<TOQSortRec>(i);
+        const auto sort = sorts.Read<TOQSortRec>(i);
         if (i == 0) {
             Flush();
             Pending = QStringLiteral("ORDER BY");
@@ -376,10 +380,10 @@ void TSQLWriter::WriteSorts()
             Pending += u',';
         }
         Flush();
-        Pending += kTab + ColumnReference(sort->ColumnName.Text());
-        if (sort->Direction == sdAscending)
+        Pending += kTab + ColumnReference(sort.ColumnName.Text());
+        if (sort.Direction == sdAscending)
             Pending += QLatin1String(" ASC");
-        else if (sort->Direction == sdDescending)
+        else if (sort.Direction == sdDescending)
             Pending += QLatin1String(" DESC");
     }
 }

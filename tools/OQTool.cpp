@@ -191,7 +191,7 @@ int Run(QStringList args, QTextStream& out)
             throw Exception::CreateFmt("Can't open file %s.", {args.at(1)});
         TStream stream(file);
         query.LoadFromStream(stream);
-        out << DescribeDefinition(query);
+        DescribeDefinition(query, out);
         return 0;
     }
     query.LoadFromFile(args.at(1));

@@ -52,5 +52,3 @@ void BM_RunnableSQL_LabelCriteria(benchmark::State& state)
 BENCHMARK(BM_RunnableSQL_LabelCriteria)->RangeMultiplier(4)->Range(1250, 20000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -157,6 +157,106 @@ TEST(OQListTest, MoveOutOfRangeRaisesAndKeepsTheList)
     }
 }
 
+TEST(OQListTest, RecordsComeBackByteForByteHoweverTheirZerosLie)
+{
+    // The list packs runs of zeros; runs of every length class of the
+    // packing (one byte, the largest of one length byte, the smallest of
+    // two, of three) at the start, middle and end of a record.
+    constexpr int kSize = 40000;
+    const auto record = [](std::initializer_list<std::pair<int, char>> pieces) {
+        std::string bytes;
+        for (const auto& [length, byte] : pieces)
+            bytes += std::string(size_t(length), byte);
+        bytes.resize(kSize, 'x');
+        return bytes;
+    };
+    const std::string cases[] = {
+        std::string(kSize, '\0'),
+        std::string(kSize, '\x80'),
+        record({{1, 0}, {1, 'a'}, {1, 0}}),
+        record({{127, 0}, {1, 'a'}, {128, 0}, {1, '\xff'}, {16383, 0}, {1, 'b'}, {16384, 0}}),
+        record({{5, 'a'}, {kSize - 5, 0}}),
+        record({{kSize - 1, 0}, {1, '\x01'}}),
+    };
+    TOQList list(kSize);
+    for (const std::string& bytes : cases)
+        list.Add(bytes.data());
+
+    QBuffer stored;
+    stored.open(QIODevice::WriteOnly);
+    TStream stream(stored);
+    list.WriteData(stream);
+    TOQList copy(1);
+    copy.Assign(&list);
+    std::string read(kSize, '?');
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(i);
+        list.Read(i, read.data());
+        EXPECT_EQ(read, cases[i]);
+        EXPECT_EQ(stored.data().mid(8 + i * kSize, kSize).toStdString(), cases[i]);
+        copy.Read(i, read.data());
+        EXPECT_EQ(read, cases[i]);
+        EXPECT_EQ(std::string(static_cast<const char*>(list.Get(i)), kSize), cases[i]);
+    }
+}
+
+TEST(OQListTest, ARecordHandedOutStaysWhereItIsAndItsChangesCount)
+{
+    TLetterList list("abc");
+    auto* b = list.At<TRec8>(1);
+    b->Bytes[0] = 'B';
+    for (char c : std::string("defghijklmnopqrstuvwxyz")) { // the list grows around it
+        const TRec8 r = Rec(c);
+        list.Add(&r);
+    }
+    list.Move(1, 20);
+    list.Delete(0);
+    EXPECT_EQ(list.Get(19), b);
+    EXPECT_EQ(list.Read<TRec8>(19).Bytes[0], 'B');
+
+    const TRec8 z = Rec('Z');
+    list.Put(19, &z);
+    EXPECT_EQ(b->Bytes[7], 'Z');
+    b->Bytes[7] = '!';
+
+    TOQList copy(1);
+    copy.Assign(&list);
+    EXPECT_EQ(copy.Read<TRec8>(19).Bytes[7], '!');
+    QBuffer stored;
+    stored.open(QIODevice::WriteOnly);
+    TStream stream(stored);
+    list.WriteData(stream);
+    EXPECT_EQ(stored.data().at(8 + 19 * 8 + 7), '!');
+}
+
+TEST(OQListTest, ReadOutOfRangeRaises)
+{
+    TLetterList list("abc");
+    for (int index : {-1, 3}) {
+        SCOPED_TRACE(index);
+        EXPECT_THROW(list.Read<TRec8>(index), EListError);
+    }
+}
+
+TEST(OQListTest, SwapExchangesRecordsAndSizeButNotHandlers)
+{
+    TLetterList letters("ab");
+    const void* a = letters.Get(0);
+    TOQList other(3);
+    other.Add("xyz");
+    bool asked = false;
+    letters.OnFind = [&](TOQList*, QString, int&) { asked = true; };
+
+    letters.Swap(other);
+    EXPECT_EQ(letters.Size(), 3);
+    ASSERT_EQ(letters.Count(), 1);
+    EXPECT_EQ(std::memcmp(letters.Get(0), "xyz", 3), 0);
+    EXPECT_EQ(Letters(other), "ab");
+    EXPECT_EQ(other.Get(0), a);
+    letters.Find("x");
+    EXPECT_TRUE(asked);
+}
+
 TEST(OQListTest, FindWithoutHandlersFindsNothing)
 {
     TLetterList list("abc");

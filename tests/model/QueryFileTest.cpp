@@ -15,6 +15,7 @@
 #include <csignal>
 #include <functional>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -425,3 +426,45 @@ TEST_F(QueryFileTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole)
     EXPECT_GT(sawNew, 0);
     EXPECT_GT(sawOld, 0);
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Bytes the program has allocated and not freed, large blocks included.
+size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+TEST_F(QueryFileTest, ALoadedDefinitionTakesMemoryNearTheSizeOfItsFile)
+{
+    // A record is 565 bytes wide for the few a file holds of it; a large
+    // file held at full width would take seventy times its size.
+    const struct {
+        const char* Name;
+        QByteArray Criterion;
+    } cases[] = {
+        {"empty criteria", TFileBytes().Text("").Byte(0).Text("").Text("").Byte(0).B},
+        {"criteria on a label", TFileBytes().Text("Country").Byte(cmEqual).Text("'US'").Text("").Byte(cwOr).B},
+    };
+    constexpr int kCount = 200000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFileBytes f;
+        f.Raw("01.0").Byte(1).Count(0).Count(0).Count(0).Count(kCount);
+        QByteArray bytes = f.B + c.Criterion.repeated(kCount) + TFileBytes().Count(0).Count(0).B;
+        const QString path = Write(bytes);
+        const qint64 fileSize = bytes.size();
+        bytes.clear();
+
+        const size_t before = HeapInUse();
+        {
+            TOrvoQuery query;
+            query.SetDBSession(&Session);
+            ASSERT_TRUE(query.LoadFromFile(path));
+            ASSERT_EQ(query.OQCriterias().Count(), kCount);
+            const size_t held = HeapInUse() - before;
+            EXPECT_LE(held, size_t(10 * fileSize)) << "file " << fileSize;
+        }
+    }
+}
+#endif

@@ -251,8 +251,11 @@ void TFormQuery::TNotebookChange(int newIndex)
     const int leaving = FPageIndex;
     FPageIndex = newIndex;
     setWindowTitle(TabCaption(TNotebook, newIndex));
-    if (leaving == pgFields)
+    if (leaving == pgFields) {
         RefreshColumnLists();
+        // A changed output column may make a criterion one on a total.
+        WherePage->ShowCriteria();
+    }
 }
 
 void TFormQuery::ShowWarning(const QString& text)
@@ -493,11 +496,7 @@ void TFormQuery::RefreshLists()
         sorts.append(SortLineText(query.OQSorts().Read<TOQSortRec>(i)));
     FillList(SortsPage->LBSort, sorts);
 
-    QStringList criteria;
-    for (int i = 0; i < query.OQCriterias().Count(); ++i)
-        criteria.append(CriteriaText(i, query.OQCriterias().Read<TOQCriteriaRec>(i)));
-    FillList(WherePage->LBSelect, criteria);
-    WherePage->RBCriteriaWith->setVisible(query.OQCriterias().Count() > 0);
+    WherePage->ShowCriteria();
 }
 
 bool TFormQuery::ValidateAndStore()

@@ -5,6 +5,7 @@
 #include "EnterKey.h"
 #include "OQCriterionValue.h"
 #include "OQEditing.h"
+#include "OQHaving.h"
 #include "OQRecords.h"
 #include "OQSelectV.h"
 #include "OQTableChoice.h"
@@ -257,15 +258,50 @@ void TWherePage::CBCommandClick()
     }
 }
 
+bool TWherePage::CheckSplit(const TOQCriteriaRec& rec, int row)
+{
+    if (UnsplittableCriterionWith(FFrame.Query(), rec, row) < 0)
+        return true;
+    MessageWarning(UnsplittableCriteriaMessage());
+    RBCriteriaWith->setFocus();
+    return false;
+}
+
+void TWherePage::ShowLine(int row, const TOQCriteriaRec& rec)
+{
+    QListWidgetItem* line = row < LBSelect->count() ? LBSelect->item(row) : new QListWidgetItem(LBSelect);
+    const bool having = IsHavingCriterion(FFrame.Query(), rec);
+    line->setText(CriteriaLineText(FFrame.Query(), row, rec));
+    line->setToolTip(having ? QStringLiteral("Tested on the totals of each group, after grouping (HAVING).")
+                            : QString());
+}
+
+void TWherePage::ShowCriteria()
+{
+    const TOQList& criterias = FFrame.Query().OQCriterias();
+    // A line being changed in the controls stays the one selected.
+    const int selected = SelectedRow(LBSelect);
+    LBSelect->setUpdatesEnabled(false);
+    LBSelect->clear();
+    for (int i = 0; i < criterias.Count(); ++i)
+        ShowLine(i, criterias.Read<TOQCriteriaRec>(i));
+    if (selected >= 0 && selected < LBSelect->count())
+        LBSelect->setCurrentRow(selected);
+    LBSelect->setUpdatesEnabled(true);
+    RBCriteriaWith->setVisible(criterias.Count() > 0);
+}
+
 void TWherePage::BBAddClick()
 {
     if (!CheckCriteria())
         return;
     TOQCriteriaRec rec;
     GetCriteria(rec);
+    if (!CheckSplit(rec, -1))
+        return;
     TOQList& criterias = FFrame.Query().OQCriterias();
     criterias.Add(&rec);
-    LBSelect->addItem(CriteriaText(criterias.Count() - 1, rec));
+    ShowLine(criterias.Count() - 1, rec);
     BBRemove->setEnabled(LBSelect->count() > 0);
     BBClearClick();
 }
@@ -275,12 +311,15 @@ void TWherePage::BBEditClick()
     const int row = SelectedRow(LBSelect);
     if (row < 0 || !CheckCriteria())
         return;
-    auto* rec = FFrame.Query().OQCriterias().At<TOQCriteriaRec>(row);
-    GetCriteria(*rec);
-    LBSelect->item(row)->setText(CriteriaText(row, *rec));
+    TOQCriteriaRec rec;
+    GetCriteria(rec);
+    if (!CheckSplit(rec, row))
+        return;
+    FFrame.Query().OQCriterias().Put(row, &rec);
+    ShowLine(row, rec);
     // The boxes show the values as they are now written.
-    CBValue1->setText(rec->Value1.Text());
-    CBValue2->setText(rec->Value2.Text());
+    CBValue1->setText(rec.Value1.Text());
+    CBValue2->setText(rec.Value2.Text());
 }
 
 void TWherePage::ValueEnter()
@@ -327,7 +366,16 @@ void TWherePage::LBSelectDragDrop(int source, int target)
 {
     // The lines keep the texts they were given, prefixes included, until
     // they are saved again or the list is rebuilt.
-    FFrame.Query().OQCriterias().Move(source, target);
+    TOQList& criterias = FFrame.Query().OQCriterias();
+    criterias.Move(source, target);
+    // A line joined by OR that moves from the top joins a total to a plain
+    // criterion: the move is taken back.
+    if (UnsplittableCriterion(FFrame.Query()) >= 0) {
+        criterias.Move(target, source);
+        LBSelect->insertItem(source, LBSelect->takeItem(target));
+        LBSelect->setCurrentRow(source);
+        MessageWarning(UnsplittableCriteriaMessage());
+    }
 }
 
 void TWherePage::PickValue(QLineEdit* edit, bool multiple)

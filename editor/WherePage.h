@@ -62,6 +62,9 @@ public:
     void BBClearClick();
     void LBSelectClick();
     void LBSelectDragDrop(int source, int target);
+    // Fills the list with a line per criterion; those tested on the totals
+    // after grouping are marked.
+    void ShowCriteria();
     void SBValue1Click();
     void SBValue2Click();
     // Enter in a value box: Save while a line loaded from the list is being
@@ -73,6 +76,11 @@ private:
     QString WrittenValue(const QLineEdit* edit) const;
     // False, with the user told why, when the controls make no criterion.
     bool CheckCriteria();
+    // False, with the user told why, when the criteria with Rec added (Row
+    // -1) or in place of Row would join a total to a plain criterion by OR.
+    bool CheckSplit(const TOQCriteriaRec& rec, int row);
+    // Sets line Row of the list (a new line when Row is the count).
+    void ShowLine(int row, const TOQCriteriaRec& rec);
 
     // Picks values for the edit of row 1 or 2 from the data.
     void PickValue(QLineEdit* edit, bool multiple);

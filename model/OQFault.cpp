@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "LongWork.h"
 #include "OQEditing.h"
+#include "OQHaving.h"
 #include "OrvoQuery.h"
 
 #include <functional>
@@ -114,6 +115,13 @@ TOQFault TFaultFinder::Find()
     if (whole.isEmpty())
         return {};
     QString message;
+
+    // A total joined by OR to a plain criterion: the engine would only say
+    // that a total is misused.
+    if (const int criterion = UnsplittableCriterion(Q); criterion >= 0)
+        return Fault(TOQFaultPart::Criteria, criterion,
+                     CriteriaText(criterion, Q.OQCriterias().Read<TOQCriteriaRec>(criterion)),
+                     UnsplittableCriteriaMessage());
 
     // Tables.
     if (const QString tables = Check(TablesOnly); !tables.isEmpty()) {

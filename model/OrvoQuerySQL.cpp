@@ -6,6 +6,7 @@
 #include "OrvoQuery.h"
 
 #include "Exception.h"
+#include "OQHaving.h"
 #include "OQTableChoice.h"
 #include "Session.h"
 
@@ -161,7 +162,10 @@ private:
     void WriteFields();
     void WriteFrom();
     void WriteLinkConditions();
+    void SplitCriteria();
     void WriteCriterias();
+    void WriteHaving();
+    void WriteCondition(const TOQCriteriaRec& c, const QString& field);
     void WriteGroups();
     void WriteSorts();
 
@@ -169,6 +173,10 @@ private:
     TStringList& Lines;
     QString Pending;
     bool WhereStarted = false;
+    // The criteria tested before grouping and those tested on its totals,
+    // by their place in the list.
+    QList<int> WhereIndexes;
+    QList<int> HavingIndexes;
     std::optional<QHash<QString, QString>> FSelectExprs;
 };
 
@@ -296,61 +304,99 @@ void TSQLWriter::WriteLinkConditions()
     }
 }
 
+void TSQLWriter::SplitCriteria()
+{
+    const int count = Q.OQCriterias().Count();
+    const QList<bool> having = HavingCriteria(Q);
+    // Criteria that cannot be split (a total joined by OR to a plain one)
+    // stay in WHERE, where the engine's message names the misuse.
+    const bool split = having.contains(true) && UnsplittableCriterion(Q) < 0;
+    for (int i = 0; i < count; ++i)
+        (split && having.at(i) ? HavingIndexes : WhereIndexes).append(i);
+}
+
 void TSQLWriter::WriteCriterias()
 {
     const TOQList& criterias = Q.OQCriterias();
+    const QList<int>& indexes = WhereIndexes;
     // Link conditions come first in WHERE, joined by AND. A criterion joined
     // by OR would bind only to its neighbour and undo the join (every pair
     // of rows where the OR side holds). The criteria are then one group in
     // parentheses; without OR or without link conditions the text stays as
     // it always was.
     bool grouped = false;
-    for (int i = 1; WhereStarted && i < criterias.Count(); ++i)
-        grouped = grouped || criterias.Read<TOQCriteriaRec>(i).CriteriaWith != cwAnd;
-    for (int i = 0; i < criterias.Count(); ++i) {
-        const auto c = criterias.Read<TOQCriteriaRec>(i);
-        if (i == 0 && !WhereStarted) {
+    for (int n = 1; WhereStarted && n < indexes.size(); ++n)
+        grouped = grouped || criterias.Read<TOQCriteriaRec>(indexes.at(n)).CriteriaWith != cwAnd;
+    for (int n = 0; n < indexes.size(); ++n) {
+        const auto c = criterias.Read<TOQCriteriaRec>(indexes.at(n));
+        if (n == 0 && !WhereStarted) {
             Flush();
             Pending = QStringLiteral("WHERE");
             WhereStarted = true;
-        } else if (i == 0) {
+        } else if (n == 0) {
             Pending += QLatin1String(" AND");
         } else {
             Pending += c.CriteriaWith != cwAnd ? QLatin1String(" OR") : QLatin1String(" AND");
         }
-        const QString field = CriterionField(c.FieldName.Text());
-        const QString value1 = c.Value1.Text();
-        const QString value2 = c.Value2.Text();
         Flush();
-        Pending += kTab + (grouped && i == 0 ? QLatin1String("((") : QLatin1String("(")) + field;
-        switch (c.Command) {
-        case cmEqual: Pending += QLatin1String(" = ") + value1 + u')'; break;
-        case cmNotEqual: Pending += QLatin1String(" <> ") + value1 + u')'; break;
-        case cmLess: Pending += QLatin1String(" < ") + value1 + u')'; break;
-        case cmLessOrEqual: Pending += QLatin1String(" <= ") + value1 + u')'; break;
-        case cmGreater: Pending += QLatin1String(" > ") + value1 + u')'; break;
-        case cmGreaterOrEqual: Pending += QLatin1String(" >= ") + value1 + u')'; break;
-        case cmBetween:
-            Pending += QLatin1String(" > ") + value1 + QLatin1String(") And (") + field +
-                       QLatin1String(" < ") + value2 + u')';
-            break;
-        case cmBetweenOrEqual:
-            Pending += QLatin1String(" >= ") + value1 + QLatin1String(") And (") + field +
-                       QLatin1String(" <= ") + value2 + u')';
-            break;
-        case cmIsNotNull: Pending += QLatin1String(" IS NOT NULL)"); break;
-        case cmIsNull: Pending += QLatin1String(" IS NULL)"); break;
-        case cmIn: Pending += QLatin1String(" IN ( ") + value1 + QLatin1String("))"); break;
-        case cmLike: Pending += QLatin1String(" LIKE ") + value1 + u')'; break;
-        case cmNotLike: Pending += QLatin1String(" NOT LIKE ") + value1 + u')'; break;
-        default:
-            // No operator chosen (or an unknown code): the values follow the
-            // field name directly, as stored definitions have always produced.
-            Pending += value1 + QLatin1String(") And (") + field + value2 + u')';
-        }
+        Pending += kTab + (grouped && n == 0 ? QLatin1String("((") : QLatin1String("("));
+        WriteCondition(c, CriterionField(c.FieldName.Text()));
     }
     if (grouped)
         Pending += u')';
+}
+
+void TSQLWriter::WriteHaving()
+{
+    const TOQList& criterias = Q.OQCriterias();
+    for (int n = 0; n < HavingIndexes.size(); ++n) {
+        const auto c = criterias.Read<TOQCriteriaRec>(HavingIndexes.at(n));
+        if (n == 0) {
+            Flush();
+            Pending = QStringLiteral("HAVING");
+        } else {
+            Pending += c.CriteriaWith != cwAnd ? QLatin1String(" OR") : QLatin1String(" AND");
+        }
+        Flush();
+        // The total itself: engines do not all take an output column's
+        // label here.
+        Pending += kTab + u'(';
+        WriteCondition(c, Expression(*SelectExprOfColumn(c.FieldName.Text())));
+    }
+}
+
+// The condition after its opening parenthesis, Field as the statement names
+// it.
+void TSQLWriter::WriteCondition(const TOQCriteriaRec& c, const QString& field)
+{
+    const QString value1 = c.Value1.Text();
+    const QString value2 = c.Value2.Text();
+    Pending += field;
+    switch (c.Command) {
+    case cmEqual: Pending += QLatin1String(" = ") + value1 + u')'; break;
+    case cmNotEqual: Pending += QLatin1String(" <> ") + value1 + u')'; break;
+    case cmLess: Pending += QLatin1String(" < ") + value1 + u')'; break;
+    case cmLessOrEqual: Pending += QLatin1String(" <= ") + value1 + u')'; break;
+    case cmGreater: Pending += QLatin1String(" > ") + value1 + u')'; break;
+    case cmGreaterOrEqual: Pending += QLatin1String(" >= ") + value1 + u')'; break;
+    case cmBetween:
+        Pending += QLatin1String(" > ") + value1 + QLatin1String(") And (") + field +
+                   QLatin1String(" < ") + value2 + u')';
+        break;
+    case cmBetweenOrEqual:
+        Pending += QLatin1String(" >= ") + value1 + QLatin1String(") And (") + field +
+                   QLatin1String(" <= ") + value2 + u')';
+        break;
+    case cmIsNotNull: Pending += QLatin1String(" IS NOT NULL)"); break;
+    case cmIsNull: Pending += QLatin1String(" IS NULL)"); break;
+    case cmIn: Pending += QLatin1String(" IN ( ") + value1 + QLatin1String("))"); break;
+    case cmLike: Pending += QLatin1String(" LIKE ") + value1 + u')'; break;
+    case cmNotLike: Pending += QLatin1String(" NOT LIKE ") + value1 + u')'; break;
+    default:
+        // No operator chosen (or an unknown code): the values follow the
+        // field name directly, as stored definitions have always produced.
+        Pending += value1 + QLatin1String(") And (") + field + value2 + u')';
+    }
 }
 
 void TSQLWriter::WriteGroups()
@@ -398,8 +444,10 @@ void TSQLWriter::Write()
     if (Q.OQTables().Count() > 0) {
         WriteFrom();
         WriteLinkConditions();
+        SplitCriteria();
         WriteCriterias();
         WriteGroups();
+        WriteHaving();
         WriteSorts();
     }
     // Also without tables the last line is written: leaving it out would

@@ -333,6 +333,70 @@ TEST_F(EditorPagesTest, CriteriaAreSavedRemovedAndMovedKeepingTheirLineTexts)
     });
 }
 
+TEST_F(EditorPagesTest, CriteriaOnTotalsAreMarkedAndAnOrAcrossTheSplitIsRefused)
+{
+    BuildDemonstration(Query);
+    const auto total = MakeFieldRec("SUM (ORDERS.'ItemsTotal')", "SUMItemsTotal");
+    Query.OQFields().Add(&total);
+    // A connective on the first line joins it to nothing.
+    for (const auto& c : {MakeCriteriaRec("SUMItemsTotal", cmGreater, "100", {}, cwOr),
+                          MakeCriteriaRec("Company", cmLike, "'A%'")})
+        Query.OQCriterias().Add(&c);
+    const QString marker = "   [HAVING: on the totals]";
+    RunEditor([&](TFormQuery& editor) {
+        ClickTab(editor, TFormQuery::pgWhere);
+        TWherePage& page = *editor.WherePage;
+        const TOQList& criterias = editor.WorkQuery().OQCriterias();
+        EXPECT_EQ(Lines(page.LBSelect), QStringList({"SUMItemsTotal > 100" + marker, "AND Company LIKE 'A%'"}));
+        EXPECT_TRUE(page.LBSelect->item(0)->toolTip().contains("HAVING"));
+        EXPECT_TRUE(page.LBSelect->item(1)->toolTip().isEmpty());
+
+        // Added by OR to criteria of both kinds: refused, the typed criterion
+        // stays in the controls.
+        ChooseText(page.CBField, "CustNo");
+        ChooseItem(page.CBCommand, cmEqual - 1);
+        QTest::keyClicks(page.CBValue1, "1221");
+        ChooseRadio(page.RBCriteriaWith, cwOr);
+        QString warning;
+        AnswerWarning(warning);
+        Click(page.BBAdd);
+        EXPECT_TRUE(warning.contains("can only be joined by AND")) << warning.toStdString();
+        EXPECT_EQ(criterias.Count(), 2);
+        EXPECT_EQ(page.CBValue1->text(), "1221");
+        // By AND it is taken.
+        ChooseRadio(page.RBCriteriaWith, cwAnd);
+        Click(page.BBAdd);
+        ASSERT_EQ(criterias.Count(), 3);
+        EXPECT_EQ(page.LBSelect->item(2)->text(), "AND CustNo = 1221");
+
+        // Saved as OR: refused, the record as it was.
+        ClickLine(page.LBSelect, 1);
+        ChooseRadio(page.RBCriteriaWith, cwOr);
+        warning.clear();
+        AnswerWarning(warning);
+        Click(page.BBEdit);
+        EXPECT_FALSE(warning.isEmpty());
+        EXPECT_EQ(criterias.Read<TOQCriteriaRec>(1).CriteriaWith, cwAnd);
+
+        // Moving the first line down brings its OR into play: taken back.
+        warning.clear();
+        AnswerWarning(warning);
+        DragLine(page.LBSelect, 0, 2);
+        EXPECT_FALSE(warning.isEmpty());
+        EXPECT_EQ(criterias.Read<TOQCriteriaRec>(0).FieldName.Text(), "SUMItemsTotal");
+        EXPECT_EQ(page.LBSelect->item(0)->text(), "SUMItemsTotal > 100" + marker);
+
+        // A total becoming a plain column loses its mark when the Fields page
+        // is left.
+        auto* field = editor.WorkQuery().OQFields().At<TOQFieldRec>(4);
+        field->SelectExpr.SetText("ORDERS.'ItemsTotal'");
+        ClickTab(editor, TFormQuery::pgFields);
+        ClickTab(editor, TFormQuery::pgWhere);
+        EXPECT_EQ(page.LBSelect->item(0)->text(), "SUMItemsTotal > 100");
+        Click(editor.BBCancel);
+    });
+}
+
 TEST_F(EditorPagesTest, PickedValuesFillTheValueEditOneOrSeveralForIn)
 {
     BuildDemonstration(Query);
@@ -459,6 +523,21 @@ TEST_F(EditorPagesTest, Screenshots)
         ChooseItem(editor.WherePage->CBCommand, cmBetweenOrEqual - 1);
         QTest::qWait(50);
         EXPECT_TRUE(editor.grab().save(folder + "/editor-where-at-work.png"));
+        Click(editor.BBCancel);
+    });
+
+    // Criteria on a total beside one on a plain column.
+    Query.OQCriterias().Clear();
+    const auto total = MakeFieldRec("SUM (ORDERS.'ItemsTotal')", "SUMItemsTotal");
+    Query.OQFields().Add(&total);
+    for (const auto& c : {MakeCriteriaRec("Company", cmLike, "'A%'"),
+                          MakeCriteriaRec("SUMItemsTotal", cmGreaterOrEqual, "5000")})
+        Query.OQCriterias().Add(&c);
+    RunEditor([&](TFormQuery& editor) {
+        ClickTab(editor, TFormQuery::pgWhere);
+        ClickLine(editor.WherePage->LBSelect, 1);
+        QTest::qWait(50);
+        EXPECT_TRUE(editor.grab().save(folder + "/editor-where-having.png"));
         Click(editor.BBCancel);
     });
 }

@@ -329,6 +329,49 @@ const TCase kCases[] = {
       "GROUP BY", "\tMissing,", "\tT.[A] || T.'B' || 'c'", "ORDER BY", "\tCOUNT(*) ASC,",
       "\tMissing"},
      "ACCESS"},
+    // Criteria on totals are tested after grouping, by the total itself.
+    {"TotalsGoIntoHaving",
+     [](TOrvoQuery& q) {
+         CompaniesWithOrderCounts(q, "DBDEMOS");
+         Criteria(q, "COUNTOrderNo", cmGreaterOrEqual, "2");
+     },
+     {"SELECT DISTINCT", "\tCUSTOMER.'Company' AS Company,", "\tCOUNT (ORDERS.'OrderNo') AS COUNTOrderNo", "FROM",
+      "\t':DBDEMOS:CUSTOMER' CUSTOMER LEFT OUTER JOIN ':DBDEMOS:ORDERS' ORDERS",
+      "\tON (CUSTOMER.'CustNo' = ORDERS.'CustNo')", "WHERE", "\t(Company LIKE 'A%')", "GROUP BY", "\tCompany",
+      "HAVING", "\t(COUNT (ORDERS.'OrderNo') >= 2)", "ORDER BY", "\tCOUNTOrderNo DESC"}},
+    {"TotalsGoIntoHavingInBracketMode",
+     [](TOrvoQuery& q) {
+         CompaniesWithOrderCounts(q, "ACCESS");
+         Criteria(q, "COUNTOrderNo", cmBetween, "1", "9");
+     },
+     {"SELECT DISTINCT", "\tCUSTOMER.[Company] AS Company,", "\tCOUNT (ORDERS.[OrderNo]) AS COUNTOrderNo", "FROM",
+      "\t[CUSTOMER] CUSTOMER LEFT OUTER JOIN [ORDERS] ORDERS", "\tON (CUSTOMER.[CustNo] = ORDERS.[CustNo])", "WHERE",
+      "\t(Company LIKE 'A%')", "GROUP BY", "\tCUSTOMER.[Company]", "HAVING",
+      "\t(COUNT (ORDERS.[OrderNo]) > 1) And (COUNT (ORDERS.[OrderNo]) < 9)", "ORDER BY",
+      "\tCOUNT (ORDERS.[OrderNo]) DESC"},
+     "ACCESS"},
+    // Only totals: they keep their OR in HAVING, and WHERE keeps the link.
+    {"TotalsJoinedByOr",
+     [](TOrvoQuery& q) {
+         HeadDefinition(q);
+         Field(q, "MAX (B.'G')", "MAXG");
+         Link(q, jkEqual, "A.K", "B.K");
+         Criteria(q, "MAXG", cmLess, "3");
+         Criteria(q, "MAXG", cmGreater, "7", "", cwOr);
+     },
+     {"SELECT DISTINCT", "\tA.'F' AS F,", "\tMAX (B.'G') AS MAXG", "FROM", "\t':DBDEMOS:A' A,", "\t':DBDEMOS:B' B",
+      "WHERE", "\t(A.'K' = B.'K')", "HAVING", "\t(MAX (B.'G') < 3) OR", "\t(MAX (B.'G') > 7)"}},
+    // A total joined by OR to a plain criterion cannot be split: the text
+    // stays as it always was, and the engine names the misuse.
+    {"AnOrAcrossTheSplitStaysInWhere",
+     [](TOrvoQuery& q) {
+         HeadDefinition(q);
+         Field(q, "SUM (B.'G')", "SUMG");
+         Criteria(q, "F", cmEqual, "1");
+         Criteria(q, "SUMG", cmGreater, "7", "", cwOr);
+     },
+     {"SELECT DISTINCT", "\tA.'F' AS F,", "\tSUM (B.'G') AS SUMG", "FROM", "\t':DBDEMOS:A' A,", "\t':DBDEMOS:B' B",
+      "WHERE", "\t(F = 1) OR", "\t(SUMG > 7)"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SQLGenerationTest, testing::ValuesIn(kCases),
@@ -433,12 +476,12 @@ TEST(SQLGenerationLabelsTest, TheRunnableTextNamesEachCriterionsColumnByItsExpre
         {"engine dialect",
          "DBDEMOS",
          {"\t(Text <> CAST('10' AS Text)) AND", "\t(Total > 100) AND", "\t(Gone = 1) AND", "\t(C.'Country' = 'US')"},
-         {"\t((C.'Company') <> CAST('10' AS Text)) AND", "\t((SUM (O.'ItemsTotal')) > 100) AND", "\t(Gone = 1) AND",
+         {"\t((C.'Company') <> CAST('10' AS Text)) AND", "\t((O.'ItemsTotal') > 100) AND", "\t(Gone = 1) AND",
           "\t(C.'Country' = 'US')"}},
         {"bracket mode",
          "ACCESS",
          {"\t(Text <> CAST('10' AS Text)) AND", "\t(Total > 100) AND", "\t(Gone = 1) AND", "\t(C.[Country] = 'US')"},
-         {"\t((C.[Company]) <> CAST('10' AS Text)) AND", "\t((SUM (O.[ItemsTotal])) > 100) AND", "\t(Gone = 1) AND",
+         {"\t((C.[Company]) <> CAST('10' AS Text)) AND", "\t((O.[ItemsTotal]) > 100) AND", "\t(Gone = 1) AND",
           "\t(C.[Country] = 'US')"}},
     };
     for (const auto& c : cases) {
@@ -448,7 +491,7 @@ TEST(SQLGenerationLabelsTest, TheRunnableTextNamesEachCriterionsColumnByItsExpre
         Table(query, c.database, "CUSTOMER", "C");
         Table(query, c.database, "ORDERS", "O");
         Field(query, "C.'Company'", "Text");
-        Field(query, "SUM (O.'ItemsTotal')", "Total");
+        Field(query, "O.'ItemsTotal'", "Total");
         // Typed values are never read again, whatever names they hold.
         Criteria(query, "Text", cmNotEqual, "CAST('10' AS Text)");
         Criteria(query, "Total", cmGreater, "100");

@@ -175,6 +175,22 @@ TEST_F(AccessDriverTest, GeneratedBracketSQLRunsAgainstTheFile)
                  q.OQSorts().Add(&s);
          },
          {"Germany|122", "USA|122", "Brazil|83", "France|77"}},
+        {"criteria on a total and on a plain column",
+         [](TOrvoQuery& q) {
+             const auto link = MakeLinkRec(jkLeftOuter, "CUSTOMER", "CustomerID", "ORDERS", "CustomerID");
+             q.OQTableLinks().Add(&link);
+             for (const auto& f : {MakeFieldRec("CUSTOMER.'Country'", "Country"),
+                                   MakeFieldRec("COUNT (ORDERS.'OrderID')", "Orders")})
+                 q.OQFields().Add(&f);
+             for (const auto& c : {MakeCriteriaRec("Orders", cmGreater, "80"),
+                                   MakeCriteriaRec("Country", cmNotEqual, "'Germany'")})
+                 q.OQCriterias().Add(&c);
+             const auto group = MakeGroupRec("Country");
+             q.OQGroups().Add(&group);
+             for (const auto& s : {MakeSortRec(sdDescending, "Orders"), MakeSortRec(sdAscending, "Country")})
+                 q.OQSorts().Add(&s);
+         },
+         {"USA|122", "Brazil|83"}},
     };
     for (const auto& c : cases) {
         TOrvoQuery query;

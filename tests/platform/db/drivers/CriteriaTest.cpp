@@ -198,3 +198,88 @@ TEST_P(LabelCriteriaTest, ValuesRunAsWrittenAndOnlyTheCriterionsColumnIsResolved
 }
 
 OQ_INSTANTIATE_ENGINE_CASES(LabelCriteriaTest, kLabelCases);
+
+namespace {
+
+// Criteria on totals per customer (customer 1: two orders, 6200.5 in
+// all; customer 3: two orders, 7099.99; customer 2 has none) and the same
+// query written by hand with HAVING. Groups name labels, so the customer's
+// number has a label that no table's column has.
+struct TTotalsCase {
+    const char* Name;
+    std::vector<TOQCriteriaRec> Criteria;
+    QString WhereByHand;
+    QString HavingByHand;
+    QStringList CustNos;
+};
+
+void PrintTo(const TTotalsCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+const TTotalsCase kTotalsCases[] = {
+    {"SumAndCountry",
+     {MakeCriteriaRec("SUMItemsTotal", cmGreater, "7000"), MakeCriteriaRec("Country", cmEqual, "'US'")},
+     " AND C.'Country' = 'US'", "SUM (O.'ItemsTotal') > 7000", {"3"}},
+    {"CountAtLeastTwo", {MakeCriteriaRec("COUNTOrderNo", cmGreaterOrEqual, "2")}, "", "COUNT (O.'OrderNo') >= 2",
+     {"1", "3"}},
+    {"TotalsJoinedByOr",
+     {MakeCriteriaRec("SUMItemsTotal", cmLess, "6300"), Or(MakeCriteriaRec("COUNTOrderNo", cmGreater, "2"))}, "",
+     "SUM (O.'ItemsTotal') < 6300 OR COUNT (O.'OrderNo') > 2", {"1"}},
+    {"BetweenOnATotalAndAPlainLabel",
+     {MakeCriteriaRec("Customer", cmLess, "3"), MakeCriteriaRec("SUMItemsTotal", cmBetween, "6000", "7000")},
+     " AND C.'CustNo' < 3", "SUM (O.'ItemsTotal') > 6000 AND SUM (O.'ItemsTotal') < 7000", {"1"}},
+};
+
+using TotalsCriteriaTest = EngineCasesTest<TTotalsCase>;
+
+QStringList CustNos(TDataSet& data)
+{
+    QStringList numbers;
+    for (data.First(); !data.Eof(); data.Next())
+        numbers.append(data.FieldByName("Customer")->AsString());
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+} // namespace
+
+TEST_P(TotalsCriteriaTest, CriteriaOnTotalsSelectWhatTheSameQueryWithHavingSelects)
+{
+    const TTotalsCase& c = Case();
+    TOrvoQuery query;
+    query.SetDBSession(&Session);
+    for (const auto& table : {MakeTableRec(Database, "CUSTOMER", "C"), MakeTableRec(Database, "ORDERS", "O")})
+        query.OQTables().Add(&table);
+    const auto link = MakeLinkRec(jkEqual, "C", "CustNo", "O", "CustNo");
+    query.OQTableLinks().Add(&link);
+    for (const auto& field : {MakeFieldRec("C.'CustNo'", "Customer"), MakeFieldRec("C.'Country'", "Country"),
+                              MakeFieldRec("SUM (O.'ItemsTotal')", "SUMItemsTotal"),
+                              MakeFieldRec("COUNT (O.'OrderNo')", "COUNTOrderNo")})
+        query.OQFields().Add(&field);
+    for (const auto& group : {MakeGroupRec("Customer"), MakeGroupRec("Country")})
+        query.OQGroups().Add(&group);
+    for (const auto& criterion : c.Criteria)
+        query.OQCriterias().Add(&criterion);
+    query.UpdateSQL();
+    EXPECT_TRUE(query.SQL().Lines().contains("HAVING")) << query.SQL().Text().toStdString();
+
+    TQuery byHand;
+    byHand.SetDBSession(&Session);
+    byHand.SQL().Assign({QStringLiteral("SELECT C.'CustNo' AS Customer FROM ':%1:CUSTOMER' C, ':%1:ORDERS' O")
+                             .arg(Database),
+                         "WHERE C.'CustNo' = O.'CustNo'" + c.WhereByHand,
+                         "GROUP BY C.'CustNo', C.'Country' HAVING " + c.HavingByHand});
+    try {
+        query.Open();
+        byHand.Open();
+    } catch (const Exception& e) {
+        FAIL() << e.Message().toStdString() << "\n" << query.SQL().Text().toStdString();
+    }
+    const QStringList rows = CustNos(query);
+    EXPECT_EQ(rows, CustNos(byHand));
+    EXPECT_EQ(rows, c.CustNos);
+}
+
+OQ_INSTANTIATE_ENGINE_CASES(TotalsCriteriaTest, kTotalsCases);

@@ -81,6 +81,12 @@ const TFaultCase kCases[] = {
          Append(q.OQFields(), MakeFieldRec("SUM (O.'ItemsTotal')", "SUMItemsTotal"));
      },
      TOQFaultPart::None, -1, "", TOQFaultPart::Field},
+    {"TotalJoinedByOrToAPlainCriterion",
+     [](TOrvoQuery& q) {
+         Append(q.OQFields(), MakeFieldRec("SUM (O.'ItemsTotal')", "SUMItemsTotal"));
+         Append(q.OQCriterias(), MakeCriteriaRec("SUMItemsTotal", cmGreater, "5000", {}, cwOr));
+     },
+     TOQFaultPart::Criteria, 1, "OR SUMItemsTotal > 5000"},
     {"SortOnAMissingColumn", [](TOrvoQuery& q) { Append(q.OQSorts(), MakeSortRec(sdAscending, "Gone")); },
      TOQFaultPart::Sort, 2, "A - Gone"},
     {"TheFirstFaultInTheOrderOfThePages",

@@ -139,6 +139,23 @@ TEST_F(AccessDriverTest, RowsReadBackWithTheirValuesAndNulls)
               "44577|-"));
 }
 
+namespace {
+
+// The number of orders of each country, the most first.
+void OrdersPerCountry(TOrvoQuery& q)
+{
+    const auto link = MakeLinkRec(jkLeftOuter, "CUSTOMER", "CustomerID", "ORDERS", "CustomerID");
+    q.OQTableLinks().Add(&link);
+    for (const auto& f : {MakeFieldRec("CUSTOMER.'Country'", "Country"), MakeFieldRec("COUNT (ORDERS.'OrderID')", "Orders")})
+        q.OQFields().Add(&f);
+    const auto group = MakeGroupRec("Country");
+    q.OQGroups().Add(&group);
+    for (const auto& s : {MakeSortRec(sdDescending, "Orders"), MakeSortRec(sdAscending, "Country")})
+        q.OQSorts().Add(&s);
+}
+
+} // namespace
+
 TEST_F(AccessDriverTest, GeneratedBracketSQLRunsAgainstTheFile)
 {
     const struct {
@@ -162,33 +179,13 @@ TEST_F(AccessDriverTest, GeneratedBracketSQLRunsAgainstTheFile)
          },
          {"Alfreds Futterkiste|11011|1.21", "Alfreds Futterkiste|10952|40.42", "Alfreds Futterkiste|10835|69.53",
           "Alfreds Futterkiste|10702|23.94", "Alfreds Futterkiste|10692|61.02", "Alfreds Futterkiste|10643|29.46"}},
-        {"outer join with groups",
-         [](TOrvoQuery& q) {
-             const auto link = MakeLinkRec(jkLeftOuter, "CUSTOMER", "CustomerID", "ORDERS", "CustomerID");
-             q.OQTableLinks().Add(&link);
-             for (const auto& f : {MakeFieldRec("CUSTOMER.'Country'", "Country"),
-                                   MakeFieldRec("COUNT (ORDERS.'OrderID')", "Orders")})
-                 q.OQFields().Add(&f);
-             const auto group = MakeGroupRec("Country");
-             q.OQGroups().Add(&group);
-             for (const auto& s : {MakeSortRec(sdDescending, "Orders"), MakeSortRec(sdAscending, "Country")})
-                 q.OQSorts().Add(&s);
-         },
-         {"Germany|122", "USA|122", "Brazil|83", "France|77"}},
+        {"outer join with groups", OrdersPerCountry, {"Germany|122", "USA|122", "Brazil|83", "France|77"}},
         {"criteria on a total and on a plain column",
          [](TOrvoQuery& q) {
-             const auto link = MakeLinkRec(jkLeftOuter, "CUSTOMER", "CustomerID", "ORDERS", "CustomerID");
-             q.OQTableLinks().Add(&link);
-             for (const auto& f : {MakeFieldRec("CUSTOMER.'Country'", "Country"),
-                                   MakeFieldRec("COUNT (ORDERS.'OrderID')", "Orders")})
-                 q.OQFields().Add(&f);
+             OrdersPerCountry(q);
              for (const auto& c : {MakeCriteriaRec("Orders", cmGreater, "80"),
                                    MakeCriteriaRec("Country", cmNotEqual, "'Germany'")})
                  q.OQCriterias().Add(&c);
-             const auto group = MakeGroupRec("Country");
-             q.OQGroups().Add(&group);
-             for (const auto& s : {MakeSortRec(sdDescending, "Orders"), MakeSortRec(sdAscending, "Country")})
-                 q.OQSorts().Add(&s);
          },
          {"USA|122", "Brazil|83"}},
     };

@@ -4,6 +4,7 @@
 #include "BusyCursor.h"
 #include "DataSetModel.h"
 #include "DragListBox.h"
+#include "EditorUndo.h"
 #include "Exception.h"
 #include "Field.h"
 #include "FieldsPage.h"
@@ -19,25 +20,32 @@
 #include "OrvoQuery.h"
 #include "RadioGroup.h"
 #include "Session.h"
+#include "Stream.h"
 #include "SortsPage.h"
 #include "StringList.h"
 #include "Table.h"
 #include "TablesPage.h"
 #include "WherePage.h"
 
+#include <QAction>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QCollator>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <cstring>
 #include <optional>
+#include <tuple>
 
 using namespace orvoquery;
 
@@ -75,7 +83,12 @@ TFormQuery::TFormQuery(QWidget* owner)
       BBArrange(Button(QStringLiteral("&Arrange"), "BBArrange")),
       BBViewData(Button(QStringLiteral("&Brows Data"), "BBViewData")),
       BBViewSQL(Button(QStringLiteral("View SQL"), "BBViewSQL")), BBOK(Button(QStringLiteral("&OK"), "BBOK")),
-      BBCancel(Button(QStringLiteral("&Cancel"), "BBCancel")), BBHelp(Button(QStringLiteral("&Help"), "BBHelp"))
+      BBCancel(Button(QStringLiteral("&Cancel"), "BBCancel")), BBHelp(Button(QStringLiteral("&Help"), "BBHelp")),
+      BBUndo(new QToolButton), BBRedo(new QToolButton), UndoAction(new QAction(QStringLiteral("Undo"), this)),
+      RedoAction(new QAction(QStringLiteral("Redo"), this)),
+      Undo(new TEditorUndo(
+          this, [this] { return CaptureState(); },
+          [this](const TEditorState& state, int page) { ShowState(state, page); }))
 {
     setObjectName(QStringLiteral("FormQuery"));
     // A fixed dialog border: no resizing, no minimize or maximize box.
@@ -116,6 +129,35 @@ TFormQuery::TFormQuery(QWidget* owner)
     BBOK->setDefault(true);
     BBHelp->setEnabled(false);
     auto* buttons = new QHBoxLayout;
+    // Undo and redo on every page, named by what they take back.
+    UndoAction->setShortcut(QKeySequence::Undo);
+    RedoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    for (auto [action, button, name, icon] :
+         {std::tuple{UndoAction, BBUndo, "BBUndo", QStyle::SP_ArrowBack},
+          std::tuple{RedoAction, BBRedo, "BBRedo", QStyle::SP_ArrowForward}}) {
+        action->setEnabled(false);
+        action->setIcon(style()->standardIcon(icon));
+        addAction(action);
+        button->setObjectName(QLatin1String(name));
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        buttons->addWidget(button);
+    }
+    const auto describe = [](QAction* action, const QString& what, const QString& keys) {
+        action->setToolTip(what.isEmpty() ? action->text() + u' ' + keys
+                                          : action->text() + QStringLiteral(" the ") + what + u' ' + keys);
+    };
+    connect(&Undo->Stack(), &QUndoStack::canUndoChanged, UndoAction, &QAction::setEnabled);
+    connect(&Undo->Stack(), &QUndoStack::canRedoChanged, RedoAction, &QAction::setEnabled);
+    connect(&Undo->Stack(), &QUndoStack::undoTextChanged, this,
+            [this, describe](const QString& what) { describe(UndoAction, what, QStringLiteral("(Ctrl+Z)")); });
+    connect(&Undo->Stack(), &QUndoStack::redoTextChanged, this,
+            [this, describe](const QString& what) { describe(RedoAction, what, QStringLiteral("(Ctrl+Shift+Z)")); });
+    describe(UndoAction, QString(), QStringLiteral("(Ctrl+Z)"));
+    describe(RedoAction, QString(), QStringLiteral("(Ctrl+Shift+Z)"));
+    connect(UndoAction, &QAction::triggered, this, EventHandler([this](bool) { Undo->Undo(); }));
+    connect(RedoAction, &QAction::triggered, this, EventHandler([this](bool) { Undo->Redo(); }));
+    buttons->addStretch();
     for (QPushButton* button : {BBViewData, BBViewSQL, BBOK, BBCancel, BBHelp}) {
         button->setMinimumWidth(75);
         buttons->addWidget(button);
@@ -158,6 +200,8 @@ void TFormQuery::hideEvent(QHideEvent* event)
 
 TFormQuery::~TFormQuery()
 {
+    // Its stack tells the buttons of its last texts as it goes.
+    delete Undo;
     // The table windows go before the tables they show.
     delete LinkCtrl;
     FreeFieldCache();
@@ -192,27 +236,45 @@ void TFormQuery::showEvent(QShowEvent* event)
 
 void TFormQuery::FormShow()
 {
-    TOrvoQuery& query = Query();
     // A table that cannot be opened today (a missing file, an alias that
     // is gone) must not cost the definition anything: it stays in the
     // list, its links stay, and every later step runs. The user hears of
     // each such table once, after the window is up.
     const QStringList failures = LoadFieldCache();
 
-    TOQList& tables = query.OQTables();
-    QStringList aliases;
-    for (int i = 0; i < tables.Count(); ++i) {
-        const TOQTableRec table = tables.Read<TOQTableRec>(i);
-        ShowTable(table.Alias.Text(), table.Database.Text(), table.TableName.Text());
-        aliases.append(table.Alias.Text());
-        if (i == 0 && !table.Database.IsEmpty() && !table.IsDirectory()) {
+    const TOQList& tables = Query().OQTables();
+    if (tables.Count() > 0) {
+        const TOQTableRec first = tables.Read<TOQTableRec>(0);
+        if (!first.Database.IsEmpty() && !first.IsDirectory()) {
             try {
-                if (query.DBSession()->GetAliasDriverName(table.Database.Text()) == QLatin1String("MSACCESS"))
+                if (Query().DBSession()->GetAliasDriverName(first.Database.Text()) == QLatin1String("MSACCESS"))
                     FCanChooseDatabase = false;
             } catch (const Exception&) {
                 // An alias that is gone was reported with its table.
             }
         }
+    }
+    ShowDefinition();
+    setWindowTitle(TabCaption(TNotebook, TNotebook->currentIndex()));
+    Undo->Start();
+
+    if (!failures.isEmpty()) {
+        QTimer::singleShot(0, this, [failures] {
+            if (TApplication* application = TApplication::Instance())
+                application->ShowException(failures.join(u'\n'));
+        });
+    }
+}
+
+void TFormQuery::ShowDefinition()
+{
+    TOrvoQuery& query = Query();
+    const TOQList& tables = query.OQTables();
+    QStringList aliases;
+    for (int i = 0; i < tables.Count(); ++i) {
+        const TOQTableRec table = tables.Read<TOQTableRec>(i);
+        ShowTable(table.Alias.Text(), table.Database.Text(), table.TableName.Text());
+        aliases.append(table.Alias.Text());
     }
     FillList(TablesPage->LBTable, aliases);
 
@@ -231,17 +293,103 @@ void TFormQuery::FormShow()
     RefreshLists();
     UpdateRemoveButtons();
     UpdateFieldButtons();
-    setWindowTitle(TabCaption(TNotebook, TNotebook->currentIndex()));
+    UpdateLinkButtons();
     if (TNotebook->currentIndex() == pgFields)
         RefreshColumnLists();
     TablesPage->CBRemove->setChecked(query.Duplicate());
+}
 
-    if (!failures.isEmpty()) {
-        QTimer::singleShot(0, this, [failures] {
-            if (TApplication* application = TApplication::Instance())
-                application->ShowException(failures.join(u'\n'));
-        });
+namespace {
+
+QByteArray StoredData(const TOQList& list)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TStream stream(buffer);
+    list.WriteData(stream);
+    return buffer.data();
+}
+
+void ReadStoredData(TOQList& list, QByteArray data)
+{
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    TStream stream(buffer);
+    list.ReadData(stream);
+}
+
+} // namespace
+
+TEditorState TFormQuery::CaptureState()
+{
+    const TOrvoQuery& query = Query();
+    TEditorState state;
+    state.Tables = StoredData(query.OQTables());
+    TOQList links(sizeof(TOQLinkRec));
+    for (int i = 0; i < LinkCtrl->LinkLineCount(); ++i) {
+        TOQLinkLine line;
+        if (LinkCtrl->GetLinkLine(i, line)) {
+            const auto link = MakeLinkRec(line.JoinKind, line.FromAlias, line.FromField, line.ToAlias, line.ToField);
+            links.Add(&link);
+        }
     }
+    state.Links = StoredData(links);
+    state.Fields = StoredData(query.OQFields());
+    state.Criterias = StoredData(query.OQCriterias());
+    state.Groups = StoredData(query.OQGroups());
+    state.Sorts = StoredData(query.OQSorts());
+    state.Duplicate = TablesPage->CBRemove->isChecked();
+    for (const TQueryField* window : LinkCtrl->TableWindows())
+        state.Windows.append({window->Caption(), window->geometry()});
+    return state;
+}
+
+void TFormQuery::ShowState(const TEditorState& state, int page)
+{
+    TOrvoQuery& query = Query();
+    ReadStoredData(query.OQTables(), state.Tables);
+    ReadStoredData(query.OQTableLinks(), state.Links);
+    ReadStoredData(query.OQFields(), state.Fields);
+    ReadStoredData(query.OQCriterias(), state.Criterias);
+    ReadStoredData(query.OQGroups(), state.Groups);
+    ReadStoredData(query.OQSorts(), state.Sorts);
+    query.SetDuplicate(state.Duplicate);
+
+    // Everything shown goes, and comes again from the definition.
+    for (const TQueryField* window : LinkCtrl->TableWindows())
+        LinkCtrl->RemoveTableWindow(window->Caption());
+    LinkCtrl->ClearLinks();
+    FieldsPage->FieldAllField->clear();
+    // The field cache follows the tables: a table taken back is read
+    // again, one that is gone is let go.
+    TOQList& cache = query.TableFieldLists();
+    for (int i = cache.Count() - 1; i >= 0; --i) {
+        if (query.OQTables().Find(cache.At<TOQTableFieldsRec>(i)->Alias.Text()) < 0)
+            DiscardCacheEntry(i);
+    }
+    QStringList failures;
+    const TOQList& tables = query.OQTables();
+    for (int i = 0; i < tables.Count(); ++i) {
+        const TOQTableRec table = tables.Read<TOQTableRec>(i);
+        if (cache.Find(table.Alias.Text()) >= 0)
+            continue;
+        try {
+            CacheTableFields(table.Database.Text(), table.TableName.Text(), true, table.Alias.Text());
+        } catch (const Exception& e) {
+            failures.append(e.Message());
+        }
+    }
+    ShowDefinition();
+    for (const auto& [alias, bounds] : state.Windows) {
+        if (TQueryField* window = LinkCtrl->TableWindow(alias))
+            window->setGeometry(bounds);
+    }
+    LinkCtrl->RefreshLinks();
+    RefreshColumnLists();
+    if (page >= 0)
+        TNotebook->setCurrentIndex(page);
+    if (!failures.isEmpty())
+        ShowWarning(failures.join(u'\n'));
 }
 
 void TFormQuery::TNotebookChange(int newIndex)

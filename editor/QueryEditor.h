@@ -8,8 +8,11 @@
 
 #include <memory>
 
+class QAction;
 class QPushButton;
 class QTabWidget;
+class QToolButton;
+class TEditorUndo;
 class QTreeWidgetItem;
 class TFieldsPage;
 class TGroupsPage;
@@ -18,6 +21,7 @@ class TOrvoQuery;
 class TSortsPage;
 class TTablesPage;
 class TWherePage;
+struct TEditorState;
 struct TOQFault;
 struct TOQTableFieldsRec;
 
@@ -53,6 +57,12 @@ public:
     QPushButton* BBOK;
     QPushButton* BBCancel;
     QPushButton* BBHelp;
+    QToolButton* BBUndo;
+    QToolButton* BBRedo;
+    // Ctrl+Z and Ctrl+Shift+Z (or Ctrl+Y), from any page.
+    QAction* UndoAction;
+    QAction* RedoAction;
+    TEditorUndo* Undo;
 
     // TQueryEditorWindow: what the component's EditQuery uses.
     void SetPageIndex(int pageIndex) override;
@@ -100,6 +110,11 @@ public:
     // Shows the page and the line of what is at fault, then the words.
     void ShowFault(const TOQFault& fault);
 
+    // The state undo keeps, and a state kept shown again (the definition,
+    // the diagram, every list), on Page when it is one.
+    TEditorState CaptureState();
+    void ShowState(const TEditorState& state, int page);
+
     // Handlers.
     void FormShow();
     void TNotebookChange(int newIndex);
@@ -118,6 +133,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Fills the tree, the diagram and every list from the definition and
+    // the field cache.
+    void ShowDefinition();
     void DiscardCacheEntry(int index);
     void UpdateRemoveButtons();
     // "&Delete" is enabled exactly when a link is selected.

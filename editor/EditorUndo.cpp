@@ -157,14 +157,27 @@ void TEditorUndo::Show(const TEditorState& state)
 
 bool TEditorUndo::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!FStarted || FShowing || !IsUserInput(event->type()) || !watched->isWidgetType())
+    if (!FStarted || FShowing)
         return false;
-    if (static_cast<QWidget*>(watched)->window() != FEditor)
+    // Back from a dialog an action opened (adding tables, removing one):
+    // the action is over.
+    if (watched == FEditor && event->type() == QEvent::WindowActivate) {
+        CheckpointSoon();
+        return false;
+    }
+    if (!IsUserInput(event->type()) || !watched->isWidgetType() ||
+        static_cast<QWidget*>(watched)->window() != FEditor)
         return false;
     // What the last action changed is a step before this one begins, and
     // what this one changes is one as soon as its handling is over, so the
     // undo button follows at once.
     Checkpoint();
+    CheckpointSoon();
+    return false;
+}
+
+void TEditorUndo::CheckpointSoon()
+{
     if (!FDeferred) {
         FDeferred = true;
         QTimer::singleShot(0, this, [this] {
@@ -172,5 +185,4 @@ bool TEditorUndo::eventFilter(QObject* watched, QEvent* event)
             Checkpoint();
         });
     }
-    return false;
 }

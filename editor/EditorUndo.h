@@ -62,6 +62,8 @@ protected:
 private:
     class TStep;
     void Show(const TEditorState& state);
+    // A checkpoint once the event loop turns again.
+    void CheckpointSoon();
 
     QWidget* FEditor;
     TCapture FCapture;

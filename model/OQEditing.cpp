@@ -125,16 +125,13 @@ QString ColumnNameOf(const QString& name)
     return MakeSQLName(name, QStringLiteral("Column"));
 }
 
-// A field of the table Alias as SQL text names it: Alias.'Field', an
-// apostrophe in the field's name written twice.
+} // namespace
+
 QString QualifiedField(const QString& alias, const QString& fieldName)
 {
     return alias + QStringLiteral(".'") + QString(fieldName).replace(u'\'', QLatin1String("''")) + u'\'';
 }
 
-// Whether an output field has Name as column name, letter case ignored:
-// engines take CustNo and custno for one name, so two labels may not
-// differ only so.
 bool ColumnNameTaken(const TOrvoQuery& query, const QString& name)
 {
     const TOQList& fields = query.OQFields();
@@ -144,8 +141,6 @@ bool ColumnNameTaken(const TOrvoQuery& query, const QString& name)
     }
     return false;
 }
-
-} // namespace
 
 QString MakeUniqueColumnName(TOrvoQuery& query, const QString& name)
 {

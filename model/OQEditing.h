@@ -37,6 +37,15 @@ struct TOQTableDependents {
 };
 TOQTableDependents TableDependents(TOrvoQuery& query, const QString& alias);
 
+// A field of the table Alias as SQL text names it: Alias.'Field', an
+// apostrophe in the field's name written twice.
+QString QualifiedField(const QString& alias, const QString& fieldName);
+
+// Whether an output field has Name as column name, letter case ignored:
+// engines take CustNo and custno for one name, so two labels may not
+// differ only so.
+bool ColumnNameTaken(const TOrvoQuery& query, const QString& name);
+
 // The column names of the output fields, in output order.
 QStringList ColumnNames(const TOrvoQuery& query);
 

@@ -1,0 +1,1094 @@
+// Reading a SELECT statement back into a definition. The statement is cut
+// into tokens that remember where they stand, so that every text the
+// definition keeps (an output field's expression, a criterion's value) is
+// the statement's own text, with only the references to fields of the
+// query's tables rewritten into the definition's form Alias.'Field'. The
+// definition's own SQL therefore comes back as it was written.
+
+#include "OQSQLImport.h"
+
+#include "OQEditing.h"
+#include "OQHaving.h"
+#include "OQRecords.h"
+#include "OQTableChoice.h"
+#include "OQText.h"
+#include "OrvoQuery.h"
+#include "SQLWords.h"
+#include "Session.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <memory>
+#include <optional>
+
+using namespace orvoquery;
+
+namespace {
+
+// The line and column (from 1) of a position in a text.
+std::pair<int, int> LineAndColumn(const QString& text, qsizetype position)
+{
+    int line = 1;
+    int column = 1;
+    for (qsizetype i = 0; i < position && i < text.size(); ++i) {
+        if (text.at(i) == u'\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return {line, column};
+}
+
+} // namespace
+
+ESQLImportError::ESQLImportError(const QString& sql, qsizetype position, const QString& reason)
+    : Exception(QStringLiteral("Line %1, column %2: %3")
+                    .arg(LineAndColumn(sql, position).first)
+                    .arg(LineAndColumn(sql, position).second)
+                    .arg(reason)),
+      Position(position), Line(LineAndColumn(sql, position).first), Column(LineAndColumn(sql, position).second),
+      Reason(reason)
+{
+}
+
+namespace {
+
+enum class TTokenKind { Word, QuotedName, BracketName, String, Number, Symbol, End };
+
+struct TToken {
+    TTokenKind Kind = TTokenKind::End;
+    qsizetype Start = 0;
+    qsizetype End = 0;
+    // A name without its quotes, a string's value; a word or symbol as
+    // written.
+    QString Value;
+};
+
+// The words that end an expression or stand for something other than a
+// name where one may follow an expression.
+bool IsClauseWord(const QString& upper)
+{
+    static const QSet<QString> words{
+        QStringLiteral("FROM"),   QStringLiteral("WHERE"),     QStringLiteral("GROUP"),  QStringLiteral("HAVING"),
+        QStringLiteral("ORDER"),  QStringLiteral("LIMIT"),     QStringLiteral("OFFSET"), QStringLiteral("FETCH"),
+        QStringLiteral("UNION"),  QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"), QStringLiteral("JOIN"),
+        QStringLiteral("INNER"),  QStringLiteral("LEFT"),      QStringLiteral("RIGHT"),  QStringLiteral("FULL"),
+        QStringLiteral("CROSS"),  QStringLiteral("NATURAL"),   QStringLiteral("ON"),     QStringLiteral("USING"),
+        QStringLiteral("AS"),     QStringLiteral("ASC"),       QStringLiteral("DESC"),   QStringLiteral("AND"),
+        QStringLiteral("OR"),     QStringLiteral("NOT"),       QStringLiteral("IS"),     QStringLiteral("IN"),
+        QStringLiteral("LIKE"),   QStringLiteral("BETWEEN"),   QStringLiteral("WINDOW"), QStringLiteral("OUTER"),
+        QStringLiteral("ESCAPE"), QStringLiteral("COLLATE"),   QStringLiteral("NULLS"),
+    };
+    return words.contains(upper);
+}
+
+class TImporter {
+public:
+    TImporter(const QString& sql, const TOQTableResolver& resolver) : S(sql), Resolver(resolver) {}
+
+    void Run(TOrvoQuery& out);
+
+private:
+    // Tokens.
+    void Tokenize();
+    const TToken& Tok(int i) const { return T[size_t(std::min<qsizetype>(i, qsizetype(T.size()) - 1))]; }
+    bool IsWord(int i, const char* upper) const
+    {
+        return Tok(i).Kind == TTokenKind::Word && Tok(i).Value.compare(QLatin1String(upper), Qt::CaseInsensitive) == 0;
+    }
+    bool IsSymbol(int i, const char* symbol) const
+    {
+        return Tok(i).Kind == TTokenKind::Symbol && Tok(i).Value == QLatin1String(symbol);
+    }
+    bool IsName(int i) const
+    {
+        const TToken& t = Tok(i);
+        return t.Kind == TTokenKind::QuotedName || t.Kind == TTokenKind::BracketName ||
+               (t.Kind == TTokenKind::Word && !IsClauseWord(t.Value.toUpper()));
+    }
+    [[noreturn]] void Fail(int token, const QString& reason) const { Fail(Tok(token).Start, reason); }
+    [[noreturn]] void Fail(qsizetype position, const QString& reason) const
+    {
+        throw ESQLImportError(S, position, reason);
+    }
+    void Expect(int& i, const char* what, bool symbol)
+    {
+        if (symbol ? !IsSymbol(i, what) : !IsWord(i, what))
+            Fail(i, QStringLiteral("%1 was expected here.").arg(QLatin1String(what)));
+        ++i;
+    }
+    // The statement's text from token First to token Last.
+    QString Text(int first, int last) const { return S.mid(Tok(first).Start, Tok(last).End - Tok(first).Start); }
+
+    // Expressions, as token ranges [First, Last].
+    int ExpressionEnd(int i, bool stopAtAnd) const;
+    int SkipParentheses(int open) const;
+    // The expression with its references to fields of the query's tables
+    // written as Alias.'Field'; Label is the output column it is when it
+    // is one's name alone.
+    QString Normalised(int first, int last) const;
+    std::optional<std::pair<QString, QString>> FieldReference(int i, int& length) const;
+    QString TableAlias(const QString& name) const;
+
+    // Clauses.
+    void ReadSelectList(int& i);
+    void ReadFrom(int& i);
+    int ReadTableRef(int i);
+    void ReadJoinCondition(int& i, const QString& joined, uint8_t outerKind);
+    struct TCondition;
+    std::unique_ptr<TCondition> ReadOr(int& i);
+    std::unique_ptr<TCondition> ReadAnd(int& i);
+    std::unique_ptr<TCondition> ReadPredicate(int& i);
+    void TakeWhere(std::unique_ptr<TCondition> where);
+    void TakeCriteria(const TCondition& condition, bool having);
+    void ReadColumnList(int& i, bool sorts);
+    QString ColumnOf(int first, int last, bool forHaving);
+    QString CriterionField(const TCondition* c) const;
+    void AddTable(const QString& database, const QString& tableName, const QString& alias, int at);
+
+    const QString& S;
+    const TOQTableResolver& Resolver;
+    std::vector<TToken> T;
+    TOrvoQuery Q;
+    // Output fields as read: expression, label as written, where.
+    struct TField {
+        QString Expression;
+        QString Label;
+        int At;
+    };
+    std::vector<TField> Fields;
+    QStringList Aliases;
+    QHash<QString, TOQTableMatch> TableOfName;
+    // Outer joins already written from a table, and tables joined by one.
+    QSet<QString> OuterFrom;
+    QSet<QString> OuterJoined;
+    struct TCriterion {
+        TOQCriteriaRec Rec;
+        int At;
+    };
+    std::vector<TCriterion> FWhereCriteria;
+    std::vector<TCriterion> FHavingCriteria;
+};
+
+struct TImporter::TCondition {
+    enum TKind { Predicate, And, Or } Kind = Predicate;
+    int First = 0;
+    int Last = 0;
+    std::vector<std::unique_ptr<TCondition>> Parts;
+    // For And: the connective token before each part after the first.
+    std::vector<int> Connectives;
+    // For a predicate: the tested operand, the operator, the values.
+    int FieldFirst = 0;
+    int FieldLast = 0;
+    uint8_t Command = cmNone;
+    QString Value1;
+    QString Value2;
+    // Both sides plain fields (a link when of two tables).
+    bool FieldsCompared = false;
+    int RightFirst = 0;
+    int RightLast = 0;
+};
+
+void TImporter::Tokenize()
+{
+    qsizetype i = 0;
+    const qsizetype n = S.size();
+    while (true) {
+        while (i < n && S.at(i).isSpace())
+            ++i;
+        if (i + 1 < n && S.at(i) == u'-' && S.at(i + 1) == u'-') {
+            while (i < n && S.at(i) != u'\n')
+                ++i;
+            continue;
+        }
+        if (i + 1 < n && S.at(i) == u'/' && S.at(i + 1) == u'*') {
+            const qsizetype close = S.indexOf(QLatin1String("*/"), i + 2);
+            if (close < 0)
+                Fail(i, QStringLiteral("The comment is not closed."));
+            i = close + 2;
+            continue;
+        }
+        TToken t;
+        t.Start = i;
+        if (i >= n) {
+            t.End = n;
+            T.push_back(t);
+            return;
+        }
+        const QChar c = S.at(i);
+        const auto quoted = [&](QChar close, TTokenKind kind, const char* what) {
+            qsizetype j = i + 1;
+            QString value;
+            while (true) {
+                if (j >= n)
+                    Fail(i, QStringLiteral("The %1 is not closed.").arg(QLatin1String(what)));
+                if (S.at(j) == close) {
+                    if (j + 1 < n && S.at(j + 1) == close) {
+                        value += close;
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                value += S.at(j++);
+            }
+            t.Kind = kind;
+            t.Value = value;
+            t.End = j + 1;
+        };
+        if (c == u'\'') {
+            quoted(u'\'', TTokenKind::String, "text in apostrophes");
+        } else if (c == u'"') {
+            quoted(u'"', TTokenKind::QuotedName, "name in quotes");
+        } else if (c == u'`') {
+            quoted(u'`', TTokenKind::QuotedName, "name in back quotes");
+        } else if (c == u'[') {
+            quoted(u']', TTokenKind::BracketName, "name in brackets");
+        } else if (c.isLetter() || c == u'_') {
+            qsizetype j = i;
+            while (j < n && (S.at(j).isLetterOrNumber() || S.at(j) == u'_' || S.at(j) == u'$'))
+                ++j;
+            t.Kind = TTokenKind::Word;
+            t.Value = S.mid(i, j - i);
+            t.End = j;
+        } else if (c.isDigit() || (c == u'.' && i + 1 < n && S.at(i + 1).isDigit())) {
+            qsizetype j = i;
+            while (j < n && (S.at(j).isDigit() || S.at(j) == u'.'))
+                ++j;
+            if (j < n && (S.at(j) == u'e' || S.at(j) == u'E')) {
+                qsizetype k = j + 1;
+                if (k < n && (S.at(k) == u'+' || S.at(k) == u'-'))
+                    ++k;
+                if (k < n && S.at(k).isDigit()) {
+                    j = k;
+                    while (j < n && S.at(j).isDigit())
+                        ++j;
+                }
+            }
+            t.Kind = TTokenKind::Number;
+            t.Value = S.mid(i, j - i);
+            t.End = j;
+        } else {
+            static const char* const pairs[] = {"<>", "!=", "<=", ">=", "||", "::"};
+            t.Kind = TTokenKind::Symbol;
+            t.End = i + 1;
+            for (const char* pair : pairs) {
+                if (S.mid(i, 2) == QLatin1String(pair))
+                    t.End = i + 2;
+            }
+            t.Value = S.mid(i, t.End - i);
+        }
+        T.push_back(t);
+        i = t.End;
+    }
+}
+
+int TImporter::SkipParentheses(int open) const
+{
+    int depth = 0;
+    for (int i = open;; ++i) {
+        if (Tok(i).Kind == TTokenKind::End)
+            Fail(open, QStringLiteral("This parenthesis is not closed."));
+        if (IsSymbol(i, "("))
+            ++depth;
+        else if (IsSymbol(i, ")") && --depth == 0)
+            return i;
+    }
+}
+
+// The last token of the expression starting at I: it runs to a comma, a
+// closing parenthesis, a comparison or a clause word at its own level.
+// CASE ... END is one piece; BETWEEN's AND belongs to the BETWEEN.
+int TImporter::ExpressionEnd(int i, bool stopAtAnd) const
+{
+    const int first = i;
+    while (true) {
+        const TToken& t = Tok(i);
+        if (t.Kind == TTokenKind::End)
+            break;
+        if (t.Kind == TTokenKind::Symbol) {
+            if (t.Value == QLatin1String("(")) {
+                i = SkipParentheses(i) + 1;
+                continue;
+            }
+            if (t.Value == QLatin1String(",") || t.Value == QLatin1String(")") || t.Value == QLatin1String(";") ||
+                t.Value == QLatin1String("=") || t.Value == QLatin1String("<>") || t.Value == QLatin1String("!=") ||
+                t.Value == QLatin1String("<") || t.Value == QLatin1String(">") || t.Value == QLatin1String("<=") ||
+                t.Value == QLatin1String(">="))
+                break;
+        } else if (t.Kind == TTokenKind::Word) {
+            const QString upper = t.Value.toUpper();
+            if (upper == QLatin1String("CASE")) {
+                int depth = 0;
+                for (;; ++i) {
+                    if (Tok(i).Kind == TTokenKind::End)
+                        Fail(t.Start, QStringLiteral("CASE has no END."));
+                    if (IsWord(i, "CASE"))
+                        ++depth;
+                    else if (IsWord(i, "END") && --depth == 0)
+                        break;
+                }
+                ++i;
+                continue;
+            }
+            if (upper == QLatin1String("OVER"))
+                Fail(i, QStringLiteral("A window function (OVER) cannot be kept in a query definition."));
+            if (upper == QLatin1String("AND") && !stopAtAnd) {
+                ++i;
+                continue;
+            }
+            // A word after a complete operand is an alias or a clause.
+            if (IsClauseWord(upper) && i > first)
+                break;
+            if (IsClauseWord(upper) && upper != QLatin1String("NOT"))
+                break;
+            if (i > first && (Tok(i - 1).Kind != TTokenKind::Symbol || IsSymbol(i - 1, ")")) && !IsSymbol(i - 1, "."))
+                break;
+        } else if (i > first && Tok(i - 1).Kind != TTokenKind::Symbol) {
+            // Two operands side by side: the second is an alias.
+            break;
+        } else if (i > first && IsSymbol(i - 1, ")")) {
+            break;
+        }
+        ++i;
+    }
+    if (i == first)
+        Fail(first, QStringLiteral("An expression was expected here."));
+    return i - 1;
+}
+
+QString TImporter::TableAlias(const QString& name) const
+{
+    for (const QString& alias : Aliases) {
+        if (alias.compare(name, Qt::CaseInsensitive) == 0)
+            return alias;
+    }
+    return QString();
+}
+
+// A reference to a field at token I: Alias.Name in any quoting, or a bare
+// name when the query has one table. Its alias and field name, and how
+// many tokens it takes.
+std::optional<std::pair<QString, QString>> TImporter::FieldReference(int i, int& length) const
+{
+    const TToken& first = Tok(i);
+    const bool nameToken = first.Kind == TTokenKind::Word || first.Kind == TTokenKind::QuotedName ||
+                           first.Kind == TTokenKind::BracketName;
+    if (!nameToken || (i > 0 && IsSymbol(i - 1, ".")))
+        return std::nullopt;
+    if (IsSymbol(i + 1, ".")) {
+        const QString alias = TableAlias(first.Value);
+        const TToken& name = Tok(i + 2);
+        const bool fieldToken = name.Kind == TTokenKind::Word || name.Kind == TTokenKind::QuotedName ||
+                                name.Kind == TTokenKind::BracketName || name.Kind == TTokenKind::String;
+        if (alias.isEmpty() || !fieldToken || IsSymbol(i + 3, "("))
+            return std::nullopt;
+        length = 3;
+        return std::pair{alias, name.Value};
+    }
+    return std::nullopt;
+}
+
+QString TImporter::Normalised(int first, int last) const
+{
+    QString text;
+    qsizetype at = Tok(first).Start;
+    for (int i = first; i <= last;) {
+        int length = 0;
+        if (const auto reference = FieldReference(i, length); reference && i + length - 1 <= last) {
+            text += S.mid(at, Tok(i).Start - at) + QualifiedField(reference->first, reference->second);
+            i += length;
+            at = Tok(i - 1).End;
+            continue;
+        }
+        ++i;
+    }
+    return text + S.mid(at, Tok(last).End - at);
+}
+
+void TImporter::AddTable(const QString& database, const QString& tableName, const QString& alias, int at)
+{
+    if (!TableAlias(alias).isEmpty())
+        Fail(at, QStringLiteral("The alias %1 names two tables.").arg(alias));
+    if (const QString problem = AliasProblem(alias); !problem.isEmpty())
+        Fail(at, problem);
+    if (!FitsRecord(tableName, TOQString50::Capacity))
+        Fail(at, QStringLiteral("The table name %1 is longer than a definition keeps.").arg(tableName));
+    if (!FitsRecord(database, TOQString255::Capacity))
+        Fail(at, QStringLiteral("The database %1 is longer than a definition keeps.").arg(database));
+    AppendTableRecord(Q, database, tableName, alias);
+    Aliases.append(alias);
+}
+
+// A table in FROM: ':ALIAS:TABLE', a file path in apostrophes, or a name
+// in any quoting that the resolver finds; then its alias.
+int TImporter::ReadTableRef(int i)
+{
+    const int at = i;
+    if (IsSymbol(i, "("))
+        Fail(i, QStringLiteral("A subquery in FROM cannot be kept in a query definition."));
+    QString database;
+    QString tableName;
+    QString fallbackAlias;
+    const TToken& t = Tok(i);
+    if (t.Kind == TTokenKind::String) {
+        const QString value = t.Value;
+        if (value.startsWith(u':')) {
+            const qsizetype second = value.indexOf(u':', 1);
+            if (second < 0)
+                Fail(i, QStringLiteral("A table named as ':ALIAS:TABLE' needs both parts."));
+            database = value.mid(1, second - 1);
+            tableName = value.mid(second + 1);
+        } else {
+            const qsizetype slash = std::max(value.lastIndexOf(u'/'), value.lastIndexOf(u'\\'));
+            if (slash < 0)
+                Fail(i, QStringLiteral("A table file is named by its whole path."));
+            database = value.left(slash + 1);
+            tableName = value.mid(slash + 1);
+        }
+        fallbackAlias = MakeAliasName(tableName);
+        ++i;
+    } else if (IsName(i)) {
+        tableName = t.Value;
+        ++i;
+        // schema.table: the whole name first, then the table alone.
+        while (IsSymbol(i, ".") && IsName(i + 1)) {
+            tableName += u'.' + Tok(i + 1).Value;
+            i += 2;
+        }
+        const QString written = tableName;
+        if (!TableOfName.contains(written.toUpper())) {
+            QList<TOQTableMatch> matches = Resolver.Find ? Resolver.Find(written) : QList<TOQTableMatch>();
+            if (matches.isEmpty() && written.contains(u'.'))
+                matches = Resolver.Find(written.mid(written.lastIndexOf(u'.') + 1));
+            if (matches.isEmpty())
+                Fail(at, QStringLiteral("No alias holds a table named %1.").arg(written));
+            TOQTableMatch chosen = matches.front();
+            if (matches.size() > 1) {
+                QStringList databases;
+                for (const TOQTableMatch& match : matches)
+                    databases.append(match.Database);
+                if (!Resolver.Choose)
+                    Fail(at, QStringLiteral("The table %1 is in several aliases (%2): name it as ':ALIAS:%1'.")
+                                 .arg(written, databases.join(QStringLiteral(", "))));
+                const QString database = Resolver.Choose(written, databases);
+                if (database.isEmpty())
+                    Fail(at, QStringLiteral("No alias was chosen for the table %1.").arg(written));
+                chosen = matches.at(std::max<qsizetype>(0, databases.indexOf(database)));
+            }
+            TableOfName.insert(written.toUpper(), chosen);
+        }
+        const TOQTableMatch match = TableOfName.value(written.toUpper());
+        database = match.Database;
+        tableName = match.TableName;
+        const QString name = tableName;
+        fallbackAlias = MakeAliasName(written.mid(written.lastIndexOf(u'.') + 1));
+    } else {
+        Fail(i, QStringLiteral("A table was expected here."));
+    }
+    QString alias = fallbackAlias;
+    if (IsWord(i, "AS"))
+        ++i;
+    if (IsName(i) && !IsWord(i, "JOIN")) {
+        alias = Tok(i).Value;
+        ++i;
+    }
+    AddTable(database, tableName, alias, at);
+    return i;
+}
+
+void TImporter::ReadJoinCondition(int& i, const QString& joined, uint8_t outerKind)
+{
+    if (IsWord(i, "USING"))
+        Fail(i, QStringLiteral("JOIN ... USING cannot be kept: write the condition with ON."));
+    Expect(i, "ON", false);
+    const int at = i;
+    std::unique_ptr<TCondition> condition = ReadOr(i);
+    if (outerKind == cmNone) {
+        // An inner join's condition filters like WHERE.
+        TakeWhere(std::move(condition));
+        return;
+    }
+    const TCondition* c = condition.get();
+    while (c->Kind == TCondition::And && c->Parts.size() == 1)
+        c = c->Parts.front().get();
+    int leftLength = 0;
+    int rightLength = 0;
+    const auto left = c->Kind == TCondition::Predicate ? FieldReference(c->FieldFirst, leftLength) : std::nullopt;
+    const auto right = c->Kind == TCondition::Predicate ? FieldReference(c->RightFirst, rightLength) : std::nullopt;
+    if (c->Kind != TCondition::Predicate || c->Command != cmEqual || !c->FieldsCompared || !left || !right)
+        Fail(at, QStringLiteral("An outer join's condition is kept as one equality of a field of each table."));
+    auto from = *left;
+    auto to = *right;
+    if (from.first == joined)
+        std::swap(from, to);
+    if (to.first != joined || from.first == joined)
+        Fail(at, QStringLiteral("An outer join's condition compares a field of the joined table %1 with one of "
+                                "the table before it.")
+                     .arg(joined));
+    if (OuterFrom.contains(from.first) || OuterJoined.contains(from.first))
+        Fail(at, QStringLiteral("A second outer join on the table %1 cannot be kept in a query definition.")
+                     .arg(from.first));
+    OuterFrom.insert(from.first);
+    OuterJoined.insert(joined);
+    AppendLinkRecord(Q, outerKind, from.first, from.second, to.first, to.second);
+}
+
+void TImporter::ReadFrom(int& i)
+{
+    Expect(i, "FROM", false);
+    i = ReadTableRef(i);
+    while (true) {
+        if (IsSymbol(i, ",")) {
+            i = ReadTableRef(i + 1);
+            continue;
+        }
+        uint8_t kind = cmNone;
+        bool cross = false;
+        if (IsWord(i, "JOIN")) {
+            ++i;
+        } else if (IsWord(i, "INNER") && IsWord(i + 1, "JOIN")) {
+            i += 2;
+        } else if (IsWord(i, "CROSS") && IsWord(i + 1, "JOIN")) {
+            i += 2;
+            cross = true;
+        } else if (IsWord(i, "LEFT") || IsWord(i, "RIGHT")) {
+            kind = IsWord(i, "LEFT") ? jkLeftOuter : jkRightOuter;
+            ++i;
+            if (IsWord(i, "OUTER"))
+                ++i;
+            Expect(i, "JOIN", false);
+        } else if (IsWord(i, "FULL") || IsWord(i, "NATURAL")) {
+            Fail(i, QStringLiteral("A %1 join cannot be kept in a query definition.").arg(Tok(i).Value.toUpper()));
+        } else {
+            break;
+        }
+        i = ReadTableRef(i);
+        if (!cross)
+            ReadJoinCondition(i, Aliases.back(), kind);
+    }
+}
+
+void TImporter::ReadSelectList(int& i)
+{
+    while (true) {
+        const int first = i;
+        if (IsSymbol(i, "*")) {
+            Fields.push_back({QStringLiteral("*"), QString(), i});
+            ++i;
+        } else {
+            const int last = ExpressionEnd(i, false);
+            i = last + 1;
+            QString label;
+            if (IsWord(i, "AS")) {
+                ++i;
+                if (!IsName(i) && Tok(i).Kind != TTokenKind::String)
+                    Fail(i, QStringLiteral("A column name was expected after AS."));
+                label = Tok(i++).Value;
+            } else if (IsName(i)) {
+                label = Tok(i++).Value;
+            }
+            Fields.push_back({QString(), label, first});
+            // The expression is read once the tables are known.
+            Fields.back().Expression = QString::number(first) + u':' + QString::number(last);
+        }
+        if (!IsSymbol(i, ","))
+            break;
+        ++i;
+    }
+}
+
+std::unique_ptr<TImporter::TCondition> TImporter::ReadOr(int& i)
+{
+    auto first = ReadAnd(i);
+    if (!IsWord(i, "OR"))
+        return first;
+    auto node = std::make_unique<TCondition>();
+    node->Kind = TCondition::Or;
+    node->First = first->First;
+    node->Parts.push_back(std::move(first));
+    while (IsWord(i, "OR")) {
+        ++i;
+        node->Parts.push_back(ReadAnd(i));
+    }
+    node->Last = node->Parts.back()->Last;
+    return node;
+}
+
+std::unique_ptr<TImporter::TCondition> TImporter::ReadAnd(int& i)
+{
+    auto first = ReadPredicate(i);
+    if (!IsWord(i, "AND"))
+        return first;
+    auto node = std::make_unique<TCondition>();
+    node->Kind = TCondition::And;
+    node->First = first->First;
+    node->Parts.push_back(std::move(first));
+    while (IsWord(i, "AND")) {
+        node->Connectives.push_back(i);
+        ++i;
+        node->Parts.push_back(ReadPredicate(i));
+    }
+    node->Last = node->Parts.back()->Last;
+    return node;
+}
+
+std::unique_ptr<TImporter::TCondition> TImporter::ReadPredicate(int& i)
+{
+    const int start = i;
+    if (IsWord(i, "NOT") || IsWord(i, "EXISTS"))
+        Fail(i, QStringLiteral("%1 has no operator among the criteria.").arg(Tok(i).Value.toUpper()));
+    // A parenthesis opens a group of conditions unless a comparison
+    // follows it: then it was an operand, as in (A + B) > 5.
+    if (IsSymbol(i, "(") && !IsWord(i + 1, "SELECT")) {
+        const int close = SkipParentheses(i);
+        const bool operand = IsSymbol(close + 1, "=") || IsSymbol(close + 1, "<>") || IsSymbol(close + 1, "!=") ||
+                             IsSymbol(close + 1, "<") || IsSymbol(close + 1, ">") || IsSymbol(close + 1, "<=") ||
+                             IsSymbol(close + 1, ">=") || IsWord(close + 1, "IS") || IsWord(close + 1, "IN") ||
+                             IsWord(close + 1, "LIKE") || IsWord(close + 1, "BETWEEN") || IsWord(close + 1, "NOT") ||
+                             IsSymbol(close + 1, "||") || IsSymbol(close + 1, "+") || IsSymbol(close + 1, "-") ||
+                             IsSymbol(close + 1, "*") || IsSymbol(close + 1, "/");
+        if (!operand) {
+            int inner = i + 1;
+            auto group = ReadOr(inner);
+            if (inner != close)
+                Fail(inner, QStringLiteral("A closing parenthesis was expected here."));
+            i = close + 1;
+            group->First = start;
+            group->Last = close;
+            return group;
+        }
+    }
+    auto node = std::make_unique<TCondition>();
+    node->First = start;
+    node->FieldFirst = i;
+    node->FieldLast = ExpressionEnd(i, true);
+    i = node->FieldLast + 1;
+    const auto operand = [&](bool stopAtAnd) {
+        const int first = i;
+        const int last = ExpressionEnd(i, stopAtAnd);
+        i = last + 1;
+        return std::pair{first, last};
+    };
+    static const std::pair<const char*, uint8_t> comparisons[] = {
+        {"=", cmEqual},       {"<>", cmNotEqual},         {"!=", cmNotEqual}, {"<", cmLess},
+        {"<=", cmLessOrEqual}, {">", cmGreater}, {">=", cmGreaterOrEqual},
+    };
+    for (const auto& [symbol, command] : comparisons) {
+        if (!IsSymbol(i, symbol))
+            continue;
+        ++i;
+        const auto [first, last] = operand(true);
+        node->Command = command;
+        node->Value1 = Text(first, last);
+        node->RightFirst = first;
+        node->RightLast = last;
+        int leftLength = 0;
+        int rightLength = 0;
+        node->FieldsCompared = FieldReference(node->FieldFirst, leftLength) &&
+                               node->FieldFirst + leftLength - 1 == node->FieldLast &&
+                               FieldReference(first, rightLength) && first + rightLength - 1 == last;
+        node->Last = last;
+        return node;
+    }
+    const bool negated = IsWord(i, "NOT");
+    if (negated)
+        ++i;
+    if (IsWord(i, "BETWEEN")) {
+        if (negated)
+            Fail(i - 1, QStringLiteral("NOT BETWEEN has no operator among the criteria."));
+        ++i;
+        const auto low = operand(true);
+        Expect(i, "AND", false);
+        const auto high = operand(true);
+        node->Command = cmBetweenOrEqual;
+        node->Value1 = Text(low.first, low.second);
+        node->Value2 = Text(high.first, high.second);
+        node->Last = high.second;
+        return node;
+    }
+    if (IsWord(i, "IN")) {
+        if (negated)
+            Fail(i - 1, QStringLiteral("NOT IN has no operator among the criteria."));
+        ++i;
+        if (!IsSymbol(i, "("))
+            Fail(i, QStringLiteral("IN takes its values in parentheses."));
+        const int close = SkipParentheses(i);
+        if (close == i + 1)
+            Fail(i, QStringLiteral("IN needs at least one value."));
+        node->Command = cmIn;
+        node->Value1 = Text(i + 1, close - 1);
+        node->Last = close;
+        i = close + 1;
+        return node;
+    }
+    if (IsWord(i, "LIKE")) {
+        ++i;
+        const auto pattern = operand(true);
+        if (IsWord(i, "ESCAPE"))
+            Fail(i, QStringLiteral("LIKE ... ESCAPE has no place among the criteria."));
+        node->Command = negated ? cmNotLike : cmLike;
+        node->Value1 = Text(pattern.first, pattern.second);
+        node->Last = pattern.second;
+        return node;
+    }
+    if (!negated && IsWord(i, "IS")) {
+        ++i;
+        const bool isNot = IsWord(i, "NOT");
+        if (isNot)
+            ++i;
+        Expect(i, "NULL", false);
+        node->Command = isNot ? cmIsNotNull : cmIsNull;
+        node->Last = i - 1;
+        return node;
+    }
+    Fail(i, QStringLiteral("A comparison, BETWEEN, IN, LIKE or IS NULL was expected here."));
+}
+
+// The link conditions of WHERE (a field of one table compared with a field
+// of another, joined to the rest by AND) become links; the rest criteria.
+void TImporter::TakeWhere(std::unique_ptr<TCondition> where)
+{
+    // The parts joined by AND, each with the word that joined it.
+    std::vector<std::unique_ptr<TCondition>> conjuncts;
+    std::vector<int> connectives;
+    if (where->Kind == TCondition::And) {
+        conjuncts = std::move(where->Parts);
+        connectives.push_back(-1);
+        connectives.insert(connectives.end(), where->Connectives.begin(), where->Connectives.end());
+    } else {
+        conjuncts.push_back(std::move(where));
+        connectives.push_back(-1);
+    }
+    TCondition rest;
+    rest.Kind = TCondition::And;
+    for (size_t k = 0; k < conjuncts.size(); ++k) {
+        int leftLength = 0;
+        int rightLength = 0;
+        const TCondition* c = conjuncts[k].get();
+        const auto left = c->Kind == TCondition::Predicate && c->FieldsCompared
+                              ? FieldReference(c->FieldFirst, leftLength)
+                              : std::nullopt;
+        const auto right = left ? FieldReference(c->RightFirst, rightLength) : std::nullopt;
+        if (left && right && left->first != right->first && c->Command >= cmEqual && c->Command <= cmGreaterOrEqual) {
+            static const uint8_t kinds[] = {0, jkEqual, jkNotEqual, jkLess, jkLessOrEqual, jkGreater, jkGreaterOrEqual};
+            AppendLinkRecord(Q, kinds[c->Command], left->first, left->second, right->first, right->second);
+            continue;
+        }
+        if (!rest.Parts.empty())
+            rest.Connectives.push_back(connectives[k]);
+        rest.Parts.push_back(std::move(conjuncts[k]));
+    }
+    if (!rest.Parts.empty())
+        TakeCriteria(rest, false);
+}
+
+// Criteria are one list read as SQL reads it: AND before OR. A condition
+// is taken when it has that shape, an OR of ANDs of single conditions.
+void TImporter::TakeCriteria(const TCondition& condition, bool having)
+{
+    std::vector<TCriterion>& out = having ? FHavingCriteria : FWhereCriteria;
+    const auto unwrap = [](const TCondition* c) {
+        while (c->Kind != TCondition::Predicate && c->Parts.size() == 1)
+            c = c->Parts.front().get();
+        return c;
+    };
+    std::vector<const TCondition*> products;
+    const TCondition* top = unwrap(&condition);
+    if (top->Kind == TCondition::Or) {
+        // Nested ORs are one OR.
+        std::vector<const TCondition*> pending{top};
+        while (!pending.empty()) {
+            const TCondition* c = pending.front();
+            pending.erase(pending.begin());
+            for (const auto& part : c->Parts) {
+                const TCondition* p = unwrap(part.get());
+                if (p->Kind == TCondition::Or)
+                    pending.insert(pending.begin(), p);
+                else
+                    products.push_back(p);
+            }
+        }
+    } else {
+        products.push_back(top);
+    }
+    bool firstOfAll = true;
+    for (const TCondition* product : products) {
+        // The conditions of one AND, with the word that joined each.
+        std::vector<std::pair<const TCondition*, int>> atoms;
+        std::vector<std::pair<const TCondition*, int>> pending{{product, -1}};
+        while (!pending.empty()) {
+            auto [c, connective] = pending.front();
+            pending.erase(pending.begin());
+            c = unwrap(c);
+            if (c->Kind == TCondition::Predicate) {
+                atoms.push_back({c, connective});
+            } else if (c->Kind == TCondition::And) {
+                std::vector<std::pair<const TCondition*, int>> parts;
+                for (size_t k = 0; k < c->Parts.size(); ++k)
+                    parts.push_back({c->Parts[k].get(), k == 0 ? connective : c->Connectives[k - 1]});
+                pending.insert(pending.begin(), parts.begin(), parts.end());
+            } else {
+                Fail(c->First, QStringLiteral("Conditions joined by OR inside conditions joined by AND cannot be "
+                                              "kept: the criteria are one list, read AND before OR."));
+            }
+        }
+        for (size_t k = 0; k < atoms.size(); ++k) {
+            const TCondition* c = atoms[k].first;
+            // The first of an AND follows the one before by OR.
+            const bool joinedByOr = !firstOfAll && k == 0;
+            TCriterion criterion;
+            criterion.At = c->First;
+            uint8_t command = c->Command;
+            QString value1 = c->Value1;
+            QString value2 = c->Value2;
+            // "(F > A) And (F < B)": the definition's own between.
+            if (k + 1 < atoms.size() && atoms[k + 1].second >= 0 && Tok(atoms[k + 1].second).Value == QLatin1String("And")) {
+                const TCondition* next = atoms[k + 1].first;
+                const bool same = Text(c->FieldFirst, c->FieldLast) == Text(next->FieldFirst, next->FieldLast);
+                if (same && c->Command == cmGreater && next->Command == cmLess) {
+                    command = cmBetween;
+                    value2 = next->Value1;
+                    ++k;
+                } else if (same && c->Command == cmGreaterOrEqual && next->Command == cmLessOrEqual) {
+                    command = cmBetweenOrEqual;
+                    value2 = next->Value1;
+                    ++k;
+                }
+            }
+            const QString field = having ? ColumnOf(c->FieldFirst, c->FieldLast, true) : CriterionField(c);
+            if (!FitsRecord(field, TOQString50::Capacity))
+                Fail(c->FieldFirst, QStringLiteral("A criterion names what it tests in at most 50 characters."));
+            for (const QString& value : {value1, value2}) {
+                if (!FitsRecord(value, TOQString255::Capacity))
+                    Fail(c->First, QStringLiteral("A criterion's value is longer than a definition keeps."));
+            }
+            criterion.Rec = MakeCriteriaRec(field, command, value1, value2,
+                                            joinedByOr ? uint8_t(cwOr) : uint8_t(cwAnd));
+            out.push_back(criterion);
+            firstOfAll = false;
+        }
+    }
+}
+
+// What a criterion of WHERE tests: an output column's name when it names
+// one alone (in any quoting), otherwise the expression.
+QString TImporter::CriterionField(const TCondition* c) const
+{
+    if (c->FieldFirst == c->FieldLast && IsName(c->FieldFirst)) {
+        const TOQList& fields = Q.OQFields();
+        for (int k = 0; k < fields.Count(); ++k) {
+            const QString column = fields.Read<TOQFieldRec>(k).ColumnName.Text();
+            if (!column.isEmpty() && column.compare(Tok(c->FieldFirst).Value, Qt::CaseInsensitive) == 0)
+                return column;
+        }
+    }
+    return Normalised(c->FieldFirst, c->FieldLast);
+}
+
+// The output column that an expression of GROUP BY, ORDER BY or HAVING
+// names: a column name, a column's position, or a column's expression (a
+// column without a name is given one).
+QString TImporter::ColumnOf(int first, int last, bool forHaving)
+{
+    const QString written = Text(first, last);
+    if (first == last && Tok(first).Kind == TTokenKind::Number && !forHaving) {
+        bool ok = false;
+        const int position = written.toInt(&ok);
+        if (!ok || position < 1 || position > Q.OQFields().Count())
+            Fail(first, QStringLiteral("There is no output column %1.").arg(written));
+        const int index = position - 1;
+        auto* field = Q.OQFields().At<TOQFieldRec>(index);
+        if (field->ColumnName.IsEmpty())
+            field->ColumnName.SetText(MakeUniqueColumnName(Q, MakeSQLName(field->SelectExpr.Text(), QStringLiteral("Column"))));
+        return field->ColumnName.Text();
+    }
+    if (first == last && (Tok(first).Kind == TTokenKind::Word || Tok(first).Kind == TTokenKind::QuotedName)) {
+        const TOQList& fields = Q.OQFields();
+        for (int k = 0; k < fields.Count(); ++k) {
+            const QString column = fields.Read<TOQFieldRec>(k).ColumnName.Text();
+            if (!column.isEmpty() && column.compare(Tok(first).Value, Qt::CaseInsensitive) == 0)
+                return column;
+        }
+    }
+    const QString expression = Normalised(first, last);
+    TOQList& fields = Q.OQFields();
+    for (int k = 0; k < fields.Count(); ++k) {
+        auto* field = fields.At<TOQFieldRec>(k);
+        if (field->SelectExpr.Text().compare(expression, Qt::CaseInsensitive) != 0)
+            continue;
+        if (field->ColumnName.IsEmpty()) {
+            TOQFieldReference reference;
+            const QString base = ParseFieldExpression(expression, reference) ? reference.Function + reference.FieldName
+                                                                             : expression;
+            field->ColumnName.SetText(MakeUniqueColumnName(Q, MakeSQLName(base, QStringLiteral("Column"))));
+        }
+        return field->ColumnName.Text();
+    }
+    Fail(first, forHaving ? QStringLiteral("HAVING tests %1, which is no output column: add it to the columns.")
+                                .arg(written)
+                          : QStringLiteral("%1 is no output column: add it to the columns.").arg(written));
+}
+
+void TImporter::ReadColumnList(int& i, bool sorts)
+{
+    Expect(i, "BY", false);
+    while (true) {
+        const int first = i;
+        const int last = ExpressionEnd(i, false);
+        i = last + 1;
+        const QString column = ColumnOf(first, last, false);
+        if (sorts) {
+            uint8_t direction = sdAscending;
+            if (IsWord(i, "ASC")) {
+                ++i;
+            } else if (IsWord(i, "DESC")) {
+                direction = sdDescending;
+                ++i;
+            }
+            if (IsWord(i, "NULLS"))
+                Fail(i, QStringLiteral("NULLS FIRST or LAST cannot be kept in a query definition."));
+            const auto sort = MakeSortRec(direction, column);
+            Q.OQSorts().Add(&sort);
+        } else {
+            const auto group = MakeGroupRec(column);
+            Q.OQGroups().Add(&group);
+        }
+        if (!IsSymbol(i, ","))
+            break;
+        ++i;
+    }
+}
+
+void TImporter::Run(TOrvoQuery& out)
+{
+    Tokenize();
+    int i = 0;
+    if (IsWord(i, "WITH"))
+        Fail(i, QStringLiteral("A WITH clause cannot be kept in a query definition."));
+    Expect(i, "SELECT", false);
+    Q.SetDuplicate(false);
+    if (IsWord(i, "DISTINCT")) {
+        Q.SetDuplicate(true);
+        ++i;
+        if (IsWord(i, "ON"))
+            Fail(i, QStringLiteral("DISTINCT ON cannot be kept in a query definition."));
+    } else if (IsWord(i, "ALL")) {
+        ++i;
+    } else if (IsWord(i, "TOP")) {
+        Fail(i, QStringLiteral("TOP cannot be kept in a query definition."));
+    }
+    ReadSelectList(i);
+    ReadFrom(i);
+
+    // The output fields, now that the tables' aliases are known.
+    for (TField& field : Fields) {
+        QString expression = field.Expression;
+        if (expression != QLatin1String("*")) {
+            const qsizetype colon = expression.indexOf(u':');
+            expression = Normalised(expression.left(colon).toInt(), expression.mid(colon + 1).toInt());
+        }
+        if (!FitsRecord(expression, TOQString255::Capacity))
+            Fail(field.At, QStringLiteral("An output field's expression is longer than the 255 characters a "
+                                          "definition keeps."));
+        QString label = field.Label;
+        if (!label.isEmpty()) {
+            if (MakeSQLName(label, QString()) != label)
+                label = MakeSQLName(label, QStringLiteral("Column"));
+            if (ColumnNameTaken(Q, label))
+                label = MakeUniqueColumnName(Q, label);
+        }
+        AppendFieldRecord(Q, expression, label);
+    }
+    if (IsWord(i, "WHERE")) {
+        ++i;
+        TakeWhere(ReadOr(i));
+    }
+    if (IsWord(i, "GROUP")) {
+        ++i;
+        ReadColumnList(i, false);
+    }
+    if (IsWord(i, "HAVING")) {
+        ++i;
+        TakeCriteria(*ReadOr(i), true);
+    }
+    if (IsWord(i, "ORDER")) {
+        ++i;
+        ReadColumnList(i, true);
+    }
+    if (IsSymbol(i, ";"))
+        ++i;
+    if (Tok(i).Kind != TTokenKind::End) {
+        const QString upper = Tok(i).Value.toUpper();
+        if (upper == QLatin1String("UNION") || upper == QLatin1String("INTERSECT") || upper == QLatin1String("EXCEPT"))
+            Fail(i, QStringLiteral("%1 cannot be kept in a query definition: import one SELECT at a time.").arg(upper));
+        if (upper == QLatin1String("LIMIT") || upper == QLatin1String("OFFSET") || upper == QLatin1String("FETCH"))
+            Fail(i, QStringLiteral("%1 cannot be kept in a query definition.").arg(upper));
+        Fail(i, QStringLiteral("The statement should end here."));
+    }
+
+    // WHERE's criteria, then those on totals. Joined by OR, a criterion on
+    // a total and a plain one could not be split again.
+    for (const TCriterion& c : FWhereCriteria)
+        Q.OQCriterias().Add(&c.Rec);
+    for (size_t k = 0; k < FHavingCriteria.size(); ++k) {
+        TOQCriteriaRec rec = FHavingCriteria[k].Rec;
+        if (k == 0 && !FWhereCriteria.empty() && rec.CriteriaWith != cwAnd)
+            rec.CriteriaWith = cwAnd;
+        Q.OQCriterias().Add(&rec);
+    }
+    if (const int criterion = UnsplittableCriterion(Q); criterion >= 0) {
+        const size_t k = size_t(criterion);
+        const int at = k < FWhereCriteria.size() ? FWhereCriteria[k].At : FHavingCriteria[k - FWhereCriteria.size()].At;
+        Fail(at, UnsplittableCriteriaMessage());
+    }
+    // A criterion of WHERE on a total would be written into HAVING.
+    const QList<bool> having = ::HavingCriteria(Q);
+    for (size_t k = 0; k < FWhereCriteria.size(); ++k) {
+        if (having.at(int(k)))
+            Fail(FWhereCriteria[k].At, QStringLiteral("A criterion on a total belongs in HAVING."));
+    }
+
+    out.ClearDefinition();
+    out.Assign(&Q);
+}
+
+} // namespace
+
+TOQTableResolver SessionTableResolver(TSession& session)
+{
+    TOQTableResolver resolver;
+    auto tables = std::make_shared<std::optional<QList<std::pair<QString, QStringList>>>>();
+    resolver.Find = [&session, tables](const QString& tableName) {
+        if (!*tables) {
+            tables->emplace();
+            for (const QString& alias : session.GetAliasNames()) {
+                try {
+                    (*tables)->append({alias, session.GetTableNames(alias)});
+                } catch (const Exception&) {
+                    // An alias that cannot be read holds no table here.
+                }
+            }
+        }
+        QList<TOQTableMatch> matches;
+        for (const auto& [alias, names] : **tables) {
+            for (const QString& name : names) {
+                if (name.compare(tableName, Qt::CaseInsensitive) == 0) {
+                    matches.append({alias, name});
+                    break;
+                }
+            }
+        }
+        return matches;
+    };
+    return resolver;
+}
+
+void ImportSQL(const QString& sql, TOrvoQuery& target, const TOQTableResolver& resolver)
+{
+    TImporter importer(sql, resolver);
+    importer.Run(target);
+}

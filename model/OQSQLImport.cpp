@@ -1082,6 +1082,9 @@ TOQTableResolver SessionTableResolver(TSession& session)
                 }
             }
         }
+        std::sort(matches.begin(), matches.end(), [](const TOQTableMatch& a, const TOQTableMatch& b) {
+            return a.Database.compare(b.Database, Qt::CaseInsensitive) < 0;
+        });
         return matches;
     };
     return resolver;

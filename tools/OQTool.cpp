@@ -6,6 +6,7 @@
 #include "Field.h"
 #include "LongWork.h"
 #include "OQDescription.h"
+#include "OQSQLImport.h"
 #include "OrvoQuery.h"
 #include "Session.h"
 #include "Stream.h"
@@ -30,6 +31,9 @@ const char kUsage[] =
     "  sql FILE.oqf --as-sent                  the statement as the database receives it\n"
     "  dump FILE.oqf                           the definition as text\n"
     "  run FILE.oqf                            the query's result as CSV\n"
+    "  import FILE.sql                         the definition of a SELECT statement, as a\n"
+    "                                          query file on standard output (FILE - reads\n"
+    "                                          standard input)\n"
     "  aliases                                 the aliases with their drivers (and paths)\n"
     "  tables ALIAS                            the tables of an alias or folder\n"
     "  alias add NAME --driver D [--path P] [--host H] [--port N] [--database DB] [--user U]\n"
@@ -136,6 +140,35 @@ int RunAliasCommand(const QStringList& args, const QString& aliasFile)
     return 0;
 }
 
+// "import FILE.sql": the statement's definition, written as a query file
+// to standard output. A table in several aliases cannot be asked about
+// here: the message names them.
+int RunImport(const QString& fileName, TSession& session, QTextStream& out)
+{
+    QFile file;
+    const bool opened = fileName == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
+                                                       : (file.setFileName(fileName), file.open(QIODevice::ReadOnly));
+    if (!opened)
+        throw Exception::CreateFmt("Can't open file %s.", {fileName});
+    const QString sql = QString::fromUtf8(file.readAll());
+    TOrvoQuery query;
+    query.SetDBSession(&session);
+    try {
+        ImportSQL(sql, query, SessionTableResolver(session));
+    } catch (const ESQLImportError& e) {
+        throw Exception(fileName + QStringLiteral(": ") + e.Message());
+    }
+    out.flush();
+    QFile output;
+    if (!output.open(stdout, QIODevice::WriteOnly))
+        throw EWriteError();
+    TStream stream(output);
+    query.SaveToStream(stream);
+    if (!output.flush())
+        throw EWriteError();
+    return 0;
+}
+
 int Run(QStringList args, QTextStream& out)
 {
     TToolSession session;
@@ -164,6 +197,8 @@ int Run(QStringList args, QTextStream& out)
             out << table << "\n";
         return 0;
     }
+    if (command == QLatin1String("import") && args.size() == 2)
+        return RunImport(args.at(1), session, out);
     if (command != QLatin1String("sql") && command != QLatin1String("dump") &&
         command != QLatin1String("run"))
         throw TUsageError();

@@ -372,3 +372,46 @@ TEST_P(OQToolStopTest, ASignalStopsTheStatementWhereItRunsAndEndsTheTool)
 
 INSTANTIATE_TEST_SUITE_P(Signals, OQToolStopTest, testing::ValuesIn(StopCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(OQToolTest, ImportWritesTheQueryFileOfAStatementOrSaysWhereItCannot)
+{
+    const QString statement = Dir.filePath("orders.sql");
+    QFile sql(statement);
+    ASSERT_TRUE(sql.open(QIODevice::WriteOnly));
+    sql.write("SELECT c.Company, COUNT(o.OrderNo) AS Orders\n"
+              "FROM ':SALES:CUSTOMER' c LEFT JOIN ':SALES:ORDERS' o ON o.CustNo = c.CustNo\n"
+              "GROUP BY c.Company HAVING COUNT(o.OrderNo) > 0 ORDER BY Orders DESC, c.Company");
+    sql.close();
+    const TRun import = Run({"--aliases", AliasFile, "import", statement});
+    ASSERT_EQ(import.ExitCode, 0) << import.Err.toStdString();
+    const QString imported = Dir.filePath("imported.oqf");
+    QFile out(imported);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(import.Out.toLatin1());
+    out.close();
+    const TRun run = Run({"--aliases", AliasFile, "run", imported});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, "Company,Orders\n\"Alder, \"\"the elder\"\"\",2\nCedar,1\n");
+
+    // No one to ask which alias is meant: the message names them.
+    const struct {
+        const char* Sql;
+        const char* Error;
+    } refusals[] = {
+        {"SELECT c.Company\nFROM ':SALES:CUSTOMER' c UNION SELECT 1",
+         "Line 2, column 26: UNION cannot be kept in a query definition: import one SELECT at a time."},
+        {"SELECT * FROM customer",
+         "Line 1, column 15: The table customer is in several aliases (DBDEMOS, SALES): name it as "
+         "':ALIAS:customer'."},
+    };
+    for (const auto& c : refusals) {
+        QFile bad(statement);
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write(c.Sql);
+        bad.close();
+        const TRun refused = Run({"--aliases", AliasFile, "import", statement});
+        EXPECT_EQ(refused.ExitCode, 1);
+        EXPECT_TRUE(refused.Out.isEmpty());
+        EXPECT_EQ(refused.Err, statement + ": " + c.Error + "\n");
+    }
+}

@@ -13,6 +13,7 @@
 #include "Memo.h"
 #include "OQEditing.h"
 #include "OQFault.h"
+#include "OQImportSQL.h"
 #include "OQLinkCtrl.h"
 #include "OQTableChoice.h"
 #include "OQViewData.h"
@@ -36,6 +37,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
+#include <QTextCursor>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -84,7 +86,7 @@ TFormQuery::TFormQuery(QWidget* owner)
       BBViewData(Button(QStringLiteral("&Brows Data"), "BBViewData")),
       BBViewSQL(Button(QStringLiteral("View SQL"), "BBViewSQL")), BBOK(Button(QStringLiteral("&OK"), "BBOK")),
       BBCancel(Button(QStringLiteral("&Cancel"), "BBCancel")), BBHelp(Button(QStringLiteral("&Help"), "BBHelp")),
-      BBUndo(new QToolButton), BBRedo(new QToolButton), UndoAction(new QAction(QStringLiteral("Undo"), this)),
+      BBImportSQL(Button(QStringLiteral("Import SQL..."), "BBImportSQL")), BBUndo(new QToolButton), BBRedo(new QToolButton), UndoAction(new QAction(QStringLiteral("Undo"), this)),
       RedoAction(new QAction(QStringLiteral("Redo"), this)),
       Undo(new TEditorUndo(
           this, [this] { return CaptureState(); },
@@ -155,6 +157,8 @@ TFormQuery::TFormQuery(QWidget* owner)
             [this, describe](const QString& what) { describe(RedoAction, what, QStringLiteral("(Ctrl+Shift+Z)")); });
     describe(UndoAction, QString(), QStringLiteral("(Ctrl+Z)"));
     describe(RedoAction, QString(), QStringLiteral("(Ctrl+Shift+Z)"));
+    buttons->addWidget(BBImportSQL);
+    connect(BBImportSQL, &QPushButton::clicked, this, EventHandler([this](bool) { BBImportSQLClick(); }));
     connect(UndoAction, &QAction::triggered, this, EventHandler([this](bool) { Undo->Undo(); }));
     connect(RedoAction, &QAction::triggered, this, EventHandler([this](bool) { Undo->Redo(); }));
     buttons->addStretch();
@@ -242,18 +246,7 @@ void TFormQuery::FormShow()
     // each such table once, after the window is up.
     const QStringList failures = LoadFieldCache();
 
-    const TOQList& tables = Query().OQTables();
-    if (tables.Count() > 0) {
-        const TOQTableRec first = tables.Read<TOQTableRec>(0);
-        if (!first.Database.IsEmpty() && !first.IsDirectory()) {
-            try {
-                if (Query().DBSession()->GetAliasDriverName(first.Database.Text()) == QLatin1String("MSACCESS"))
-                    FCanChooseDatabase = false;
-            } catch (const Exception&) {
-                // An alias that is gone was reported with its table.
-            }
-        }
-    }
+    UpdateDatabaseChoice();
     ShowDefinition();
     setWindowTitle(TabCaption(TNotebook, TNotebook->currentIndex()));
     Undo->Start();
@@ -264,6 +257,66 @@ void TFormQuery::FormShow()
                 application->ShowException(failures.join(u'\n'));
         });
     }
+}
+
+namespace {
+
+QByteArray StoredData(const TOQList& list)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TStream stream(buffer);
+    list.WriteData(stream);
+    return buffer.data();
+}
+
+void ReadStoredData(TOQList& list, QByteArray data)
+{
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    TStream stream(buffer);
+    list.ReadData(stream);
+}
+
+} // namespace
+
+void TFormQuery::UpdateDatabaseChoice()
+{
+    const TOQList& tables = Query().OQTables();
+    if (tables.Count() == 0)
+        return;
+    const TOQTableRec first = tables.Read<TOQTableRec>(0);
+    if (first.Database.IsEmpty() || first.IsDirectory())
+        return;
+    try {
+        if (Query().DBSession()->GetAliasDriverName(first.Database.Text()) == QLatin1String("MSACCESS"))
+            FCanChooseDatabase = false;
+    } catch (const Exception&) {
+        // An alias that is gone was reported with its table.
+    }
+}
+
+void TFormQuery::BBImportSQLClick()
+{
+    TFormOQImportSQL dialog(this, Query().DBSession());
+    dialog.MemoSQL->setPlainText(FImportText);
+    dialog.MemoSQL->moveCursor(QTextCursor::End);
+    const bool imported = dialog.ShowModal() == mrOk;
+    // Kept also when the dialog was closed: nothing typed is lost.
+    FImportText = dialog.MemoSQL->toPlainText();
+    if (!imported)
+        return;
+    const TOrvoQuery& definition = dialog.Result();
+    TEditorState state;
+    state.Tables = StoredData(definition.OQTables());
+    state.Links = StoredData(definition.OQTableLinks());
+    state.Fields = StoredData(definition.OQFields());
+    state.Criterias = StoredData(definition.OQCriterias());
+    state.Groups = StoredData(definition.OQGroups());
+    state.Sorts = StoredData(definition.OQSorts());
+    state.Duplicate = definition.Duplicate();
+    ShowState(state, pgTables);
+    UpdateDatabaseChoice();
 }
 
 void TFormQuery::ShowDefinition()
@@ -298,27 +351,6 @@ void TFormQuery::ShowDefinition()
         RefreshColumnLists();
     TablesPage->CBRemove->setChecked(query.Duplicate());
 }
-
-namespace {
-
-QByteArray StoredData(const TOQList& list)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    TStream stream(buffer);
-    list.WriteData(stream);
-    return buffer.data();
-}
-
-void ReadStoredData(TOQList& list, QByteArray data)
-{
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    TStream stream(buffer);
-    list.ReadData(stream);
-}
-
-} // namespace
 
 TEditorState TFormQuery::CaptureState()
 {

@@ -57,6 +57,7 @@ public:
     QPushButton* BBOK;
     QPushButton* BBCancel;
     QPushButton* BBHelp;
+    QPushButton* BBImportSQL;
     QToolButton* BBUndo;
     QToolButton* BBRedo;
     // Ctrl+Z and Ctrl+Shift+Z (or Ctrl+Y), from any page.
@@ -125,6 +126,8 @@ public:
     void BBDeleteLinkClick();
     void BBOptionLineClick();
     void BBArrangeClick();
+    // Replaces the definition by that of a statement the user gives.
+    void BBImportSQLClick();
     void LinkCtrlSelectLinkEvent(QObject* sender, bool bSelect);
 
 protected:
@@ -136,12 +139,16 @@ private:
     // Fills the tree, the diagram and every list from the definition and
     // the field cache.
     void ShowDefinition();
+    // A first table of an Access alias keeps every table in its database.
+    void UpdateDatabaseChoice();
     void DiscardCacheEntry(int index);
     void UpdateRemoveButtons();
     // "&Delete" is enabled exactly when a link is selected.
     void UpdateLinkButtons();
 
     int FPageIndex = pgTables;
+    // The statement last given to Import SQL, offered again.
+    QString FImportText;
     bool FShown = false;
 };
 

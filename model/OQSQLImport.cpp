@@ -69,6 +69,14 @@ struct TToken {
 
 // The words that end an expression or stand for something other than a
 // name where one may follow an expression.
+// What a column of an expression is named after: a field's name, with
+// the function around it (SUMItemsTotal), or else the expression.
+QString ColumnBase(const QString& expression)
+{
+    TOQFieldReference reference;
+    return ParseFieldExpression(expression, reference) ? reference.Function + reference.FieldName : expression;
+}
+
 bool IsClauseWord(const QString& upper)
 {
     static const QSet<QString> words{
@@ -920,12 +928,9 @@ QString TImporter::ColumnOf(int first, int last, bool forHaving)
         auto* field = fields.At<TOQFieldRec>(k);
         if (field->SelectExpr.Text().compare(expression, Qt::CaseInsensitive) != 0)
             continue;
-        if (field->ColumnName.IsEmpty()) {
-            TOQFieldReference reference;
-            const QString base = ParseFieldExpression(expression, reference) ? reference.Function + reference.FieldName
-                                                                             : expression;
-            field->ColumnName.SetText(MakeUniqueColumnName(Q, MakeSQLName(base, QStringLiteral("Column"))));
-        }
+        if (field->ColumnName.IsEmpty())
+            field->ColumnName.SetText(
+                MakeUniqueColumnName(Q, MakeSQLName(ColumnBase(expression), QStringLiteral("Column"))));
         return field->ColumnName.Text();
     }
     Fail(first, forHaving ? QStringLiteral("HAVING tests %1, which is no output column: add it to the columns.")
@@ -1000,6 +1005,10 @@ void TImporter::Run(TOrvoQuery& out)
                 label = MakeSQLName(label, QStringLiteral("Column"));
             if (ColumnNameTaken(Q, label))
                 label = MakeUniqueColumnName(Q, label);
+        } else if (expression != QLatin1String("*") && !expression.endsWith(QLatin1String(".*"))) {
+            // Named as the editor names a field it adds: criteria, groups
+            // and sorts name output fields by their names.
+            label = MakeUniqueColumnName(Q, MakeSQLName(ColumnBase(expression), QStringLiteral("Column")));
         }
         AppendFieldRecord(Q, expression, label);
     }

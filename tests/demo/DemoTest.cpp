@@ -7,6 +7,7 @@
 #include "FileDialogs.h"
 #include "Main.h"
 #include "Memo.h"
+#include "OQImportSQL.h"
 #include "OQViewData.h"
 #include "OQViewText.h"
 #include "OrvoQuery.h"
@@ -24,6 +25,7 @@
 #include "RadioGroup.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -403,6 +405,52 @@ TEST_F(DemoTest, AQueryBuiltWithClicksOnlyShowsTheRightRowsAndSurvivesSaveAndOpe
     QTest::mouseClick(Form->SBOpen, Qt::LeftButton);
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
     EXPECT_EQ(AllColumns(Form->DBGrid1->DataSource()), rows);
+}
+
+// A statement from another tool, pasted into Import SQL: a JOIN, a
+// criterion before grouping and one on a total after it.
+TEST_F(DemoTest, AStatementPastedIntoImportSqlShowsTheRowsTheStatementGives)
+{
+    const QString statement = "SELECT c.Company, c.Country, SUM(o.ItemsTotal) AS Total\n"
+                              "FROM customer c INNER JOIN orders o ON o.CustNo = c.CustNo\n"
+                              "WHERE c.Country = 'US'\n"
+                              "GROUP BY c.Company, c.Country\n"
+                              "HAVING SUM(o.ItemsTotal) > 100000\n"
+                              "ORDER BY Total DESC";
+    InEditor([&](TFormQuery& editor) {
+        WhenShown([&](QWidget* modal) {
+            auto* dialog = dynamic_cast<TFormOQImportSQL*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            QApplication::clipboard()->setText(statement);
+            // Its keys go to the active window's shortcuts.
+            QApplication::setActiveWindow(dialog);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            dialog->MemoSQL->setFocus();
+            QTest::keyClick(dialog->MemoSQL, Qt::Key_V, Qt::ControlModifier);
+            ASSERT_EQ(dialog->MemoSQL->toPlainText(), statement);
+            QTest::keyClick(dialog->MemoSQL, Qt::Key_Return, Qt::ControlModifier);
+        });
+        Click(editor.BBImportSQL);
+        EXPECT_EQ(Lines(editor.TablesPage->LBTable), QStringList({"c", "o"}));
+        Click(editor.BBOK);
+    });
+    QTest::mouseClick(Form->SBEdit, Qt::LeftButton);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+    ASSERT_TRUE(Form->OrvoQuery->Active());
+
+    // The same statement run as it stands, its tables named by alias.
+    TQuery byHand;
+    byHand.SQL().Assign({QString(statement)
+                             .replace("customer c", "':DBDEMOS:CUSTOMER' c")
+                             .replace("orders o", "':DBDEMOS:ORDERS' o")});
+    byHand.Open();
+    QStringList expected;
+    for (; !byHand.Eof(); byHand.Next())
+        expected.append(QStringList({byHand.Fields(0)->DisplayText(), byHand.Fields(1)->DisplayText(),
+                                     byHand.Fields(2)->DisplayText()})
+                            .join(u'/'));
+    ASSERT_GT(expected.size(), 1);
+    EXPECT_EQ(AllColumns(Form->DBGrid1->DataSource()), expected);
 }
 
 TEST_F(DemoTest, ShortcutsDoWhatTheButtonsDo)

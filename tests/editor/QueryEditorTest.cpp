@@ -8,6 +8,7 @@
 #include "Memo.h"
 #include "OQAddTable.h"
 #include "OQEditing.h"
+#include "OQImportSQL.h"
 #include "OQLinkCtrl.h"
 #include "OQTableChoice.h"
 #include "OrvoQuery.h"
@@ -25,6 +26,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QInputDialog>
+#include <QTextCursor>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -764,4 +767,74 @@ TEST_F(QueryEditorTest, Screenshots)
         }
         Click(editor.BBCancel);
     });
+}
+
+TEST_F(QueryEditorTest, ImportSqlRefusesWithTheCursorAtTheFaultKeepsTheTextAndReplacesTheQueryAsOneStep)
+{
+    BuildDemonstration(Query);
+    Session.AddAlias("COPY", "STANDARD", {{"path", SampleFolder()}});
+    // ORDERS is in two aliases: the user is asked, and picks COPY.
+    QStringList asked;
+    const auto pickCopy = [&asked](const std::function<void()>& then) {
+        WhenShown([&asked, then](QWidget* choice) {
+            auto* input = qobject_cast<QInputDialog*>(choice);
+            ASSERT_NE(input, nullptr);
+            asked.append(input->labelText());
+            input->setTextValue("COPY");
+            input->accept();
+            then();
+        });
+    };
+    RunEditor([&](TFormQuery& editor) {
+        const QString wrong = "SELECT o.OrderNo FROM orders o\nWHERE o.OrderNo > 1 UNION SELECT 2";
+        QString warning;
+        // Typed, imported, refused: the text stays with the cursor at UNION;
+        // Escape closes, and the next visit offers the text again.
+        WhenShown([&](QWidget* modal) {
+            auto* dialog = dynamic_cast<TFormOQImportSQL*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            const QStringList lines = wrong.split(u'\n');
+            QTest::keyClicks(dialog->MemoSQL, lines.at(0));
+            QTest::keyClick(dialog->MemoSQL, Qt::Key_Return);
+            QTest::keyClicks(dialog->MemoSQL, lines.at(1));
+            pickCopy([&warning] { AnswerWarning(warning); });
+            Click(dialog->BBImport);
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(dialog->MemoSQL->toPlainText(), wrong);
+            EXPECT_EQ(dialog->MemoSQL->textCursor().position(), wrong.indexOf("UNION"));
+            QTest::keyClick(dialog->MemoSQL, Qt::Key_Escape);
+        });
+        Click(editor.BBImportSQL);
+        EXPECT_EQ(warning, "Line 2, column 21: UNION cannot be kept in a query definition: import one SELECT at a "
+                           "time.");
+
+        WhenShown([&](QWidget* modal) {
+            auto* dialog = dynamic_cast<TFormOQImportSQL*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->MemoSQL->toPlainText(), wrong);
+            QTextCursor cursor = dialog->MemoSQL->textCursor();
+            cursor.setPosition(int(wrong.indexOf(" UNION")));
+            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            dialog->MemoSQL->setTextCursor(cursor);
+            QTest::keyClick(dialog->MemoSQL, Qt::Key_Delete);
+            pickCopy([] {});
+            Click(dialog->BBImport);
+        });
+        Click(editor.BBImportSQL);
+        EXPECT_EQ(asked, QStringList(2, "The table orders is in several aliases. Which one does the statement mean?"));
+        EXPECT_EQ(Lines(editor.TablesPage->LBTable), QStringList({"o"}));
+        EXPECT_EQ(editor.WorkQuery().OQTables().Read<TOQTableRec>(0).Database.Text(), "COPY");
+        EXPECT_EQ(Lines(editor.FieldsPage->ListBoxSelect), QStringList({"OrderNo"}));
+        EXPECT_EQ(Lines(editor.WherePage->LBSelect), QStringList({"o.'OrderNo' > 1"}));
+        EXPECT_EQ(editor.LinkCtrl->TableWindows().size(), 1);
+
+        // Undo brings the query back whole.
+        QApplication::setActiveWindow(&editor);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+        QTest::keyClick(editor.TNotebook->tabBar(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Lines(editor.TablesPage->LBTable), QStringList({"CUSTOMER", "ORDERS"}));
+        EXPECT_EQ(editor.LinkCtrl->LinkLineCount(), 1);
+        Click(editor.BBCancel);
+    });
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }

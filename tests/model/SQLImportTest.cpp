@@ -94,7 +94,8 @@ const TImportCase kImportCases[] = {
     {"QuotedAndBracketedNames",
      "SELECT \"c\".\"Company\" AS \"Company\", o.[ItemsTotal] FROM \"CUSTOMER\" AS \"c\" LEFT OUTER JOIN [ORDERS] o "
      "ON (c.CustNo = o.CustNo) WHERE c.\"Company\" LIKE 'A%' OR o.ItemsTotal IS NULL",
-     {"c=DBDEMOS:CUSTOMER, o=DBDEMOS:ORDERS", "c.CustNo = o.CustNo /6", "c.'Company' Company; o.'ItemsTotal'",
+     {"c=DBDEMOS:CUSTOMER, o=DBDEMOS:ORDERS", "c.CustNo = o.CustNo /6",
+      "c.'Company' Company; o.'ItemsTotal' ItemsTotal",
       "c.'Company' LIKE 'A%'; OR o.'ItemsTotal' IS NULL", "", ""}},
     {"RightJoinWrittenTheOtherWayRound",
      "SELECT * FROM ORDERS RIGHT JOIN CUSTOMER ON CUSTOMER.CustNo = ORDERS.CustNo",
@@ -163,6 +164,7 @@ TEST(SQLImportRefusalTest, WhatADefinitionCannotHoldIsRefusedWithItsPlaceAndNoth
          2, 3, "joined by AND"},
         {"SELECT C.Company FROM CUSTOMER C WHERE C.Company = 'open", 1, 52, "not closed"},
         {"SELECT C.Company FROM CUSTOMER C ORDER BY 3", 1, 43, "no output column 3"},
+        {"SELECT C.Company, SUM(C.x) FROM CUSTOMER C GROUP BY C.City", 1, 53, "C.City is no output column"},
         {"SELECT C.Company FROM CUSTOMER C WHERE C.A = 1 extra", 1, 48, "should end here"},
     };
     for (const auto& c : cases) {
@@ -262,10 +264,9 @@ public:
             static const char* const forms[] = {"%1", "%1", "SUM (%1)", "COUNT (%1)", "UPPER (%1)", "MAX(%1)"};
             const int form = Pick(6);
             const QString expression = QString::fromLatin1(forms[form]).arg(field);
-            const QString label = Chance(8) ? QString() : QStringLiteral("F%1").arg(f);
+            const QString label = QStringLiteral("F%1").arg(f);
             AppendFieldRecord(q, expression, label);
-            if (!label.isEmpty())
-                (form == 2 || form == 3 || form == 5 ? totals : labels).append(label);
+            (form == 2 || form == 3 || form == 5 ? totals : labels).append(label);
         }
         // Criteria on labels, totals and fields of tables; criteria of both
         // kinds are joined by AND, as the editor keeps them.
@@ -320,8 +321,8 @@ private:
 
 } // namespace
 
-// Whatever definition the editor can make, its SQL read back writes the
-// same SQL again, in either dialect.
+// Whatever definition the editor can make (every output field named), its
+// SQL read back writes the same SQL again, in either dialect.
 TEST(SQLImportRoundTripTest, TheSQLOfADefinitionImportedWritesTheSameSQL)
 {
     TTestSession session;

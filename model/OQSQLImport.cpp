@@ -150,7 +150,8 @@ private:
     std::unique_ptr<TCondition> ReadOr(int& i);
     std::unique_ptr<TCondition> ReadAnd(int& i);
     std::unique_ptr<TCondition> ReadPredicate(int& i);
-    void TakeWhere(std::unique_ptr<TCondition> where);
+    // Joined: the table of an inner JOIN whose ON this is, empty for WHERE.
+    void TakeWhere(std::unique_ptr<TCondition> where, const QString& joined = QString());
     void TakeCriteria(const TCondition& condition, bool having);
     void ReadColumnList(int& i, bool sorts);
     QString ColumnOf(int first, int last, bool forHaving);
@@ -517,7 +518,7 @@ void TImporter::ReadJoinCondition(int& i, const QString& joined, uint8_t outerKi
     std::unique_ptr<TCondition> condition = ReadOr(i);
     if (outerKind == cmNone) {
         // An inner join's condition filters like WHERE.
-        TakeWhere(std::move(condition));
+        TakeWhere(std::move(condition), joined);
         return;
     }
     const TCondition* c = condition.get();
@@ -758,7 +759,7 @@ std::unique_ptr<TImporter::TCondition> TImporter::ReadPredicate(int& i)
 
 // The link conditions of WHERE (a field of one table compared with a field
 // of another, joined to the rest by AND) become links; the rest criteria.
-void TImporter::TakeWhere(std::unique_ptr<TCondition> where)
+void TImporter::TakeWhere(std::unique_ptr<TCondition> where, const QString& joined)
 {
     // The parts joined by AND, each with the word that joined it.
     std::vector<std::unique_ptr<TCondition>> conjuncts;
@@ -783,7 +784,15 @@ void TImporter::TakeWhere(std::unique_ptr<TCondition> where)
         const auto right = left ? FieldReference(c->RightFirst, rightLength) : std::nullopt;
         if (left && right && left->first != right->first && c->Command >= cmEqual && c->Command <= cmGreaterOrEqual) {
             static const uint8_t kinds[] = {0, jkEqual, jkNotEqual, jkLess, jkLessOrEqual, jkGreater, jkGreaterOrEqual};
-            AppendLinkRecord(Q, kinds[c->Command], left->first, left->second, right->first, right->second);
+            // A JOIN's link is drawn from the table before it to the joined
+            // one, as the user would have drawn it; WHERE keeps its order.
+            if (left->first == joined) {
+                static const uint8_t mirrored[] = {0, jkEqual, jkNotEqual, jkGreater, jkGreaterOrEqual, jkLess,
+                                                   jkLessOrEqual};
+                AppendLinkRecord(Q, mirrored[c->Command], right->first, right->second, left->first, left->second);
+            } else {
+                AppendLinkRecord(Q, kinds[c->Command], left->first, left->second, right->first, right->second);
+            }
             continue;
         }
         if (!rest.Parts.empty())

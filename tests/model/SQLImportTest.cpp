@@ -89,7 +89,7 @@ const TImportCase kImportCases[] = {
      "select c.Company, count(o.OrderNo) as Orders from customer c inner join orders o on o.CustNo = c.CustNo "
      "where c.Country = 'US' and o.ItemsTotal between 10 and 20 group by c.Company having count(o.OrderNo) >= 2 "
      "order by Orders desc, 1",
-     {"c=DBDEMOS:CUSTOMER, o=DBDEMOS:ORDERS", "o.CustNo = c.CustNo", "c.'Company' Company; count(o.'OrderNo') Orders",
+     {"c=DBDEMOS:CUSTOMER, o=DBDEMOS:ORDERS", "c.CustNo = o.CustNo", "c.'Company' Company; count(o.'OrderNo') Orders",
       "c.'Country' = 'US'; AND o.'ItemsTotal' >= 10 AND <= 20; AND Orders >= 2", "Company", "D - Orders, A - Company"}},
     {"QuotedAndBracketedNames",
      "SELECT \"c\".\"Company\" AS \"Company\", o.[ItemsTotal] FROM \"CUSTOMER\" AS \"c\" LEFT OUTER JOIN [ORDERS] o "
@@ -100,6 +100,10 @@ const TImportCase kImportCases[] = {
     {"RightJoinWrittenTheOtherWayRound",
      "SELECT * FROM ORDERS RIGHT JOIN CUSTOMER ON CUSTOMER.CustNo = ORDERS.CustNo",
      {"ORDERS=DBDEMOS:ORDERS, CUSTOMER=DBDEMOS:CUSTOMER", "ORDERS.CustNo = CUSTOMER.CustNo /7", "*", "", "", ""}},
+    {"AJoinsLinkIsDrawnFromTheTableBeforeIt",
+     "SELECT * FROM CUSTOMER C JOIN ORDERS O ON O.CustNo > C.CustNo AND O.OrderNo <= C.CustNo WHERE O.A < C.B",
+     {"C=DBDEMOS:CUSTOMER, O=DBDEMOS:ORDERS", "C.CustNo < O.CustNo; C.CustNo >= O.OrderNo; O.A < C.B", "*", "", "",
+      ""}},
     {"AnOrGroupAfterTheLinks",
      "SELECT C.Company AS Company FROM CUSTOMER C, ORDERS O WHERE C.CustNo = O.CustNo AND (C.Country = 'US' OR "
      "C.Country IN ('UK', 'IE') AND O.ItemsTotal <> 5)",

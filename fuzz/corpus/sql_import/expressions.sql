@@ -1,0 +1,1 @@
+SELECT * FROM '/data/x.dbf' X RIGHT JOIN T ON X.a = T.b WHERE (X.v + 1) * 2 <> CASE WHEN X.w = 1 THEN 2 ELSE 3 END /* c */

@@ -1,0 +1,1 @@
+select c.Company, count(o.OrderNo) as Orders from "customer" c inner join [orders] o on o.CustNo = c.CustNo where c.Country like 'A%' and o.ItemsTotal between 10 and 20 or c.City is not null group by c.Company having count(o.OrderNo) >= 2 order by Orders desc, 1; -- done

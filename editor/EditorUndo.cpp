@@ -159,9 +159,12 @@ bool TEditorUndo::eventFilter(QObject* watched, QEvent* event)
 {
     if (!FStarted || FShowing)
         return false;
-    // Back from a dialog an action opened (adding tables, removing one):
-    // the action is over.
-    if (watched == FEditor && event->type() == QEvent::WindowActivate) {
+    // A dialog an action opened (adding tables, a question before removing
+    // one) closed, or the editor is back in front: what the action does
+    // after it is done once the event loop turns again.
+    if ((watched == FEditor && event->type() == QEvent::WindowActivate) ||
+        (event->type() == QEvent::Hide && watched != FEditor && watched->isWidgetType() &&
+         static_cast<QWidget*>(watched)->isWindow())) {
         CheckpointSoon();
         return false;
     }

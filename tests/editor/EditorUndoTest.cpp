@@ -9,6 +9,7 @@
 #include "OQDescription.h"
 #include "OQEditing.h"
 #include "OQLinkCtrl.h"
+#include "OQLinkOp.h"
 #include "OrvoQuery.h"
 #include "QueryEditor.h"
 #include "RadioGroup.h"
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -65,12 +67,17 @@ QString Shown(TFormQuery& editor)
                     .arg(r.height())
                     .arg(window->FieldList()->count());
     }
+    // A moved criterion keeps its line's AND or OR until the list is made
+    // again (the definition above holds its connective).
+    QStringList criteria = Lines(editor.WherePage->LBSelect);
+    for (QString& line : criteria)
+        line.remove(QRegularExpression("^(AND|OR) "));
     QStringList nodes;
     for (int i = 0; i < editor.FieldsPage->FieldAllField->topLevelItemCount(); ++i)
         nodes.append(editor.FieldsPage->FieldAllField->topLevelItem(i)->text(0));
     for (const QStringList& lines :
          {Lines(editor.TablesPage->LBTable), nodes, Lines(editor.FieldsPage->ListBoxSelect),
-          Lines(editor.WherePage->LBSelect), Lines(editor.GroupsPage->LBGroup), Lines(editor.SortsPage->LBSort)})
+          criteria, Lines(editor.GroupsPage->LBGroup), Lines(editor.SortsPage->LBSort)})
         text += lines.join(u'|') + u'\n';
     return text;
 }
@@ -127,9 +134,32 @@ const TAction kActions[] = {
          QTest::keyClicks(e.WherePage->CBValue1, "Freeport");
          Click(e.WherePage->BBEdit);
      }, TFormQuery::pgWhere},
+    {"add a second criterion", [](TFormQuery& e) {
+         Click(e.WherePage->BBClear);
+         ChooseText(e.WherePage->CBField, "Company");
+         ChooseItem(e.WherePage->CBCommand, cmLike - 1);
+         QTest::keyClicks(e.WherePage->CBValue1, "'A%'");
+         Click(e.WherePage->BBAdd);
+     }, TFormQuery::pgWhere},
+    {"move a criterion line", [](TFormQuery& e) { DragLine(e.WherePage->LBSelect, 1, 0); }, TFormQuery::pgWhere},
+    {"remove a criterion", [](TFormQuery& e) {
+         ClickLine(e.WherePage->LBSelect, 0);
+         Click(e.WherePage->BBRemove);
+     }, TFormQuery::pgWhere},
+    {"remove a field", [](TFormQuery& e) {
+         ClickTab(e, TFormQuery::pgFields);
+         ClickLine(e.FieldsPage->ListBoxSelect, 3);
+         Click(e.FieldsPage->BBFieldsRemove);
+     }, TFormQuery::pgFields},
     {"add a group", [](TFormQuery& e) {
          ClickTab(e, TFormQuery::pgGroups);
          DoubleClickLine(e.GroupsPage->LBGroupsAll, 1);
+     }, TFormQuery::pgGroups},
+    {"add a second group", [](TFormQuery& e) { DoubleClickLine(e.GroupsPage->LBGroupsAll, 0); },
+     TFormQuery::pgGroups},
+    {"remove a group", [](TFormQuery& e) {
+         ClickLine(e.GroupsPage->LBGroup, 0);
+         Click(e.GroupsPage->BBGroupRemove);
      }, TFormQuery::pgGroups},
     {"turn a sort around", [](TFormQuery& e) {
          ClickTab(e, TFormQuery::pgSorts);
@@ -154,6 +184,17 @@ const TAction kActions[] = {
     {"draw a link", [](TFormQuery& e) {
          DiagramTest::DragField(e.LinkCtrl->TableWindow("ORDERS"), "OrderNo", e.LinkCtrl->TableWindow("CUSTOMER"),
                                 "Company");
+     }, TFormQuery::pgTableLinks},
+    {"change a link's join kind", [](TFormQuery& e) {
+         WhenShown([](QWidget* modal) {
+             auto* options = dynamic_cast<TFormOQLinkOption*>(modal);
+             ASSERT_NE(options, nullptr);
+             ClickLine(options->LBLink, 0);
+             options->CBType->setFocus();
+             QTest::keyClick(options->CBType, Qt::Key_Down);
+             Click(options->BBOK);
+         });
+         Click(e.BBOptionLine);
      }, TFormQuery::pgTableLinks},
     {"delete a link", [](TFormQuery& e) {
          const QList<QPoint>& path = e.LinkCtrl->Links().front()->Path;
@@ -213,9 +254,11 @@ TEST_F(EditorUndoTest, EachActionIsOneStepUndoneAndRedoneOnAnyPage)
             action.Act(editor);
             states.append(Shown(editor));
             ASSERT_NE(states.back(), states.at(states.size() - 2)) << "the action changed nothing";
-            // The undo button follows as soon as the action is handled.
+            // The undo button follows as soon as the action is handled,
+            // and the action is one step.
             QApplication::processEvents();
             EXPECT_TRUE(editor.BBUndo->isEnabled());
+            EXPECT_EQ(editor.Undo->Stack().count(), states.size() - 1);
         }
 
         // Back, from wherever the last action left the editor, by keys and

@@ -69,6 +69,13 @@ struct TToken {
 
 // The words that end an expression or stand for something other than a
 // name where one may follow an expression.
+// A name begins with a letter, an underscore or, as engines take them,
+// any character beyond ASCII that is no blank (², é).
+bool IsNameStart(QChar c)
+{
+    return c.isLetter() || c == u'_' || (c.unicode() >= 0x80 && !c.isSpace());
+}
+
 // What a column of an expression is named after: a field's name, with
 // the function around it (SUMItemsTotal), or else the expression.
 QString ColumnBase(const QString& expression)
@@ -171,15 +178,16 @@ private:
     std::vector<TField> Fields;
     QStringList Aliases;
     QHash<QString, TOQTableMatch> TableOfName;
-    // Outer joins already written from a table, and tables joined by one.
-    QSet<QString> OuterFrom;
-    QSet<QString> OuterJoined;
+    // The tables of the FROM item being read: the first and those joined
+    // to it so far.
+    QStringList FJoinGroup;
     struct TCriterion {
         TOQCriteriaRec Rec;
         int At;
     };
     std::vector<TCriterion> FWhereCriteria;
     std::vector<TCriterion> FHavingCriteria;
+    std::vector<std::pair<std::unique_ptr<TCondition>, QString>> FInnerJoinConditions;
 };
 
 struct TImporter::TCondition {
@@ -256,9 +264,9 @@ void TImporter::Tokenize()
             quoted(u'`', TTokenKind::QuotedName, "name in back quotes");
         } else if (c == u'[') {
             quoted(u']', TTokenKind::BracketName, "name in brackets");
-        } else if (c.isLetter() || c == u'_') {
+        } else if (IsNameStart(c)) {
             qsizetype j = i;
-            while (j < n && (S.at(j).isLetterOrNumber() || S.at(j) == u'_' || S.at(j) == u'$'))
+            while (j < n && (IsNameStart(S.at(j)) || S.at(j).isDigit() || S.at(j) == u'$'))
                 ++j;
             t.Kind = TTokenKind::Word;
             t.Value = S.mid(i, j - i);
@@ -517,8 +525,9 @@ void TImporter::ReadJoinCondition(int& i, const QString& joined, uint8_t outerKi
     const int at = i;
     std::unique_ptr<TCondition> condition = ReadOr(i);
     if (outerKind == cmNone) {
-        // An inner join's condition filters like WHERE.
-        TakeWhere(std::move(condition), joined);
+        // An inner join's condition filters like WHERE, taken once every
+        // table of FROM is known, as WHERE is.
+        FInnerJoinConditions.push_back({std::move(condition), joined});
         return;
     }
     const TCondition* c = condition.get();
@@ -534,15 +543,10 @@ void TImporter::ReadJoinCondition(int& i, const QString& joined, uint8_t outerKi
     auto to = *right;
     if (from.first == joined)
         std::swap(from, to);
-    if (to.first != joined || from.first == joined)
+    if (to.first != joined || from.first == joined || !FJoinGroup.contains(from.first))
         Fail(at, QStringLiteral("An outer join's condition compares a field of the joined table %1 with one of "
-                                "the table before it.")
+                                "a table joined before it.")
                      .arg(joined));
-    if (OuterFrom.contains(from.first) || OuterJoined.contains(from.first))
-        Fail(at, QStringLiteral("A second outer join on the table %1 cannot be kept in a query definition.")
-                     .arg(from.first));
-    OuterFrom.insert(from.first);
-    OuterJoined.insert(joined);
     AppendLinkRecord(Q, outerKind, from.first, from.second, to.first, to.second);
 }
 
@@ -550,9 +554,11 @@ void TImporter::ReadFrom(int& i)
 {
     Expect(i, "FROM", false);
     i = ReadTableRef(i);
+    FJoinGroup = {Aliases.back()};
     while (true) {
         if (IsSymbol(i, ",")) {
             i = ReadTableRef(i + 1);
+            FJoinGroup = {Aliases.back()};
             continue;
         }
         uint8_t kind = cmNone;
@@ -578,6 +584,7 @@ void TImporter::ReadFrom(int& i)
         i = ReadTableRef(i);
         if (!cross)
             ReadJoinCondition(i, Aliases.back(), kind);
+        FJoinGroup.append(Aliases.back());
     }
 }
 
@@ -1010,7 +1017,9 @@ void TImporter::Run(TOrvoQuery& out)
                                           "definition keeps."));
         QString label = field.Label;
         if (!label.isEmpty()) {
-            if (MakeSQLName(label, QString()) != label)
+            // "Column" is the name the editor gives a field whose name has
+            // no letter, and stays.
+            if (MakeSQLName(label, QString()) != label && label != QLatin1String("Column"))
                 label = MakeSQLName(label, QStringLiteral("Column"));
             if (ColumnNameTaken(Q, label))
                 label = MakeUniqueColumnName(Q, label);
@@ -1021,6 +1030,8 @@ void TImporter::Run(TOrvoQuery& out)
         }
         AppendFieldRecord(Q, expression, label);
     }
+    for (auto& [condition, joined] : FInnerJoinConditions)
+        TakeWhere(std::move(condition), joined);
     if (IsWord(i, "WHERE")) {
         ++i;
         TakeWhere(ReadOr(i));

@@ -230,17 +230,16 @@ void TSQLWriter::WriteFrom()
     const TOQList& links = Q.OQTableLinks();
     // What each table needs of the links and tables, gathered once: the
     // joined side of an outer join is written only inside its join, and a
-    // table starts the join of its first outer link. Asking the lists for
-    // each table would make a large definition quadratic.
+    // table starts the joins of its outer links. Asking the lists for each
+    // table would make a large definition quadratic.
     QSet<QString> joinedSides;
-    QHash<QString, int> firstOuterLink;
+    QHash<QString, QList<int>> outerLinksFrom;
     for (int l = 0; l < links.Count(); ++l) {
         const auto link = links.Read<TOQLinkRec>(l);
         if (!IsOuterJoin(link.JoinKind))
             continue;
         joinedSides.insert(link.ToAlias.Text());
-        if (!firstOuterLink.contains(link.FromAlias.Text()))
-            firstOuterLink.insert(link.FromAlias.Text(), l);
+        outerLinksFrom[link.FromAlias.Text()].append(l);
     }
     QHash<QString, int> tableOfAlias;
     for (int t = 0; t < tables.Count(); ++t) {
@@ -250,6 +249,7 @@ void TSQLWriter::WriteFrom()
     }
 
     bool first = true;
+    QSet<QString> joinedWritten;
     for (int t = 0; t < tables.Count(); ++t) {
         const auto table = tables.Read<TOQTableRec>(t);
         const QString alias = table.Alias.Text();
@@ -266,20 +266,29 @@ void TSQLWriter::WriteFrom()
         Flush();
         Pending += kTab + TableRef(table);
 
-        const int outerLinkIndex = firstOuterLink.value(alias, -1);
-        if (outerLinkIndex < 0)
-            continue;
-        const auto outerLink = links.Read<TOQLinkRec>(outerLinkIndex);
-        const int joined = tableOfAlias.value(outerLink.ToAlias.Text(), -1);
-        if (joined < 0)
-            continue;
-        Pending += outerLink.JoinKind == jkLeftOuter ? QLatin1String(" LEFT OUTER JOIN ")
-                                                     : QLatin1String(" RIGHT OUTER JOIN ");
-        Pending += TableRef(tables.Read<TOQTableRec>(joined));
-        Flush();
-        Pending += kTab + QLatin1String("ON (") + outerLink.FromAlias.Text() + u'.' +
-                   Quoted(outerLink.FromField.Text()) + QLatin1String(" = ") +
-                   outerLink.ToAlias.Text() + u'.' + Quoted(outerLink.ToField.Text()) + u')';
+        // Its outer joins, then those of the tables they join, and so on:
+        // a table joined to a joined table (A to B, B to C) or a second
+        // table joined to the same one comes in the same chain.
+        QStringList chain{alias};
+        for (qsizetype c = 0; c < chain.size(); ++c) {
+            const QList<int> outerLinks = outerLinksFrom.value(chain.at(c));
+            for (const int l : outerLinks) {
+                const auto outerLink = links.Read<TOQLinkRec>(l);
+                const QString to = outerLink.ToAlias.Text();
+                const int joined = tableOfAlias.value(to, -1);
+                if (joined < 0 || joinedWritten.contains(to))
+                    continue;
+                joinedWritten.insert(to);
+                chain.append(to);
+                Pending += outerLink.JoinKind == jkLeftOuter ? QLatin1String(" LEFT OUTER JOIN ")
+                                                             : QLatin1String(" RIGHT OUTER JOIN ");
+                Pending += TableRef(tables.Read<TOQTableRec>(joined));
+                Flush();
+                Pending += kTab + QLatin1String("ON (") + outerLink.FromAlias.Text() + u'.' +
+                           Quoted(outerLink.FromField.Text()) + QLatin1String(" = ") + to + u'.' +
+                           Quoted(outerLink.ToField.Text()) + u')';
+            }
+        }
     }
 }
 

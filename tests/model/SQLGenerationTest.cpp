@@ -258,7 +258,7 @@ const TCase kCases[] = {
          Link(q, jkLeftOuter, "A.K", "C.K");
      },
      {"SELECT DISTINCT", "\tA.'F' AS F", "FROM", "\t':DBDEMOS:A' A LEFT OUTER JOIN ':DBDEMOS:B' B",
-      "\tON (A.'K' = B.'K')"}},
+      "\tON (A.'K' = B.'K') LEFT OUTER JOIN ':DBDEMOS:C' C", "\tON (A.'K' = C.'K')"}},
     {"ChainedOuterLinks",
      [](TOrvoQuery& q) {
          Field(q, "A.'F'", "F");
@@ -267,7 +267,7 @@ const TCase kCases[] = {
          Link(q, jkLeftOuter, "B.K", "C.K");
      },
      {"SELECT DISTINCT", "\tA.'F' AS F", "FROM", "\t':DBDEMOS:A' A LEFT OUTER JOIN ':DBDEMOS:B' B",
-      "\tON (A.'K' = B.'K')"}},
+      "\tON (A.'K' = B.'K') LEFT OUTER JOIN ':DBDEMOS:C' C", "\tON (B.'K' = C.'K')"}},
     {"OuterLinkToAnUnknownAlias",
      [](TOrvoQuery& q) {
          Field(q, "A.'F'", "F");
@@ -329,6 +329,19 @@ const TCase kCases[] = {
       "GROUP BY", "\tMissing,", "\tT.[A] || T.'B' || 'c'", "ORDER BY", "\tCOUNT(*) ASC,",
       "\tMissing"},
      "ACCESS"},
+    // Outer joins of a joined table and further ones of a table follow in
+    // the chain of the table that starts it, the table's own first.
+    {"OuterJoinsChainAndFanOut",
+     [](TOrvoQuery& q) {
+         HeadDefinition(q);
+         Tables(q, "DBDEMOS", {"C", "D"});
+         Link(q, jkLeftOuter, "A.K", "B.K");
+         Link(q, jkRightOuter, "B.L", "C.L");
+         Link(q, jkLeftOuter, "A.M", "D.M");
+     },
+     {"SELECT DISTINCT", "\tA.'F' AS F", "FROM", "\t':DBDEMOS:A' A LEFT OUTER JOIN ':DBDEMOS:B' B",
+      "\tON (A.'K' = B.'K') LEFT OUTER JOIN ':DBDEMOS:D' D", "\tON (A.'M' = D.'M') RIGHT OUTER JOIN ':DBDEMOS:C' C",
+      "\tON (B.'L' = C.'L')"}},
     // Criteria on totals are tested after grouping, by the total itself.
     {"TotalsGoIntoHaving",
      [](TOrvoQuery& q) {

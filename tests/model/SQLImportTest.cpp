@@ -97,6 +97,11 @@ const TImportCase kImportCases[] = {
      {"c=DBDEMOS:CUSTOMER, o=DBDEMOS:ORDERS", "c.CustNo = o.CustNo /6",
       "c.'Company' Company; o.'ItemsTotal' ItemsTotal",
       "c.'Company' LIKE 'A%'; OR o.'ItemsTotal' IS NULL", "", ""}},
+    {"OuterJoinsThatChainAndFanOut",
+     "SELECT * FROM CUSTOMER C LEFT JOIN ORDERS O ON C.CustNo = O.CustNo RIGHT JOIN ITEMS I ON I.OrderNo = O.OrderNo "
+     "LEFT JOIN ORDERS O2 ON C.CustNo = O2.CustNo",
+     {"C=DBDEMOS:CUSTOMER, O=DBDEMOS:ORDERS, I=DBDEMOS:ITEMS, O2=DBDEMOS:ORDERS",
+      "C.CustNo = O.CustNo /6; O.OrderNo = I.OrderNo /7; C.CustNo = O2.CustNo /6", "*", "", "", ""}},
     {"RightJoinWrittenTheOtherWayRound",
      "SELECT * FROM ORDERS RIGHT JOIN CUSTOMER ON CUSTOMER.CustNo = ORDERS.CustNo",
      {"ORDERS=DBDEMOS:ORDERS, CUSTOMER=DBDEMOS:CUSTOMER", "ORDERS.CustNo = CUSTOMER.CustNo /7", "*", "", "", ""}},
@@ -156,6 +161,8 @@ TEST(SQLImportRefusalTest, WhatADefinitionCannotHoldIsRefusedWithItsPlaceAndNoth
         {"SELECT * FROM CUSTOMER LIMIT 5", 1, 24, "LIMIT cannot be kept"},
         {"SELECT * FROM CUSTOMER C LEFT JOIN ORDERS O ON C.CustNo = O.CustNo AND O.ItemsTotal > 5", 1, 48,
          "one equality"},
+        {"SELECT * FROM CUSTOMER C, ITEMS I LEFT JOIN ORDERS O ON C.CustNo = O.CustNo", 1, 57,
+         "a table joined before it"},
         {"SELECT * FROM CUSTOMER C FULL JOIN ORDERS O ON C.CustNo = O.CustNo", 1, 26, "FULL join"},
         {"SELECT C.Company FROM CUSTOMER C WHERE C.A = 1 AND (C.B = 2 OR C.C = 3)", 1, 52, "read AND before OR"},
         {"SELECT C.Company FROM CUSTOMER C WHERE NOT C.A = 1", 1, 40, "NOT has no operator"},
@@ -236,10 +243,9 @@ public:
             AppendTableRecord(q, database, QString::fromLatin1(name), alias);
             chosen.push_back({alias, columns});
         }
-        // Links: inner ones of any comparison; outer ones as the statement
-        // can write them (one from a table, a table joined once, never
-        // both sides of outer joins).
-        QSet<QString> outerFrom, outerJoined;
+        // Links: inner ones of any comparison; outer ones that chain and
+        // fan out as the statement can write them.
+        QSet<QString> outerJoined;
         for (int a = 0; a < tables; ++a) {
             for (int b = 0; b < tables; ++b) {
                 if (a == b || !Chance(3))
@@ -247,14 +253,13 @@ public:
                 const QString& from = chosen[size_t(a)].first;
                 const QString& to = chosen[size_t(b)].first;
                 uint8_t kind = uint8_t(Pick(8));
+                // A table is joined by one outer link at most, and never
+                // to a table joined from it (no cycles: a < b).
                 if (kind >= jkLeftOuter) {
-                    if (outerFrom.contains(from) || outerJoined.contains(from) || outerJoined.contains(to) ||
-                        outerFrom.contains(to))
+                    if (outerJoined.contains(to) || b < a)
                         kind = jkEqual;
-                    else {
-                        outerFrom.insert(from);
+                    else
                         outerJoined.insert(to);
-                    }
                 }
                 AppendLinkRecord(q, kind, from, Column(chosen[size_t(a)]), to, Column(chosen[size_t(b)]));
             }

@@ -283,3 +283,75 @@ TEST_P(TotalsCriteriaTest, CriteriaOnTotalsSelectWhatTheSameQueryWithHavingSelec
 }
 
 OQ_INSTANTIATE_ENGINE_CASES(TotalsCriteriaTest, kTotalsCases);
+
+namespace {
+
+// Outer links that chain (a table joined to a joined table) or fan out (two
+// tables joined to one): every table comes into FROM, and the rows are
+// those of the same joins written by hand.
+struct TOuterCase {
+    const char* Name;
+    std::vector<TOQLinkRec> Links;
+    QString FromByHand;
+};
+
+void PrintTo(const TOuterCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+const TOuterCase kOuterCases[] = {
+    {"Chained",
+     {MakeLinkRec(jkLeftOuter, "C", "CustNo", "O", "CustNo"), MakeLinkRec(jkLeftOuter, "O", "OrderNo", "P", "OrderNo")},
+     "':%1:CUSTOMER' C LEFT JOIN ':%1:ORDERS' O ON C.'CustNo' = O.'CustNo' "
+     "LEFT JOIN ':%1:ORDERS' P ON O.'OrderNo' = P.'OrderNo'"},
+    {"TwoFromOneTable",
+     {MakeLinkRec(jkLeftOuter, "C", "CustNo", "O", "CustNo"), MakeLinkRec(jkLeftOuter, "C", "CustNo", "P", "CustNo")},
+     "':%1:CUSTOMER' C LEFT JOIN ':%1:ORDERS' O ON C.'CustNo' = O.'CustNo' "
+     "LEFT JOIN ':%1:ORDERS' P ON C.'CustNo' = P.'CustNo'"},
+};
+
+using OuterChainTest = EngineCasesTest<TOuterCase>;
+
+} // namespace
+
+TEST_P(OuterChainTest, EveryTableOfOuterJoinsThatChainOrFanOutIsJoined)
+{
+    const TOuterCase& c = Case();
+    TOrvoQuery query;
+    query.SetDBSession(&Session);
+    for (const auto& table : {MakeTableRec(Database, "CUSTOMER", "C"), MakeTableRec(Database, "ORDERS", "O"),
+                              MakeTableRec(Database, "ORDERS", "P")})
+        query.OQTables().Add(&table);
+    for (const auto& link : c.Links)
+        query.OQTableLinks().Add(&link);
+    for (const auto& field : {MakeFieldRec("C.'CustNo'", "Customer"), MakeFieldRec("O.'OrderNo'", "OrderNo"),
+                              MakeFieldRec("P.'OrderNo'", "Other")})
+        query.OQFields().Add(&field);
+    query.SetDuplicate(false);
+    query.UpdateSQL();
+
+    TQuery byHand;
+    byHand.SetDBSession(&Session);
+    byHand.SQL().Assign({"SELECT C.'CustNo' AS Customer, O.'OrderNo' AS OrderNo, P.'OrderNo' AS Other FROM " +
+                         c.FromByHand.arg(Database)});
+    const auto rows = [](TDataSet& data) {
+        QStringList rows;
+        for (data.First(); !data.Eof(); data.Next())
+            rows.append(data.FieldByName("Customer")->AsString() + u'/' + data.FieldByName("OrderNo")->AsString() +
+                        u'/' + data.FieldByName("Other")->AsString());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    try {
+        query.Open();
+        byHand.Open();
+    } catch (const Exception& e) {
+        FAIL() << e.Message().toStdString() << "\n" << query.SQL().Text().toStdString();
+    }
+    const QStringList got = rows(query);
+    EXPECT_EQ(got, rows(byHand));
+    EXPECT_GE(got.size(), 5) << "customer 2 has no orders: its row stays";
+}
+
+OQ_INSTANTIATE_ENGINE_CASES(OuterChainTest, kOuterCases);

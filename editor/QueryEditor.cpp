@@ -248,6 +248,16 @@ void TFormQuery::FormShow()
 
     UpdateDatabaseChoice();
     ShowDefinition();
+    // Windows the query file placed go where they were; the others stay
+    // where the diagram put them.
+    for (const TOQTablePlace& place : Query().TablePlaces()) {
+        // A place no diagram makes (a damaged file) is passed over.
+        const QRect sane(0, 0, 100000, 100000);
+        if (TQueryField* window = LinkCtrl->TableWindow(place.Alias);
+            window && place.Bounds.isValid() && sane.contains(place.Bounds))
+            window->setGeometry(place.Bounds);
+    }
+    LinkCtrl->RefreshLinks();
     setWindowTitle(TabCaption(TNotebook, TNotebook->currentIndex()));
     Undo->Start();
 
@@ -689,6 +699,11 @@ bool TFormQuery::ValidateAndStore()
     }
     Query().SetDuplicate(TablesPage->CBRemove->isChecked());
     StoreLinks();
+    // The windows go back where the user left them the next time.
+    QList<TOQTablePlace> places;
+    for (const TQueryField* window : LinkCtrl->TableWindows())
+        places.append({window->Caption(), window->geometry()});
+    Query().SetTablePlaces(places);
     // The statement is checked by the engine that will run it before the
     // definition leaves the editor: a query that cannot run is mended
     // here, where the user sees what is at fault, not in the host program.

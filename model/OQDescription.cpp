@@ -76,4 +76,14 @@ void DescribeDefinition(const TOrvoQuery& query, QTextStream& out)
             << (r.Direction == sdAscending ? "ASC" : r.Direction == sdDescending ? "DESC" : "?")
             << "\n";
     }
+    // Only a file that keeps them has places: the text of one without stays
+    // as it always was.
+    const QList<TOQTablePlace>& places = query.TablePlaces();
+    if (!places.isEmpty())
+        out << "Places " << places.size() << "\n";
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        const QRect& b = places.at(i).Bounds;
+        out << "  " << i << ": " << Quote(places.at(i).Alias) << " at " << b.x() << "," << b.y() << " " << b.width()
+            << "x" << b.height() << "\n";
+    }
 }

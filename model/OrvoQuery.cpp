@@ -95,6 +95,7 @@ void TOrvoQuery::Assign(const TPersistent* source)
     FOQCriterias.Assign(&query->FOQCriterias);
     FOQGroups.Assign(&query->FOQGroups);
     FOQSorts.Assign(&query->FOQSorts);
+    FTablePlaces = query->FTablePlaces;
 }
 
 void TOrvoQuery::ClearDefinition()
@@ -105,6 +106,7 @@ void TOrvoQuery::ClearDefinition()
     FOQCriterias.Clear();
     FOQGroups.Clear();
     FOQSorts.Clear();
+    FTablePlaces.clear();
 }
 
 void TOrvoQuery::TablesFind(TOQList*, const QString& st, int& iResult)

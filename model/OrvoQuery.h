@@ -4,8 +4,18 @@
 #include "OQRecords.h"
 #include "Query.h"
 
+#include <QList>
+#include <QRect>
+
 class QWidget;
 class TStream;
+
+// Where the editor's diagram shows a table's window.
+struct TOQTablePlace {
+    QString Alias;
+    QRect Bounds;
+    bool operator==(const TOQTablePlace&) const = default;
+};
 
 // A query data set that keeps a structured query definition (tables under
 // aliases, links, output fields, criteria, groups and sorts) and writes its
@@ -46,14 +56,21 @@ public:
     bool Duplicate() const { return FDuplicate; }
     void SetDuplicate(bool duplicate) { FDuplicate = duplicate; }
 
+    // Where the editor last left each table's window. Kept in the query
+    // file after the definition, where readers of the definition alone
+    // pass it by; empty for a file without it (the editor arranges the
+    // windows then).
+    const QList<TOQTablePlace>& TablePlaces() const { return FTablePlaces; }
+    void SetTablePlaces(const QList<TOQTablePlace>& places) { FTablePlaces = places; }
+
     // The query-file version last read; 10 from creation.
     int Version() const { return FVersion; }
 
-    // Copies Duplicate and the six stored lists of another TOrvoQuery;
-    // anything else is ignored.
+    // Copies Duplicate, the six stored lists and the table places of
+    // another TOrvoQuery; anything else is ignored.
     void Assign(const TPersistent* source) override;
-    // Empties the six stored lists; the cache, Duplicate, the version and
-    // the SQL text stay.
+    // Empties the six stored lists and the table places; the cache,
+    // Duplicate, the version and the SQL text stay.
     void ClearDefinition();
 
     // Find handlers: the index (or record) of the first record whose key
@@ -136,4 +153,5 @@ private:
     TOQList FOQSorts;
     TOQList FTableFieldLists;
     bool FDuplicate;
+    QList<TOQTablePlace> FTablePlaces;
 };

@@ -1,6 +1,13 @@
 // The query definition file (".oqf"): "01.0", the Duplicate byte, then the
 // six lists, each a 32-bit count and its records; a text is a 16-bit length
 // and its bytes, a code one byte. All integers little-endian.
+//
+// Extensions follow the six lists, where a reader of the definition alone
+// stops: each is a four-letter tag, a 32-bit length and that many bytes,
+// and a reader passes by a tag it does not know. "OQLY" holds the table
+// windows' places: a count, then per table its alias and its left, top,
+// width and height. A file without places has no extension and is byte
+// for byte what it always was.
 
 #include "OrvoQuery.h"
 
@@ -8,6 +15,7 @@
 #include "OQText.h"
 #include "Stream.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -17,6 +25,48 @@ using namespace orvoquery;
 namespace {
 
 const char kVersionText[] = "01.0";
+const char kPlacesTag[] = "OQLY";
+
+// The places of the extensions after the definition. The definition is
+// read whole by then: a damaged or cut extension costs only the places,
+// and an unknown one is passed by.
+QList<TOQTablePlace> ReadExtensions(TStream& stream)
+{
+    QList<TOQTablePlace> places;
+    try {
+        QIODevice& device = stream.Device();
+        while (!device.atEnd()) {
+            const QByteArray tag = stream.ReadBytes(4);
+            const qint32 length = stream.ReadInt32();
+            // A damaged length is not allocated.
+            if (length < 0 || length > device.bytesAvailable())
+                break;
+            const QByteArray bytes = stream.ReadBytes(length);
+            if (tag != QByteArray(kPlacesTag, 4))
+                continue;
+            QByteArray copy = bytes;
+            QBuffer buffer(&copy);
+            buffer.open(QIODevice::ReadOnly);
+            TStream block(buffer);
+            const qint32 count = block.ReadInt32();
+            QList<TOQTablePlace> read;
+            for (qint32 i = 0; i < count; ++i) {
+                TOQTablePlace place;
+                place.Alias = DecodeOQText(block.ReadBytes(block.ReadUInt16()));
+                const qint32 left = block.ReadInt32();
+                const qint32 top = block.ReadInt32();
+                const qint32 width = block.ReadInt32();
+                const qint32 height = block.ReadInt32();
+                place.Bounds = QRect(left, top, width, height);
+                read.append(place);
+            }
+            places = read;
+        }
+    } catch (const Exception&) {
+        places.clear();
+    }
+    return places;
+}
 
 void WriteText(TStream& stream, const QByteArray& bytes)
 {
@@ -128,6 +178,20 @@ void TOrvoQuery::SaveToStream(TStream& stream)
         stream.WriteByte(r.Direction);
         WriteText(stream, r.ColumnName);
     });
+    if (!FTablePlaces.isEmpty()) {
+        QBuffer block;
+        block.open(QIODevice::WriteOnly);
+        TStream places(block);
+        places.WriteInt32(qint32(FTablePlaces.size()));
+        for (const TOQTablePlace& place : FTablePlaces) {
+            WriteText(places, EncodeOQText(place.Alias, TOQString50::Capacity));
+            for (const int value : {place.Bounds.x(), place.Bounds.y(), place.Bounds.width(), place.Bounds.height()})
+                places.WriteInt32(value);
+        }
+        stream.WriteBytes(QByteArray(kPlacesTag, 4));
+        stream.WriteInt32(qint32(block.data().size()));
+        stream.WriteBytes(block.data());
+    }
 }
 
 bool TOrvoQuery::LoadFromFile(const QString& fileName)
@@ -150,6 +214,7 @@ bool TOrvoQuery::LoadFromFile(const QString& fileName)
                               {&FOQFields, &scratch.FOQFields}, {&FOQCriterias, &scratch.FOQCriterias},
                               {&FOQGroups, &scratch.FOQGroups}, {&FOQSorts, &scratch.FOQSorts}})
         mine->Swap(*read);
+    FTablePlaces = scratch.FTablePlaces;
     FVersion = scratch.FVersion;
     FFileName = fileName;
     UpdateSQL();
@@ -194,5 +259,6 @@ bool TOrvoQuery::LoadFromStream(TStream& stream)
         r.Direction = stream.ReadByte();
         ReadText(stream, r.ColumnName);
     });
+    FTablePlaces = ReadExtensions(stream);
     return true;
 }

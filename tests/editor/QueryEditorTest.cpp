@@ -838,3 +838,27 @@ TEST_F(QueryEditorTest, ImportSqlRefusesWithTheCursorAtTheFaultKeepsTheTextAndRe
     });
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
+
+TEST_F(QueryEditorTest, TableWindowsOpenWhereTheQueryKeptThemAndOkKeepsWhereTheyAre)
+{
+    BuildDemonstration(Query);
+    // ORDERS has a place; CUSTOMER none; GONE names no table of the query,
+    // and a place no diagram makes is passed over.
+    Query.SetTablePlaces({{"ORDERS", QRect(300, 60, 140, 160)},
+                          {"GONE", QRect(10, 10, 100, 100)},
+                          {"CUSTOMER", QRect(-5, 2000000, 100, 100)}});
+    InstallQueryEditor();
+    QRect customer;
+    WhenShown([&](QWidget* modal) {
+        auto* editor = dynamic_cast<TFormQuery*>(modal);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->LinkCtrl->TableWindow("ORDERS")->geometry(), QRect(300, 60, 140, 160));
+        customer = editor->LinkCtrl->TableWindow("CUSTOMER")->geometry();
+        EXPECT_LT(customer.top(), 1000);
+        editor->LinkCtrl->TableWindow("ORDERS")->setGeometry(QRect(320, 80, 150, 170));
+        Click(editor->BBOK);
+    });
+    ASSERT_TRUE(Query.EditQuery(0));
+    EXPECT_EQ(Query.TablePlaces(),
+              QList<TOQTablePlace>({{"CUSTOMER", customer}, {"ORDERS", QRect(320, 80, 150, 170)}}));
+}

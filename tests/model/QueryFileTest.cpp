@@ -468,3 +468,45 @@ TEST_F(QueryFileTest, ALoadedDefinitionTakesMemoryNearTheSizeOfItsFile)
     }
 }
 #endif
+
+TEST_F(QueryFileTest, TablePlacesFollowTheDefinitionWhereReadersOfTheDefinitionStop)
+{
+    BuildDemonstration(Query);
+    const QList<TOQTablePlace> places{{"CUSTOMER", QRect(20, 10, 122, 129)}, {"ORDERS", QRect(300, 40, 130, 150)}};
+    Query.SetTablePlaces(places);
+    const QByteArray bytes = SaveToBytes(Query);
+    // The definition's bytes come first, as they always were: a reader of
+    // the definition alone reads the same definition and stops there.
+    EXPECT_EQ(bytes.left(253).toHex(' '), DemonstrationFile().toHex(' '));
+    const QByteArray placesBlock = bytes.mid(253);
+    EXPECT_TRUE(placesBlock.startsWith("OQLY"));
+
+    TOrvoQuery expected;
+    BuildDemonstration(expected);
+    const QByteArray unknown = TFileBytes().Raw("OQZZ").Count(3).Raw("abc").B;
+    char huge[4];
+    qToLittleEndian(qint32(0x7fffffff), huge);
+    const struct {
+        const char* Name;
+        QByteArray File;
+        QList<TOQTablePlace> Places;
+    } cases[] = {
+        {"places", bytes, places},
+        {"an unknown extension before and after", DemonstrationFile() + unknown + placesBlock + unknown, places},
+        {"no extension", DemonstrationFile(), {}},
+        {"places cut short", bytes.left(bytes.size() - 5), {}},
+        {"a length beyond the file", DemonstrationFile() + QByteArray("OQLY", 4) + QByteArray(huge, 4) + "xx", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TOrvoQuery read;
+        ASSERT_TRUE(read.LoadFromFile(Write(c.File)));
+        EXPECT_EQ(read.TablePlaces(), c.Places);
+        read.SetTablePlaces({});
+        EXPECT_EQ(Definition(read), Definition(expected));
+    }
+    TOrvoQuery read;
+    read.LoadFromFile(Write(bytes));
+    EXPECT_TRUE(DescribeDefinition(read).endsWith("Places 2\n  0: \"CUSTOMER\" at 20,10 122x129\n"
+                                                  "  1: \"ORDERS\" at 300,40 130x150\n"));
+}

@@ -317,6 +317,20 @@ static QStringList AllColumns(TDataSetModel& model)
     return rows;
 }
 
+// Every row of a query opened here, its values as the grid shows them.
+static QStringList ShownRows(TQuery& query)
+{
+    query.Open();
+    QStringList rows;
+    for (; !query.Eof(); query.Next()) {
+        QStringList values;
+        for (int i = 0; i < query.FieldCount(); ++i)
+            values.append(query.Fields(i)->DisplayText());
+        rows.append(values.join(u'/'));
+    }
+    return rows;
+}
+
 // The query a user builds with clicks and keys only: companies and
 // countries with the sum of their orders, US customers only (the value
 // picked from the data), grouped by both, the largest sum first.
@@ -385,12 +399,7 @@ TEST_F(DemoTest, AQueryBuiltWithClicksOnlyShowsTheRightRowsAndSurvivesSaveAndOpe
                          "FROM ':DBDEMOS:CUSTOMER' C, ':DBDEMOS:ORDERS' O",
                          "WHERE C.'CustNo' = O.'CustNo' AND C.'Country' = 'US'",
                          "GROUP BY C.'Company', C.'Country' ORDER BY 3 DESC"});
-    byHand.Open();
-    QStringList expected;
-    for (; !byHand.Eof(); byHand.Next())
-        expected.append(QStringList({byHand.Fields(0)->DisplayText(), byHand.Fields(1)->DisplayText(),
-                                     byHand.Fields(2)->DisplayText()})
-                            .join(u'/'));
+    const QStringList expected = ShownRows(byHand);
     ASSERT_GT(expected.size(), 1);
     EXPECT_EQ(rows, expected);
 
@@ -443,12 +452,7 @@ TEST_F(DemoTest, AStatementPastedIntoImportSqlShowsTheRowsTheStatementGives)
     byHand.SQL().Assign({QString(statement)
                              .replace("customer c", "':DBDEMOS:CUSTOMER' c")
                              .replace("orders o", "':DBDEMOS:ORDERS' o")});
-    byHand.Open();
-    QStringList expected;
-    for (; !byHand.Eof(); byHand.Next())
-        expected.append(QStringList({byHand.Fields(0)->DisplayText(), byHand.Fields(1)->DisplayText(),
-                                     byHand.Fields(2)->DisplayText()})
-                            .join(u'/'));
+    const QStringList expected = ShownRows(byHand);
     ASSERT_GT(expected.size(), 1);
     EXPECT_EQ(AllColumns(Form->DBGrid1->DataSource()), expected);
 }

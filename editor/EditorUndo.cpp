@@ -84,10 +84,12 @@ private:
     bool FPushed = false;
 };
 
-TEditorUndo::TEditorUndo(QWidget* editor, TCapture capture, TShow show)
-    : QObject(editor), FEditor(editor), FCapture(std::move(capture)), FShow(std::move(show)),
-      FStack(new QUndoStack(this))
+TEditorUndo::TEditorUndo(QWidget* editor, TCapture capture, TFingerprint fingerprint, TShow show)
+    : QObject(editor), FEditor(editor), FCapture(std::move(capture)), FFingerprint(std::move(fingerprint)),
+      FShow(std::move(show)), FStack(new QUndoStack(this))
 {
+    // Each step keeps two states: a bound on what a long session keeps.
+    FStack->setUndoLimit(200);
     qApp->installEventFilter(this);
 }
 
@@ -100,6 +102,7 @@ void TEditorUndo::Start()
 {
     FStack->clear();
     FLast = FCapture();
+    FLastFingerprint = FFingerprint();
     FStarted = true;
 }
 
@@ -107,6 +110,10 @@ void TEditorUndo::Checkpoint()
 {
     if (!FStarted || FShowing)
         return;
+    QByteArray fingerprint = FFingerprint();
+    if (fingerprint == FLastFingerprint)
+        return;
+    FLastFingerprint = std::move(fingerprint);
     TEditorState now = FCapture();
     if (now == FLast)
         return;
@@ -148,11 +155,13 @@ void TEditorUndo::Show(const TEditorState& state)
     } catch (...) {
         FShowing = false;
         FLast = FCapture();
+        FLastFingerprint = FFingerprint();
         throw;
     }
     FShowing = false;
     // As shown: a window the diagram had to place otherwise is where it is.
     FLast = FCapture();
+    FLastFingerprint = FFingerprint();
 }
 
 bool TEditorUndo::eventFilter(QObject* watched, QEvent* event)

@@ -13,7 +13,7 @@ class QUndoStack;
 class QWidget;
 
 // The query editor's state as undo keeps it: each list of the definition
-// as it is stored (the links as the diagram holds them), the "remove
+// in its packed form (the links as the diagram holds them), the "remove
 // duplicates" box, and where each table window lies.
 struct TEditorState {
     QByteArray Tables;
@@ -37,11 +37,16 @@ struct TEditorState {
 class TEditorUndo : public QObject {
 public:
     using TCapture = std::function<TEditorState()>;
+    // A few bytes that differ whenever the state may differ (the lists'
+    // change counts, the box, the windows, the links): most presses (a key
+    // typed into a box) change nothing, and the state, large for a large
+    // definition, is then not taken.
+    using TFingerprint = std::function<QByteArray()>;
     // Shows a state taken before; Page is the editor page of the first
     // part that differs from the state shown until then (-1 for none).
     using TShow = std::function<void(const TEditorState& state, int page)>;
 
-    TEditorUndo(QWidget* editor, TCapture capture, TShow show);
+    TEditorUndo(QWidget* editor, TCapture capture, TFingerprint fingerprint, TShow show);
     ~TEditorUndo() override;
 
     // Takes the state the editor shows as the first, with no steps.
@@ -67,7 +72,9 @@ private:
 
     QWidget* FEditor;
     TCapture FCapture;
+    TFingerprint FFingerprint;
     TShow FShow;
+    QByteArray FLastFingerprint;
     QUndoStack* FStack;
     TEditorState FLast;
     bool FStarted = false;

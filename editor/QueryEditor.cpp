@@ -29,7 +29,7 @@
 #include "WherePage.h"
 
 #include <QAction>
-#include <QBuffer>
+#include <QDataStream>
 #include <QCheckBox>
 #include <QCollator>
 #include <QComboBox>
@@ -89,7 +89,7 @@ TFormQuery::TFormQuery(QWidget* owner)
       BBImportSQL(Button(QStringLiteral("Import SQL..."), "BBImportSQL")), BBUndo(new QToolButton), BBRedo(new QToolButton), UndoAction(new QAction(QStringLiteral("Undo"), this)),
       RedoAction(new QAction(QStringLiteral("Redo"), this)),
       Undo(new TEditorUndo(
-          this, [this] { return CaptureState(); },
+          this, [this] { return CaptureState(); }, [this] { return StateFingerprint(); },
           [this](const TEditorState& state, int page) { ShowState(state, page); }))
 {
     setObjectName(QStringLiteral("FormQuery"));
@@ -269,27 +269,6 @@ void TFormQuery::FormShow()
     }
 }
 
-namespace {
-
-QByteArray StoredData(const TOQList& list)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    TStream stream(buffer);
-    list.WriteData(stream);
-    return buffer.data();
-}
-
-void ReadStoredData(TOQList& list, QByteArray data)
-{
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    TStream stream(buffer);
-    list.ReadData(stream);
-}
-
-} // namespace
-
 void TFormQuery::UpdateDatabaseChoice()
 {
     const TOQList& tables = Query().OQTables();
@@ -318,12 +297,12 @@ void TFormQuery::BBImportSQLClick()
         return;
     const TOrvoQuery& definition = dialog.Result();
     TEditorState state;
-    state.Tables = StoredData(definition.OQTables());
-    state.Links = StoredData(definition.OQTableLinks());
-    state.Fields = StoredData(definition.OQFields());
-    state.Criterias = StoredData(definition.OQCriterias());
-    state.Groups = StoredData(definition.OQGroups());
-    state.Sorts = StoredData(definition.OQSorts());
+    state.Tables = definition.OQTables().Snapshot();
+    state.Links = definition.OQTableLinks().Snapshot();
+    state.Fields = definition.OQFields().Snapshot();
+    state.Criterias = definition.OQCriterias().Snapshot();
+    state.Groups = definition.OQGroups().Snapshot();
+    state.Sorts = definition.OQSorts().Snapshot();
     state.Duplicate = definition.Duplicate();
     ShowState(state, pgTables);
     UpdateDatabaseChoice();
@@ -366,7 +345,7 @@ TEditorState TFormQuery::CaptureState()
 {
     const TOrvoQuery& query = Query();
     TEditorState state;
-    state.Tables = StoredData(query.OQTables());
+    state.Tables = query.OQTables().Snapshot();
     TOQList links(sizeof(TOQLinkRec));
     for (int i = 0; i < LinkCtrl->LinkLineCount(); ++i) {
         TOQLinkLine line;
@@ -375,26 +354,42 @@ TEditorState TFormQuery::CaptureState()
             links.Add(&link);
         }
     }
-    state.Links = StoredData(links);
-    state.Fields = StoredData(query.OQFields());
-    state.Criterias = StoredData(query.OQCriterias());
-    state.Groups = StoredData(query.OQGroups());
-    state.Sorts = StoredData(query.OQSorts());
+    state.Links = links.Snapshot();
+    state.Fields = query.OQFields().Snapshot();
+    state.Criterias = query.OQCriterias().Snapshot();
+    state.Groups = query.OQGroups().Snapshot();
+    state.Sorts = query.OQSorts().Snapshot();
     state.Duplicate = TablesPage->CBRemove->isChecked();
     for (const TQueryField* window : LinkCtrl->TableWindows())
         state.Windows.append({window->Caption(), window->geometry()});
     return state;
 }
 
+QByteArray TFormQuery::StateFingerprint()
+{
+    QByteArray print;
+    QDataStream out(&print, QIODevice::WriteOnly);
+    const TOrvoQuery& query = Query();
+    for (const TOQList* list : {&query.OQTables(), &query.OQFields(), &query.OQCriterias(), &query.OQGroups(),
+                                &query.OQSorts()})
+        out << list->Generation();
+    out << TablesPage->CBRemove->isChecked();
+    for (const TQueryField* window : LinkCtrl->TableWindows())
+        out << window->Caption() << window->geometry();
+    for (const auto& line : LinkCtrl->Links())
+        out << line->JoinKind << line->FromAlias << line->FromField << line->ToAlias << line->ToField;
+    return print;
+}
+
 void TFormQuery::ShowState(const TEditorState& state, int page)
 {
     TOrvoQuery& query = Query();
-    ReadStoredData(query.OQTables(), state.Tables);
-    ReadStoredData(query.OQTableLinks(), state.Links);
-    ReadStoredData(query.OQFields(), state.Fields);
-    ReadStoredData(query.OQCriterias(), state.Criterias);
-    ReadStoredData(query.OQGroups(), state.Groups);
-    ReadStoredData(query.OQSorts(), state.Sorts);
+    query.OQTables().Restore(state.Tables);
+    query.OQTableLinks().Restore(state.Links);
+    query.OQFields().Restore(state.Fields);
+    query.OQCriterias().Restore(state.Criterias);
+    query.OQGroups().Restore(state.Groups);
+    query.OQSorts().Restore(state.Sorts);
     query.SetDuplicate(state.Duplicate);
 
     // Everything shown goes, and comes again from the definition.

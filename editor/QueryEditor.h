@@ -114,6 +114,7 @@ public:
     // The state undo keeps, and a state kept shown again (the definition,
     // the diagram, every list), on Page when it is one.
     TEditorState CaptureState();
+    QByteArray StateFingerprint();
     void ShowState(const TEditorState& state, int page);
 
     // Handlers.

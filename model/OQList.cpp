@@ -74,6 +74,7 @@ TOQList::TEntry TOQList::Pack(const void* record) const
 
 int TOQList::Add(const void* record)
 {
+    ++FGeneration;
     FList.push_back(Pack(record));
     return Count() - 1;
 }
@@ -82,6 +83,7 @@ void* TOQList::Get(int index) const
 {
     if (index < 0 || index >= Count())
         return nullptr;
+    ++FGeneration;
     TEntry& entry = FList[size_t(index)];
     if (!entry.Open) {
         entry.Open = std::make_unique<char[]>(size_t(FSize));
@@ -106,6 +108,7 @@ void TOQList::Put(int index, const void* record)
 {
     if (index < 0 || index >= Count())
         return;
+    ++FGeneration;
     TEntry& entry = FList[size_t(index)];
     // A record handed out stays where it is: it is overwritten in place.
     if (entry.Open)
@@ -118,6 +121,7 @@ void TOQList::Delete(int index)
 {
     if (index < 0 || index >= Count())
         return;
+    ++FGeneration;
     FList.erase(FList.begin() + index);
 }
 
@@ -129,6 +133,7 @@ void TOQList::Move(int curIndex, int newIndex)
         throw EListError(curIndex);
     if (newIndex < 0 || newIndex >= Count())
         throw EListError(newIndex);
+    ++FGeneration;
     TEntry record = std::move(FList[size_t(curIndex)]);
     FList.erase(FList.begin() + curIndex);
     FList.insert(FList.begin() + newIndex, std::move(record));
@@ -136,6 +141,7 @@ void TOQList::Move(int curIndex, int newIndex)
 
 void TOQList::Clear()
 {
+    ++FGeneration;
     FList.clear();
 }
 
@@ -159,6 +165,54 @@ void TOQList::Swap(TOQList& other) noexcept
 {
     std::swap(FSize, other.FSize);
     FList.swap(other.FList);
+    ++FGeneration;
+    ++other.FGeneration;
+}
+
+QByteArray TOQList::Snapshot() const
+{
+    QByteArray snapshot;
+    const auto append = [&snapshot](qint32 value) { snapshot.append(reinterpret_cast<const char*>(&value), 4); };
+    append(FSize);
+    append(Count());
+    std::string packed;
+    for (const TEntry& entry : FList) {
+        if (entry.Open)
+            PackInto(packed, entry.Open.get(), FSize);
+        const std::string& bytes = entry.Open ? packed : entry.Packed;
+        append(qint32(bytes.size()));
+        snapshot.append(bytes.data(), qsizetype(bytes.size()));
+    }
+    return snapshot;
+}
+
+void TOQList::Restore(const QByteArray& snapshot)
+{
+    const auto read = [&snapshot](qsizetype& at) {
+        qint32 value = 0;
+        if (at + 4 > snapshot.size())
+            throw EReadError();
+        std::memcpy(&value, snapshot.constData() + at, 4);
+        at += 4;
+        return value;
+    };
+    qsizetype at = 0;
+    const qint32 size = read(at);
+    if (size != FSize)
+        throw Exception(QStringLiteral("Stored records of %1 bytes do not fit a list of %2-byte records")
+                            .arg(size)
+                            .arg(FSize));
+    const qint32 count = read(at);
+    std::vector<TEntry> list;
+    for (qint32 i = 0; i < count; ++i) {
+        const qint32 length = read(at);
+        if (length < 0 || at + length > snapshot.size())
+            throw EReadError();
+        list.push_back(TEntry{std::string(snapshot.constData() + at, size_t(length)), nullptr});
+        at += length;
+    }
+    FList.swap(list);
+    ++FGeneration;
 }
 
 int TOQList::Find(const QString& st)

@@ -2,6 +2,7 @@
 
 #include "Persistent.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -66,6 +67,17 @@ public:
     // find handlers stay. Pointers to records move with their records.
     void Swap(TOQList& other) noexcept;
 
+    // Counts the changes to the list: it moves on with every change, and
+    // with every pointer handed out (a record may be changed through it).
+    // Equal counts mean the list is as it was.
+    quint64 Generation() const { return FGeneration; }
+
+    // The records in the list's own packed form, for taking a state back
+    // later (undo): as small as the records' texts. Restore takes such a
+    // state back; a state of another record size raises.
+    QByteArray Snapshot() const;
+    void Restore(const QByteArray& snapshot);
+
     int Find(const QString& st);
     void* FindPt(const QString& st);
 
@@ -88,4 +100,5 @@ private:
     int FSize;
     // Get opens records through a const list.
     mutable std::vector<TEntry> FList;
+    mutable quint64 FGeneration = 0;
 };

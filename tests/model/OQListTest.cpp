@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 using namespace orvoquery;
 
@@ -255,6 +256,44 @@ TEST(OQListTest, SwapExchangesRecordsAndSizeButNotHandlers)
     EXPECT_EQ(other.Get(0), a);
     letters.Find("x");
     EXPECT_TRUE(asked);
+}
+
+TEST(OQListTest, ASnapshotTakesTheRecordsBackAndTheCountTellsEveryChange)
+{
+    TLetterList list("abc");
+    const quint64 start = list.Generation();
+    list.Read<TRec8>(1);
+    EXPECT_EQ(list.Generation(), start) << "reading a copy changes nothing";
+    const QByteArray before = list.Snapshot();
+    EXPECT_EQ(list.Generation(), start);
+
+    // Every change moves the count on, a pointer handed out too.
+    const TRec8 z = Rec('z');
+    const std::function<void()> changes[] = {
+        [&] { list.Add(&z); },
+        [&] { list.Put(0, &z); },
+        [&] { list.Move(0, 1); },
+        [&] { list.Delete(0); },
+        [&] { list.Get(0); },
+        [&] { list.Clear(); },
+    };
+    for (const auto& change : changes) {
+        const quint64 was = list.Generation();
+        change();
+        EXPECT_GT(list.Generation(), was);
+    }
+
+    list.Restore(before);
+    EXPECT_EQ(Letters(list), "abc");
+    // An opened record is taken as it is now.
+    list.At<TRec8>(2)->Bytes[0] = 'C';
+    TOQList other(sizeof(TRec8));
+    other.Restore(list.Snapshot());
+    EXPECT_EQ(Letters(other), "abC");
+
+    TOQList wider(16);
+    EXPECT_THROW(wider.Restore(before), Exception);
+    EXPECT_EQ(wider.Count(), 0);
 }
 
 TEST(OQListTest, FindWithoutHandlersFindsNothing)

@@ -65,11 +65,14 @@ public:
         const QColor text = marked ? QColor(Qt::white) : QColor(Qt::black);
         const QString name = index.data(Qt::DisplayRole).toString();
         const QSize size = option.rect.size();
+        // A key field's row is in bold (its font role).
+        const QVariant rowFont = index.data(Qt::FontRole);
+        const QFont font = rowFont.canConvert<QFont>() ? rowFont.value<QFont>().resolve(option.font) : option.font;
         const QString key = QStringLiteral("oq-row-%1")
-                                .arg(qHashMulti(0, size.width(), size.height(), marked, option.font, name));
+                                .arg(qHashMulti(0, size.width(), size.height(), marked, font, name));
         DrawCached(painter, option.rect.topLeft(), size, key, true, [&](QPainter& row) {
             row.fillRect(QRect(QPoint(0, 0), size), background);
-            row.setFont(option.font);
+            row.setFont(font);
             row.setPen(text);
             // The text starts at the row's top, 2 pixels in.
             row.drawText(QRect(QPoint(2, 0), size - QSize(2, 0)),
@@ -507,6 +510,20 @@ void TQueryField::DescribeFields(const QList<TFieldDef>& defs)
             if (FFieldList->item(i)->text() == def.Name)
                 FFieldList->item(i)->setToolTip(QStringLiteral("%1: %2").arg(def.Name, kind));
         }
+    }
+}
+
+void TQueryField::MarkKeyFields(const QStringList& keyFields)
+{
+    for (int i = 0; i < FFieldList->count(); ++i) {
+        QListWidgetItem* row = FFieldList->item(i);
+        if (!keyFields.contains(row->text(), Qt::CaseInsensitive))
+            continue;
+        QFont bold;
+        bold.setBold(true);
+        row->setFont(bold);
+        const QString tip = row->toolTip().isEmpty() ? row->text() : row->toolTip();
+        row->setToolTip(tip + QStringLiteral(" (primary key)"));
     }
 }
 

@@ -137,6 +137,9 @@ public:
     void LoadFields(const QString& databaseName, const QString& tableName);
     // Tells each row's whole name and its field's kind in its tooltip.
     void DescribeFields(const QList<TFieldDef>& defs);
+    // Shows the rows of the table's primary key in bold, and says so in
+    // their tooltips (after DescribeFields).
+    void MarkKeyFields(const QStringList& keyFields);
     // Lays the field list out below the caption band.
     void AlignFieldList();
     // The width that shows the caption and every field name whole, within

@@ -83,6 +83,7 @@ TFormQuery::TFormQuery(QWidget* owner)
       LinkCtrl(new TOQLinkCtrl), BBDeleteLink(Button(QStringLiteral("&Delete"), "BBDeleteLink")),
       BBOptionLine(Button(QStringLiteral("&Option"), "BBOptionLine")),
       BBArrange(Button(QStringLiteral("&Arrange"), "BBArrange")),
+      CBProposeLinks(new QCheckBox(QStringLiteral("Propose links from &keys"))),
       BBViewData(Button(QStringLiteral("&Brows Data"), "BBViewData")),
       BBViewSQL(Button(QStringLiteral("View SQL"), "BBViewSQL")), BBOK(Button(QStringLiteral("&OK"), "BBOK")),
       BBCancel(Button(QStringLiteral("&Cancel"), "BBCancel")), BBHelp(Button(QStringLiteral("&Help"), "BBHelp")),
@@ -124,6 +125,14 @@ TFormQuery::TFormQuery(QWidget* owner)
     linkButtons->addWidget(BBOptionLine);
     linkButtons->addWidget(BBArrange);
     linkButtons->addStretch();
+    CBProposeLinks->setObjectName(QStringLiteral("CBProposeLinks"));
+    CBProposeLinks->setToolTip(QStringLiteral("A table added is linked to the tables already there by its declared "
+                                              "keys, or by a field named like their primary key"));
+    CBProposeLinks->setChecked(ProgramSettings()->value(QStringLiteral("QueryEditor/ProposeLinks"), true).toBool());
+    connect(CBProposeLinks, &QCheckBox::toggled, this, [](bool on) {
+        ProgramSettings()->setValue(QStringLiteral("QueryEditor/ProposeLinks"), on);
+    });
+    linkButtons->addWidget(CBProposeLinks);
     auto* linksLayout = new QVBoxLayout(TableLinksPage);
     linksLayout->addWidget(LinkCtrl, 1);
     linksLayout->addLayout(linkButtons);
@@ -267,6 +276,109 @@ void TFormQuery::FormShow()
                 application->ShowException(failures.join(u'\n'));
         });
     }
+}
+
+namespace {
+
+// Whether two kinds of value can be compared by a link: numbers with
+// numbers, texts with texts, dates with dates; an unknown kind with any.
+bool KindsMatch(TFieldType a, TFieldType b)
+{
+    const auto family = [](TFieldType kind) {
+        switch (kind) {
+        case TFieldType::ftSmallint:
+        case TFieldType::ftInteger:
+        case TFieldType::ftLargeint:
+        case TFieldType::ftFloat:
+        case TFieldType::ftCurrency:
+        case TFieldType::ftBCD:
+            return 1;
+        case TFieldType::ftString:
+        case TFieldType::ftFixedChar:
+            return 2;
+        case TFieldType::ftDate:
+        case TFieldType::ftTime:
+        case TFieldType::ftDateTime:
+            return 3;
+        case TFieldType::ftUnknown:
+            return 0;
+        default:
+            return 4;
+        }
+    };
+    return family(a) == 0 || family(b) == 0 || family(a) == family(b);
+}
+
+} // namespace
+
+void TFormQuery::ProposeLinks(const QString& alias)
+{
+    TOQList& tables = Query().OQTables();
+    const int added = tables.Find(alias);
+    if (added < 0)
+        return;
+    const TOQTableRec table = tables.Read<TOQTableRec>(added);
+    const TTableKeys keys = FKeys.value(alias);
+    const QStringList* fields = CachedFieldNames(alias);
+    QList<TOQLinkLine> proposed;
+    const auto propose = [&](const QString& from, const QString& fromField, const QString& toField) {
+        TOQLinkLine line;
+        line.JoinKind = jkEqual;
+        line.FromAlias = from;
+        line.FromField = fromField;
+        line.ToAlias = alias;
+        line.ToField = toField;
+        proposed.append(line);
+    };
+    for (int t = 0; t < tables.Count(); ++t) {
+        const TOQTableRec other = tables.Read<TOQTableRec>(t);
+        const QString otherAlias = other.Alias.Text();
+        // Keys name tables of their own database only.
+        if (t == added || other.Database.Text() != table.Database.Text())
+            continue;
+        const TTableKeys otherKeys = FKeys.value(otherAlias);
+        const qsizetype before = proposed.size();
+        for (const TForeignKey& key : keys.ForeignKeys) {
+            if (key.RefTable.compare(other.TableName.Text(), Qt::CaseInsensitive) == 0) {
+                for (qsizetype k = 0; k < key.Fields.size(); ++k)
+                    propose(otherAlias, key.RefFields.at(k), key.Fields.at(k));
+            }
+        }
+        for (const TForeignKey& key : otherKeys.ForeignKeys) {
+            if (key.RefTable.compare(table.TableName.Text(), Qt::CaseInsensitive) == 0) {
+                for (qsizetype k = 0; k < key.Fields.size(); ++k)
+                    propose(otherAlias, key.Fields.at(k), key.RefFields.at(k));
+            }
+        }
+        if (proposed.size() > before || !fields)
+            continue;
+        // No declared key between them: a field named like the other's
+        // one-field primary key, or the other way round.
+        const QStringList* otherFields = CachedFieldNames(otherAlias);
+        const auto sameName = [](const QStringList* names, const QString& name) {
+            for (const QString& candidate : names ? *names : QStringList()) {
+                if (candidate.compare(name, Qt::CaseInsensitive) == 0)
+                    return candidate;
+            }
+            return QString();
+        };
+        if (otherKeys.PrimaryKey.size() == 1) {
+            const QString key = otherKeys.PrimaryKey.front();
+            const QString field = sameName(fields, key);
+            if (!field.isEmpty() && KindsMatch(FieldKind(otherAlias, key), FieldKind(alias, field)))
+                propose(otherAlias, key, field);
+        } else if (keys.PrimaryKey.size() == 1) {
+            const QString key = keys.PrimaryKey.front();
+            const QString field = sameName(otherFields, key);
+            if (!field.isEmpty() && KindsMatch(FieldKind(otherAlias, field), FieldKind(alias, key)))
+                propose(otherAlias, field, key);
+        }
+    }
+    if (proposed.isEmpty())
+        return;
+    for (const TOQLinkLine& line : proposed)
+        LinkCtrl->AddLinkLine(line);
+    LinkCtrl->RefreshLinks();
 }
 
 void TFormQuery::UpdateDatabaseChoice()
@@ -478,6 +590,14 @@ void TFormQuery::CacheTableFields(const QString& database, const QString& tableN
     std::stable_sort(names.begin(), names.end(),
                      [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     entry.FieldNames = new TStringList(names);
+    // Keys are a help, not a need: a database that cannot tell them gives
+    // none.
+    TTableKeys keys;
+    try {
+        keys = Query().DBSession()->GetTableKeys(database, tableName);
+    } catch (const Exception&) {
+    }
+    FKeys.insert(alias, keys);
     entry.Table = table.release();
     Query().TableFieldLists().Add(&entry);
 }
@@ -509,6 +629,7 @@ void TFormQuery::DiscardCacheEntry(int index)
 {
     TOQList& cache = Query().TableFieldLists();
     const TOQTableFieldsRec* entry = cache.At<TOQTableFieldsRec>(index);
+    FKeys.remove(entry->Alias.Text());
     delete entry->Table;
     delete entry->FieldNames;
     cache.Delete(index);
@@ -552,8 +673,10 @@ void TFormQuery::ShowTable(const QString& alias, const QString& database, const 
         new QTreeWidgetItem(node, QStringList(name));
     LinkCtrl->AddTableWindow(database, tableName, alias, &names);
     // The kinds the cache's table read with the names (no new reading).
-    if (TQueryField* window = LinkCtrl->TableWindow(alias); window && entry->Table)
+    if (TQueryField* window = LinkCtrl->TableWindow(alias); window && entry->Table) {
         window->DescribeFields(entry->Table->Structure());
+        window->MarkKeyFields(FKeys.value(alias).PrimaryKey);
+    }
 }
 
 QTreeWidgetItem* TFormQuery::FindTableNode(const QString& alias) const
@@ -590,6 +713,8 @@ void TFormQuery::AddQueryTable(const QString& database, const QString& tableName
     TablesPage->LBTable->addItem(alias);
     AppendTableRecord(Query(), database, tableName, alias);
     ShowTable(alias, database, tableName);
+    if (CBProposeLinks->isChecked())
+        ProposeLinks(alias);
     // Its fields can be tested by criteria from now on.
     RefreshColumnLists();
 }

@@ -4,11 +4,15 @@
 #include "OQEditorHook.h"
 #include "QueryEditorFrame.h"
 
+#include "Driver.h"
+
+#include <QHash>
 #include <QStringList>
 
 #include <memory>
 
 class QAction;
+class QCheckBox;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
@@ -52,6 +56,8 @@ public:
     QPushButton* BBDeleteLink;
     QPushButton* BBOptionLine;
     QPushButton* BBArrange;
+    // Whether a table added gets links proposed from keys; kept per program.
+    QCheckBox* CBProposeLinks;
     QPushButton* BBViewData;
     QPushButton* BBViewSQL;
     QPushButton* BBOK;
@@ -142,6 +148,10 @@ private:
     void ShowDefinition();
     // A first table of an Access alias keeps every table in its database.
     void UpdateDatabaseChoice();
+    // Links from the keys between the table of Alias and the tables already
+    // there: its declared foreign keys and theirs, or else a field named
+    // like the other table's one-field primary key, of a kind that matches.
+    void ProposeLinks(const QString& alias);
     void DiscardCacheEntry(int index);
     void UpdateRemoveButtons();
     // "&Delete" is enabled exactly when a link is selected.
@@ -150,6 +160,8 @@ private:
     int FPageIndex = pgTables;
     // The statement last given to Import SQL, offered again.
     QString FImportText;
+    // The keys of each table of the field cache, by alias.
+    QHash<QString, TTableKeys> FKeys;
     bool FShown = false;
 };
 

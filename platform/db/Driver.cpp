@@ -72,6 +72,11 @@ QList<TFieldDef> TDriver::TableFieldDefs(const TAliasInfo& database, const QStri
     return OpenTable(database, tableName)->FieldDefs();
 }
 
+TTableKeys TDriver::TableKeys(const TAliasInfo&, const QString&)
+{
+    return {};
+}
+
 QString TDriver::StatementOnServer(const TAliasInfo&, const QString& sql)
 {
     return sql;

@@ -33,6 +33,19 @@ struct TTableEntry {
     bool Readable = true; // false: the user may not read it
 };
 
+// A table's keys as its database declares them. Drivers of databases that
+// declare none (table files without an index) give none.
+struct TForeignKey {
+    QStringList Fields;    // of the table itself, in key order
+    QString RefTable;      // the table they refer to, as the database names it
+    QStringList RefFields; // its fields, in the same order
+};
+
+struct TTableKeys {
+    QStringList PrimaryKey; // in key order; empty when there is none
+    QList<TForeignKey> ForeignKeys;
+};
+
 // What the engine needs of each kind of database: its table names, a table
 // opened for reading, and a table made available to the local SQL engine.
 class TDriver {
@@ -51,6 +64,9 @@ public:
     // can tell them otherwise (by default the table is opened and closed
     // again). Raises as OpenTable does.
     virtual QList<TFieldDef> TableFieldDefs(const TAliasInfo& database, const QString& tableName);
+    // The keys the database declares for the table; by default none.
+    // Raises as OpenTable does.
+    virtual TTableKeys TableKeys(const TAliasInfo& database, const QString& tableName);
     // Raises EDatabaseError naming the table when there is none.
     virtual std::unique_ptr<TCursor> OpenTable(const TAliasInfo& database,
                                                const QString& tableName) = 0;

@@ -291,6 +291,14 @@ QList<TFieldDef> TSession::GetTableFieldDefs(const QString& database, const QStr
     return DriverOf(info).TableFieldDefs(info, table);
 }
 
+TTableKeys TSession::GetTableKeys(const QString& database, const QString& tableName)
+{
+    const TLongWork work;
+    TAliasInfo info;
+    const QString table = ResolveTable(database, tableName, info);
+    return DriverOf(info).TableKeys(info, table);
+}
+
 std::unique_ptr<TCursor> TSession::ExecuteSQL(const QString& sql, const QString& databaseName)
 {
     const TLongWork work;

@@ -89,6 +89,8 @@ public:
     // The fields of that table, its rows not read where the database can
     // tell them otherwise (a server's catalog). Raises as OpenTable does.
     QList<TFieldDef> GetTableFieldDefs(const QString& database, const QString& tableName);
+    // The keys the table's database declares (none for a table file).
+    TTableKeys GetTableKeys(const QString& database, const QString& tableName);
 
     // Runs SQL text on the session's local SQL engine; DatabaseName is the
     // database that names without an alias refer to.

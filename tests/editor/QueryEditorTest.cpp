@@ -862,3 +862,63 @@ TEST_F(QueryEditorTest, TableWindowsOpenWhereTheQueryKeptThemAndOkKeepsWhereThey
     EXPECT_EQ(Query.TablePlaces(),
               QList<TOQTablePlace>({{"CUSTOMER", customer}, {"ORDERS", QRect(320, 80, 150, 170)}}));
 }
+
+TEST_F(QueryEditorTest, AddedTablesAreLinkedByTheirKeysAndKeyFieldsShowInBold)
+{
+    const QString path = Dir.filePath("shop.sqlite");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, R"(
+        CREATE TABLE Customer (CustNo INTEGER PRIMARY KEY, Company TEXT);
+        CREATE TABLE Orders (OrderNo INTEGER PRIMARY KEY, CustNo INTEGER REFERENCES Customer(CustNo));
+        CREATE TABLE Items (OrderNo INTEGER REFERENCES Orders, PartNo INTEGER, Qty INTEGER,
+                            PRIMARY KEY (OrderNo, PartNo));
+        CREATE TABLE Parts (PartNo INTEGER PRIMARY KEY, Name TEXT);
+        CREATE TABLE Labels (PartNo TEXT, Text TEXT);)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    Session.AddAlias("SHOP", "SQLITE", {{"path", path}});
+
+    const struct {
+        bool Propose;
+        QStringList Links;
+    } cases[] = {
+        // A declared key either way, a field named like a one-field primary
+        // key; none for a name whose kind does not match (Labels.PartNo is
+        // text).
+        {true, {"Customer.CustNo = Orders.CustNo", "Parts.PartNo = Items.PartNo", "Orders.OrderNo = Items.OrderNo"}},
+        {false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Propose);
+        RunEditor([&](TFormQuery& editor) {
+            ClickTab(editor, TFormQuery::pgTableLinks);
+            if (editor.CBProposeLinks->isChecked() != c.Propose)
+                Click(editor.CBProposeLinks);
+            for (const char* table : {"Customer", "Parts", "Orders", "Items", "Labels"})
+                editor.AddQueryTable("SHOP", table, table);
+            QStringList links;
+            for (int i = 0; i < editor.LinkCtrl->LinkLineCount(); ++i) {
+                TOQLinkLine line;
+                editor.LinkCtrl->GetLinkLine(i, line);
+                links.append(LinkText(line.JoinKind, line.FromAlias, line.FromField, line.ToAlias, line.ToField));
+            }
+            EXPECT_EQ(links, c.Links);
+            const TOQFieldListBox* items = editor.LinkCtrl->TableWindow("Items")->FieldList();
+            for (int row = 0; row < items->count(); ++row) {
+                const bool key = items->item(row)->text() != "Qty";
+                EXPECT_EQ(items->item(row)->font().bold(), key) << items->item(row)->text().toStdString();
+                EXPECT_EQ(items->item(row)->toolTip().endsWith("(primary key)"), key);
+            }
+            Click(editor.BBCancel);
+        });
+    }
+    // The choice is kept for the next editor.
+    RunEditor([&](TFormQuery& editor) {
+        EXPECT_FALSE(editor.CBProposeLinks->isChecked());
+        ClickTab(editor, TFormQuery::pgTableLinks);
+        Click(editor.CBProposeLinks);
+        Click(editor.BBCancel);
+    });
+}

@@ -7,6 +7,7 @@
 #include "SQLiteCursor.h"
 
 #include <QFileInfo>
+#include <QMap>
 
 #include <sqlite3.h>
 
@@ -98,6 +99,77 @@ QList<TTableEntry> TSQLiteDriver::TableEntries(const TAliasInfo& database, bool,
     for (const auto& [name, view] : ListTables(database, systemTables))
         entries.append({name, QString(), view, true});
     return entries;
+}
+
+namespace {
+
+// The rows of a pragma that takes a table's name, each as its texts.
+QList<QStringList> PragmaRows(sqlite3* db, const char* pragma, const QString& table, int columns)
+{
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray sql = QStringLiteral("SELECT * FROM pragma_%1(?)").arg(QLatin1String(pragma)).toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
+        RaiseSQLiteError(db);
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(statement, 1, name.constData(), -1, SQLITE_TRANSIENT);
+    QList<QStringList> rows;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        QStringList row;
+        for (int c = 0; c < columns; ++c) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+            row.append(text ? QString::fromUtf8(text) : QString());
+        }
+        rows.append(row);
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE)
+        RaiseSQLiteError(db);
+    return rows;
+}
+
+QStringList PrimaryKeyOf(sqlite3* db, const QString& table)
+{
+    // table_info: cid, name, type, notnull, dflt_value, pk (position in
+    // the key from 1, 0 outside it).
+    QMap<int, QString> key;
+    for (const QStringList& row : PragmaRows(db, "table_info", table, 6)) {
+        if (const int position = row.at(5).toInt(); position > 0)
+            key.insert(position, row.at(1));
+    }
+    return key.values();
+}
+
+} // namespace
+
+TTableKeys TSQLiteDriver::TableKeys(const TAliasInfo& database, const QString& tableName)
+{
+    sqlite3* db = OpenReadOnly(database);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, sqlite3_close);
+    const QString stored = StoredTableName(db, QStringLiteral("main"), tableName);
+    if (stored.isEmpty())
+        throw EDatabaseError(FormatMessage("Table %s does not exist in database %s", {tableName, database.Name}));
+    TTableKeys keys;
+    keys.PrimaryKey = PrimaryKeyOf(db, stored);
+    // foreign_key_list: id, seq, table, from, to, ...; a key's columns
+    // share its id, in seq order; "to" is empty for the other table's
+    // primary key.
+    QMap<int, TForeignKey> foreign;
+    for (const QStringList& row : PragmaRows(db, "foreign_key_list", stored, 5)) {
+        TForeignKey& key = foreign[row.at(0).toInt()];
+        key.RefTable = row.at(2);
+        key.Fields.append(row.at(3));
+        key.RefFields.append(row.at(4));
+    }
+    for (TForeignKey& key : foreign) {
+        if (key.RefFields.contains(QString())) {
+            const QString referenced = StoredTableName(db, QStringLiteral("main"), key.RefTable);
+            key.RefFields = referenced.isEmpty() ? QStringList() : PrimaryKeyOf(db, referenced);
+        }
+        if (key.RefFields.size() == key.Fields.size())
+            keys.ForeignKeys.append(key);
+    }
+    return keys;
 }
 
 std::unique_ptr<TCursor> TSQLiteDriver::OpenTable(const TAliasInfo& database, const QString& tableName)

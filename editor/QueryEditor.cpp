@@ -285,14 +285,9 @@ namespace {
 bool KindsMatch(TFieldType a, TFieldType b)
 {
     const auto family = [](TFieldType kind) {
-        switch (kind) {
-        case TFieldType::ftSmallint:
-        case TFieldType::ftInteger:
-        case TFieldType::ftLargeint:
-        case TFieldType::ftFloat:
-        case TFieldType::ftCurrency:
-        case TFieldType::ftBCD:
+        if (IsNumberKind(kind))
             return 1;
+        switch (kind) {
         case TFieldType::ftString:
         case TFieldType::ftFixedChar:
             return 2;

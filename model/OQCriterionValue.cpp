@@ -11,17 +11,7 @@ namespace {
 
 bool TakesBareNumbers(TFieldType kind)
 {
-    switch (kind) {
-    case TFieldType::ftUnknown:
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftLargeint:
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-    case TFieldType::ftBCD:
-    case TFieldType::ftBoolean: return true;
-    default: return false;
-    }
+    return kind == TFieldType::ftUnknown || kind == TFieldType::ftBoolean || orvoquery::IsNumberKind(kind);
 }
 
 bool IsNumber(const QString& text)

@@ -31,6 +31,13 @@ inline bool IsIntegerKind(TFieldType type)
     return type == TFieldType::ftSmallint || type == TFieldType::ftInteger || type == TFieldType::ftLargeint;
 }
 
+// A number of any kind: whole, floating, money or exact decimal.
+inline bool IsNumberKind(TFieldType type)
+{
+    return IsIntegerKind(type) || type == TFieldType::ftFloat || type == TFieldType::ftCurrency ||
+           type == TFieldType::ftBCD;
+}
+
 } // namespace orvoquery
 
 // A field as a data source describes it: name, kind and, for texts and

@@ -286,6 +286,15 @@ public:
             if (!file.seek(range.Offset) || file.write(QByteArray(range.Size, '\0')) != range.Size)
                 throw Exception(FormatMessage("Cannot write to %s", {FPath}));
         }
+        // Every sample table is written in the order of its first field,
+        // whose values are unique: it is the table's primary key, as a keyed
+        // table's header says (file type 0, one key field). pxlib writes no
+        // keyed tables itself; the primary index file is left out, as the
+        // tables are only read.
+        const char keyed[] = {0x00};
+        const char oneKeyField[] = {0x01, 0x00};
+        if (!file.seek(0x04) || file.write(keyed, 1) != 1 || !file.seek(0x23) || file.write(oneKeyField, 2) != 2)
+            throw Exception(FormatMessage("Cannot write to %s", {FPath}));
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "OQRecords.h"
 #include "OQTableChoice.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -13,6 +14,7 @@
 #include <QPixmapCache>
 #include <QScrollBar>
 #include <QStyle>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -60,6 +62,19 @@ protected:
     {
         event->accept();
         FControl->LinkMouseDown(event->position().toPoint(), true);
+    }
+
+    // A line tells what it joins when the mouse rests on it.
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return QWidget::event(event);
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (const TOQLinkLine* line = FControl->LinkAt(help->pos()))
+            QToolTip::showText(help->globalPos(), FControl->LinkDescription(*line), this);
+        else
+            QToolTip::hideText();
+        return true;
     }
 
 private:
@@ -467,9 +482,54 @@ void TOQLinkCtrl::DrawLink(QPainter& painter, const TOQLinkLine& line)
         && !painter.clipBoundingRect().intersects(QRectF(OQLinkGeometry::LinkPixelBounds(line.Path))))
         return;
     const OQLinkGeometry::TPixelRects rects = OQLinkGeometry::LinkPixelRects(line.Path);
+    const QColor color = line.Selected ? FLineSelectColor : FLineColor;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(line.Selected ? FLineSelectColor : FLineColor);
+    painter.setBrush(color);
     painter.drawRects(rects.constData(), int(rects.size()));
+    // The "many" end of the join: two prongs opening towards the table
+    // whose rows one row of the other may meet several times.
+    if (MultipliesRows(line)) {
+        const QPoint end = line.Path.last();
+        painter.setPen(QPen(color, 1));
+        painter.drawLine(end + QPoint(-7, 0), end + QPoint(0, -4));
+        painter.drawLine(end + QPoint(-7, 0), end + QPoint(0, 4));
+    }
+}
+
+bool TOQLinkCtrl::MultipliesRows(const TOQLinkLine& line) const
+{
+    const TQueryField* to = line.ToWindow;
+    if (!to || !to->TableKeys().KnowsUniqueness())
+        return false;
+    QStringList joined;
+    for (const auto& other : FLinks) {
+        if (other->JoinKind != jkEqual && other->JoinKind != jkLeftOuter && other->JoinKind != jkRightOuter)
+            continue;
+        if (other->FromWindow == line.FromWindow && other->ToWindow == line.ToWindow)
+            joined.append(other->ToField);
+        else if (other->FromWindow == line.ToWindow && other->ToWindow == line.FromWindow)
+            joined.append(other->FromField);
+    }
+    return !to->TableKeys().IsUnique(joined);
+}
+
+QString TOQLinkCtrl::LinkDescription(const TOQLinkLine& line) const
+{
+    QString text = TFormOQLinkOption::LinkText(line).trimmed();
+    if (MultipliesRows(line))
+        text += QStringLiteral("\n%1 is not unique in %2: a row of %3 may meet several rows of %2, so the "
+                               "result can repeat it.")
+                    .arg(line.ToField, line.ToAlias, line.FromAlias);
+    return text;
+}
+
+const TOQLinkLine* TOQLinkCtrl::LinkAt(QPoint diagramPos) const
+{
+    for (auto it = FLinks.crbegin(); it != FLinks.crend(); ++it) {
+        if ((*it)->Path.size() >= 2 && OQLinkGeometry::PathHit((*it)->Path, diagramPos))
+            return it->get();
+    }
+    return nullptr;
 }
 
 // A line whose selection changed is redrawn at once; on Qt that means its

@@ -100,6 +100,17 @@ public:
     virtual void DrawLinks(QPainter& painter);
     // Draws one line; leaves the painter's pen and brush changed.
     void DrawLink(QPainter& painter, const TOQLinkLine& line);
+    // Whether the line's join can repeat the rows of its from-table: the
+    // fields its to-table is joined on (by this and the other equality
+    // links between the two tables) hold none of the keys that table
+    // declares. False when the table declares no keys, as nothing can then
+    // be told.
+    bool MultipliesRows(const TOQLinkLine& line) const;
+    // What the line joins, and whether its join can repeat rows, as its
+    // tooltip tells it.
+    QString LinkDescription(const TOQLinkLine& line) const;
+    // The line at a point of the diagram (the last drawn, on top), or null.
+    const TOQLinkLine* LinkAt(QPoint diagramPos) const;
     // Handler of every table window's OnAddLink.
     void QueryFieldAddLink(QObject* sender);
 

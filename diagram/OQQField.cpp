@@ -513,11 +513,12 @@ void TQueryField::DescribeFields(const QList<TFieldDef>& defs)
     }
 }
 
-void TQueryField::MarkKeyFields(const QStringList& keyFields)
+void TQueryField::SetTableKeys(const TTableKeys& keys)
 {
+    FKeys = keys;
     for (int i = 0; i < FFieldList->count(); ++i) {
         QListWidgetItem* row = FFieldList->item(i);
-        if (!keyFields.contains(row->text(), Qt::CaseInsensitive))
+        if (!keys.PrimaryKey.contains(row->text(), Qt::CaseInsensitive))
             continue;
         QFont bold;
         bold.setBold(true);

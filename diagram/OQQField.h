@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Driver.h"
 #include "FieldType.h"
 
 #include <QColor>
@@ -137,9 +138,10 @@ public:
     void LoadFields(const QString& databaseName, const QString& tableName);
     // Tells each row's whole name and its field's kind in its tooltip.
     void DescribeFields(const QList<TFieldDef>& defs);
-    // Shows the rows of the table's primary key in bold, and says so in
-    // their tooltips (after DescribeFields).
-    void MarkKeyFields(const QStringList& keyFields);
+    // Keeps the keys the table declares, shows the rows of its primary key
+    // in bold and says so in their tooltips (after DescribeFields).
+    void SetTableKeys(const TTableKeys& keys);
+    const TTableKeys& TableKeys() const { return FKeys; }
     // Lays the field list out below the caption band.
     void AlignFieldList();
     // The width that shows the caption and every field name whole, within
@@ -178,6 +180,7 @@ protected:
 
 private:
     friend class TOQFieldListBox;
+    TTableKeys FKeys;
     void ListScrolled();
 
     QString FCaption;

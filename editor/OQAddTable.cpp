@@ -143,6 +143,9 @@ TFormOQAddTable::TFormOQAddTable(QWidget* owner, TSession* session)
 
     CBDatabase->setEditable(false);
     LBTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every row is one line of text: the list need not measure thousands
+    // of rows one by one to lay them out.
+    LBTable->setUniformItemSizes(true);
     EAlias->setValidator(FAliasLimit);
     ETableFilter->setPlaceholderText(QStringLiteral("Filter"));
     ETableFilter->setClearButtonEnabled(true);
@@ -263,41 +266,39 @@ QString TFormOQAddTable::GetDatabaseName() const
     return index >= 0 && index < AliasNames.size() ? AliasNames.at(index) : QString();
 }
 
-void TFormOQAddTable::GetTableList(QListWidget* items, const QString& databaseName, const QString& pattern,
-                                   bool extensions, bool systemTables)
-{
+namespace {
+
+// One repaint for a whole list filled anew; restored when the engine fails
+// too.
+class TFrozen {
+public:
+    explicit TFrozen(QWidget* widget)
+        : FWidget(widget)
     {
-        const QSignalBlocker quiet(items);
-        items->clear();
+        FWidget->setUpdatesEnabled(false);
     }
-    if (databaseName.isEmpty())
-        return;
-    // One repaint for the whole list, and the hourglass while the engine
-    // reads the database; both are restored when the engine fails too.
-    struct TFrozen {
-        QWidget* Widget;
-        explicit TFrozen(QWidget* widget)
-            : Widget(widget)
-        {
-            Widget->setUpdatesEnabled(false);
-        }
-        ~TFrozen() { Widget->setUpdatesEnabled(true); }
-        TFrozen(const TFrozen&) = delete;
-        TFrozen& operator=(const TFrozen&) = delete;
-    } frozen(items);
-    const TBusyCursor busy;
-    // The engine's patterns are plain wildcards, where "*.*" would ask for
-    // a dot in the name and miss the tables listed without extension: "*"
-    // is every table.
-    // Sorted as the user reads it, whatever order the engine gives: letter
-    // case does not separate CUSTOMER from customer, and a server's other
-    // schemas follow its own tables, one schema after another.
-    const QList<TTableEntry> entries =
-        FSession->GetTableEntries(databaseName, pattern.isEmpty() ? QStringLiteral("*") : pattern, extensions,
-                                  systemTables);
+    ~TFrozen() { FWidget->setUpdatesEnabled(true); }
+    TFrozen(const TFrozen&) = delete;
+    TFrozen& operator=(const TFrozen&) = delete;
+
+private:
+    QWidget* FWidget;
+};
+
+// Fills Items with the entries in one insertion: a list of thousands of
+// tables is filled again at each key typed into the filter.
+void FillTableList(QListWidget* items, const QList<TTableEntry>& entries)
+{
     const QSignalBlocker quiet(items);
-    for (const TTableEntry& entry : entries) {
-        auto* item = new QListWidgetItem(entry.Name, items);
+    items->clear();
+    QStringList names;
+    names.reserve(entries.size());
+    for (const TTableEntry& entry : entries)
+        names.append(entry.Name);
+    items->addItems(names);
+    for (int i = 0; i < entries.size(); ++i) {
+        const TTableEntry& entry = entries.at(i);
+        QListWidgetItem* item = items->item(i);
         if (entry.View) {
             QFont font = item->font();
             font.setItalic(true);
@@ -311,6 +312,32 @@ void TFormOQAddTable::GetTableList(QListWidget* items, const QString& databaseNa
             item->setToolTip(QStringLiteral("You may not read this table"));
         }
     }
+}
+
+} // namespace
+
+void TFormOQAddTable::GetTableList(QListWidget* items, const QString& databaseName, const QString& pattern,
+                                   bool extensions, bool systemTables)
+{
+    if (items == LBTable)
+        FTableEntries.clear();
+    FillTableList(items, {});
+    if (databaseName.isEmpty())
+        return;
+    const TFrozen frozen(items);
+    // The hourglass while the engine reads the database.
+    const TBusyCursor busy;
+    // The engine's patterns are plain wildcards, where "*.*" would ask for
+    // a dot in the name and miss the tables listed without extension: "*"
+    // is every table.
+    const QList<TTableEntry> entries =
+        FSession->GetTableEntries(databaseName, pattern.isEmpty() ? QStringLiteral("*") : pattern, extensions,
+                                  systemTables);
+    if (items != LBTable) {
+        FillTableList(items, entries);
+        return;
+    }
+    FTableEntries = entries;
     FilterTables(false);
 }
 
@@ -319,26 +346,46 @@ void TFormOQAddTable::FilterTables(bool typed)
     // Part of a name, letter case ignored ("sales." finds a schema's
     // tables), or a pattern with * and ? for the whole name.
     const QString filter = ETableFilter->text().trimmed();
+    const bool wildcards = filter.contains(u'*') || filter.contains(u'?');
     const QRegularExpression pattern(
-        filter.contains(u'*') || filter.contains(u'?')
-            ? QRegularExpression::wildcardToRegularExpression(filter, QRegularExpression::DefaultWildcardConversion)
-            : QRegularExpression::escape(filter),
+        wildcards ? QRegularExpression::wildcardToRegularExpression(filter, QRegularExpression::DefaultWildcardConversion)
+                  : QString(),
         QRegularExpression::CaseInsensitiveOption);
-    int firstShown = -1;
-    for (int i = 0; i < LBTable->count(); ++i) {
-        QListWidgetItem* item = LBTable->item(i);
-        const bool hidden = !filter.isEmpty() && !pattern.match(item->text()).hasMatch();
-        item->setHidden(hidden);
-        if (hidden && item->isSelected())
-            item->setSelected(false);
-        if (!hidden && firstShown < 0 && (item->flags() & Qt::ItemIsSelectable))
-            firstShown = i;
+    const auto found = [&](const QString& name) {
+        return filter.isEmpty() || (wildcards ? pattern.match(name).hasMatch() : name.contains(filter, Qt::CaseInsensitive));
+    };
+    // The tables that do not match are left out rather than hidden: a list
+    // view looks each hidden row up in a list of them, which takes
+    // seconds for thousands of tables.
+    QList<TTableEntry> shown;
+    for (const TTableEntry& entry : std::as_const(FTableEntries)) {
+        if (found(entry.Name))
+            shown.append(entry);
+    }
+    const QListWidgetItem* current = LBTable->currentItem();
+    const QString chosen = current && current->isSelected() ? current->text() : QString();
+    {
+        const TFrozen frozen(LBTable);
+        FillTableList(LBTable, shown);
+        // The chosen table stays chosen while the filter finds it.
+        const QSignalBlocker quiet(LBTable);
+        for (int i = 0; !chosen.isEmpty() && i < LBTable->count(); ++i) {
+            if (LBTable->item(i)->text() == chosen) {
+                LBTable->setCurrentRow(i);
+                break;
+            }
+        }
     }
     // Once the user types a filter, the table Add would add is always one
     // the list shows, with its alias.
-    const QListWidgetItem* current = LBTable->currentItem();
-    if (!typed || (current && current->isSelected() && !current->isHidden()))
+    current = LBTable->currentItem();
+    if (!typed || (current && current->isSelected()))
         return;
+    int firstShown = -1;
+    for (int i = 0; i < LBTable->count() && firstShown < 0; ++i) {
+        if (LBTable->item(i)->flags() & Qt::ItemIsSelectable)
+            firstShown = i;
+    }
     if (firstShown >= 0) {
         LBTable->setCurrentRow(firstShown);
         LBTable->item(firstShown)->setSelected(true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Driver.h"
+
 #include "FileDialogs.h"
 #include "Form.h"
 
@@ -79,12 +81,14 @@ public:
     // selected.
     QString GetDatabaseName() const;
     // Empties Items and fills it with the table names of DatabaseName that
-    // match Pattern (every table when empty). Items stays empty when the
-    // engine fails; its error goes on to the caller.
+    // match Pattern (every table when empty) and ETableFilter finds when
+    // Items is LBTable. Items stays empty when the engine fails; its error
+    // goes on to the caller.
     void GetTableList(QListWidget* items, const QString& databaseName, const QString& pattern, bool extensions,
                       bool systemTables);
-    // Hides the tables ETableFilter does not find; Typed: the user changed
-    // the filter, which then keeps a shown table selected.
+    // Lists in LBTable the tables of the database that ETableFilter finds;
+    // Typed: the user changed the filter, which then keeps a listed table
+    // selected.
     void FilterTables(bool typed);
 
     // Writes Text into EAlias whole, whatever its length.
@@ -131,5 +135,7 @@ private:
 
     TSession* FSession;
     QStringList AliasNames;
+    // The tables of the chosen database, as LBTable lists them unfiltered.
+    QList<TTableEntry> FTableEntries;
     TAliasLengthValidator* FAliasLimit;
 };

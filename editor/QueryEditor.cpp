@@ -670,7 +670,7 @@ void TFormQuery::ShowTable(const QString& alias, const QString& database, const 
     // The kinds the cache's table read with the names (no new reading).
     if (TQueryField* window = LinkCtrl->TableWindow(alias); window && entry->Table) {
         window->DescribeFields(entry->Table->Structure());
-        window->MarkKeyFields(FKeys.value(alias).PrimaryKey);
+        window->SetTableKeys(FKeys.value(alias));
     }
 }
 

@@ -1,6 +1,7 @@
 // Access databases (".mdb", ".accdb") as the MSACCESS driver reads them:
-// the check of the file before mdbtools opens it, the catalog (TableNames)
-// and the rows of every table it lists (OpenTable). The input is written
+// the check of the file before mdbtools opens it, the catalog (TableNames),
+// the keys (index definitions and relationships) and the rows of every
+// table it lists (OpenTable). The input is written
 // to a folder of its own first.
 
 #include "AccessDriver.h"
@@ -37,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const QString& name : names.mid(0, 8)) {
         try {
             Note(QStringLiteral("table ") + name);
+            const TTableKeys keys = driver.TableKeys(alias, name);
+            Note(QStringLiteral("key ") + keys.PrimaryKey.join(u','));
             const std::unique_ptr<TCursor> cursor = driver.OpenTable(alias, name);
             ReadAllRows(*cursor, 10000);
         } catch (const Exception& error) {

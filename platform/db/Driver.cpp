@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QReadWriteLock>
 
+#include <algorithm>
+
 using namespace orvoquery;
 
 namespace {
@@ -70,6 +72,16 @@ QList<TTableEntry> TDriver::TableEntries(const TAliasInfo& database, bool extens
 QList<TFieldDef> TDriver::TableFieldDefs(const TAliasInfo& database, const QString& tableName)
 {
     return OpenTable(database, tableName)->FieldDefs();
+}
+
+bool TTableKeys::IsUnique(const QStringList& fields) const
+{
+    const auto covers = [&](const QStringList& key) {
+        return !key.isEmpty() && std::all_of(key.cbegin(), key.cend(), [&](const QString& field) {
+            return fields.contains(field, Qt::CaseInsensitive);
+        });
+    };
+    return covers(PrimaryKey) || std::any_of(UniqueKeys.cbegin(), UniqueKeys.cend(), covers);
 }
 
 TTableKeys TDriver::TableKeys(const TAliasInfo&, const QString&)

@@ -44,6 +44,16 @@ struct TForeignKey {
 struct TTableKeys {
     QStringList PrimaryKey; // in key order; empty when there is none
     QList<TForeignKey> ForeignKeys;
+    // Other sets of fields whose values the database keeps unique (unique
+    // constraints and indexes over plain columns, without a condition).
+    QList<QStringList> UniqueKeys;
+
+    // Whether the table declares anything that tells which fields are
+    // unique: without it, nothing can be said of a field.
+    bool KnowsUniqueness() const { return !PrimaryKey.isEmpty() || !UniqueKeys.isEmpty(); }
+    // Whether rows with equal values in Fields (any letter case of their
+    // names) are one row: Fields hold the primary key or a unique key.
+    bool IsUnique(const QStringList& fields) const;
 };
 
 // What the engine needs of each kind of database: its table names, a table

@@ -1,6 +1,7 @@
 #include "DiagramTestSupport.h"
 
 #include "OQLinkOp.h"
+#include "OQRecords.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 
 using namespace DiagramTest;
 
@@ -206,6 +208,90 @@ TEST_F(LinkCtrlTest, LinesAreDrawnWithStubArrowheadAndSelectedColour)
         EXPECT_EQ(Pixel(image, Shown(QPoint(300, 110))), QColor(192, 192, 192))
             << "ORDERS' silver edge column";
     }
+}
+
+// A join on fields that hold none of the to-table's keys can repeat the
+// rows of the from-table: such lines end in two prongs and say so in their
+// tooltips. A table that declares no keys tells nothing.
+TEST_F(LinkCtrlTest, JoinsThatCanRepeatRowsAreMarkedWhenKeysTellIt)
+{
+    TQueryField* items = AddTable(*diagram, "ITEMS", ItemsFields());
+    items->move(560, 60);
+    TTableKeys customerKeys;
+    customerKeys.PrimaryKey = {"CustNo"};
+    customerKeys.UniqueKeys = {{"Company", "City"}};
+    TTableKeys ordersKeys;
+    ordersKeys.PrimaryKey = {"OrderNo"};
+    TTableKeys itemsKeys;
+    itemsKeys.PrimaryKey = {"OrderNo", "ItemNo"};
+    const struct {
+        const char* Name;
+        QList<TOQLinkLine> Lines;
+        bool ItemsKnown;
+        QList<bool> Repeats; // per line
+    } cases[] = {
+        {"to a primary key", {Link("ORDERS", "CustNo", "CUSTOMER", "custno")}, true, {false}},
+        {"from a primary key", {Link("CUSTOMER", "CustNo", "ORDERS", "CustNo")}, true, {true}},
+        {"to a two-field key, one field", {Link("ORDERS", "OrderNo", "ITEMS", "OrderNo")}, true, {true}},
+        {"to a two-field key, both fields",
+         {Link("ORDERS", "OrderNo", "ITEMS", "OrderNo"), Link("ORDERS", "EmpNo", "ITEMS", "ItemNo")},
+         true,
+         {false, false}},
+        // ORDERS is joined on its key OrderNo by the first line too.
+        {"both fields, one drawn the other way",
+         {Link("ORDERS", "OrderNo", "ITEMS", "OrderNo"), Link("ITEMS", "ItemNo", "ORDERS", "EmpNo")},
+         true,
+         {false, false}},
+        {"an outer join to a primary key", {Link("ORDERS", "CustNo", "CUSTOMER", "CustNo", jkLeftOuter)}, true, {false}},
+        {"a comparison pins nothing", {Link("ORDERS", "CustNo", "CUSTOMER", "CustNo", jkGreater)}, true, {true}},
+        {"to a unique key", {Link("ORDERS", "ShipVia", "CUSTOMER", "Company"), Link("ORDERS", "EmpNo", "CUSTOMER", "City")},
+         true,
+         {false, false}},
+        {"to a table without keys", {Link("ORDERS", "OrderNo", "ITEMS", "OrderNo")}, false, {false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        diagram->ClearLinks();
+        customer->SetTableKeys(customerKeys);
+        orders->SetTableKeys(ordersKeys);
+        items->SetTableKeys(c.ItemsKnown ? itemsKeys : TTableKeys());
+        for (const TOQLinkLine& line : c.Lines)
+            diagram->AddLinkLine(line);
+        diagram->RefreshLinks();
+        ASSERT_EQ(diagram->LinkLineCount(), c.Lines.size());
+        for (int i = 0; i < diagram->LinkLineCount(); ++i) {
+            const TOQLinkLine& line = *diagram->Links().at(i);
+            EXPECT_EQ(diagram->MultipliesRows(line), c.Repeats.at(i)) << "line " << i;
+            EXPECT_EQ(diagram->LinkDescription(line).contains("is not unique"), c.Repeats.at(i)) << "line " << i;
+        }
+    }
+}
+
+TEST_F(LinkCtrlTest, ARepeatingJoinEndsInProngsAndTellsWhyOnHover)
+{
+    TTableKeys ordersKeys;
+    ordersKeys.PrimaryKey = {"OrderNo"};
+    orders->SetTableKeys(ordersKeys);
+    LinkCustomerToOrders();
+    const TOQLinkLine& line = *diagram->Links().front();
+    ASSERT_EQ(line.Path.last(), QPoint(295, 110));
+    const QImage image = diagram->grab().toImage();
+    const QColor silver(192, 192, 192);
+    // The prongs run from seven pixels before the end to four above and
+    // below it, beside the arrowhead.
+    for (const QPoint at : {QPoint(295, 106), QPoint(295, 114), QPoint(291, 108), QPoint(291, 112)})
+        EXPECT_EQ(Pixel(image, Shown(at)), QColor(Qt::black)) << at.x() << ", " << at.y();
+    for (const QPoint at : {QPoint(295, 105), QPoint(295, 115), QPoint(291, 107), QPoint(291, 113)})
+        EXPECT_EQ(Pixel(image, Shown(at)), silver) << at.x() << ", " << at.y();
+
+    EXPECT_EQ(diagram->LinkAt(QPoint(180, 44)), &line);
+    EXPECT_EQ(diagram->LinkAt(QPoint(180, 30)), nullptr);
+    EXPECT_EQ(diagram->LinkDescription(line),
+              "CUSTOMER.CustNo = ORDERS.CustNo\nCustNo is not unique in ORDERS: a row of CUSTOMER may meet "
+              "several rows of ORDERS, so the result can repeat it.");
+    QHelpEvent hover(QEvent::ToolTip, QPoint(180, 44), diagram->Canvas()->mapToGlobal(QPoint(180, 44)));
+    QApplication::sendEvent(diagram->Canvas(), &hover);
+    EXPECT_EQ(QToolTip::text(), diagram->LinkDescription(line));
 }
 
 TEST_F(LinkCtrlTest, PressesSelectAndReportAsTheRulesSay)

@@ -270,7 +270,8 @@ TEST_F(EditorUndoTest, EachActionIsOneStepUndoneAndRedoneOnAnyPage)
             if (i == int(std::size(kActions)) - 1) {
                 // The undo took the last action back alone.
                 EXPECT_EQ(editor.Undo->Stack().count(), int(std::size(kActions)));
-                EXPECT_EQ(editor.BBRedo->toolTip(), "Redo the change of tables (Ctrl+Shift+Z)");
+                // ITEMS came with the link to ORDERS' key OrderNo proposed.
+                EXPECT_EQ(editor.BBRedo->toolTip(), "Redo the change of tables, links (Ctrl+Shift+Z)");
             }
             EXPECT_EQ(Shown(editor).toStdString(), states.at(i).toStdString());
             EXPECT_EQ(editor.TNotebook->currentIndex(), kActions[i].Page);

@@ -479,7 +479,7 @@ TEST_F(QueryEditorTest, TableWindowsTellEachFieldsKind)
         }
         Click(editor.BBCancel);
     });
-    EXPECT_TRUE(tips.contains("CUSTOMER.CustNo: Integer")) << tips.join(", ").toStdString();
+    EXPECT_TRUE(tips.contains("CUSTOMER.CustNo: Integer (primary key)")) << tips.join(", ").toStdString();
     EXPECT_TRUE(tips.filter(QRegularExpression("^CUSTOMER\\.Company: String\\(\\d+\\)$")).size() == 1)
         << tips.join(", ").toStdString();
 }
@@ -861,6 +861,27 @@ TEST_F(QueryEditorTest, TableWindowsOpenWhereTheQueryKeptThemAndOkKeepsWhereThey
     ASSERT_TRUE(Query.EditQuery(0));
     EXPECT_EQ(Query.TablePlaces(),
               QList<TOQTablePlace>({{"CUSTOMER", customer}, {"ORDERS", QRect(320, 80, 150, 170)}}));
+}
+
+// The demo's keyed Paradox tables: ORDERS added beside CUSTOMER is joined
+// on CustNo, CUSTOMER's key, and the join is marked as one that repeats
+// CUSTOMER's rows (CustNo is no key of ORDERS).
+TEST_F(QueryEditorTest, OrdersAddedBesideCustomerIsLinkedOnCustNo)
+{
+    RunEditor([&](TFormQuery& editor) {
+        if (!editor.CBProposeLinks->isChecked()) {
+            ClickTab(editor, TFormQuery::pgTableLinks);
+            Click(editor.CBProposeLinks);
+        }
+        editor.AddQueryTable("DBDEMOS", "CUSTOMER", "CUSTOMER");
+        editor.AddQueryTable("DBDEMOS", "ORDERS", "ORDERS");
+        ASSERT_EQ(editor.LinkCtrl->LinkLineCount(), 1);
+        const TOQLinkLine& line = *editor.LinkCtrl->Links().front();
+        EXPECT_EQ(LinkText(line.JoinKind, line.FromAlias, line.FromField, line.ToAlias, line.ToField),
+                  "CUSTOMER.CustNo = ORDERS.CustNo");
+        EXPECT_TRUE(editor.LinkCtrl->MultipliesRows(line));
+        Click(editor.BBCancel);
+    });
 }
 
 TEST_F(QueryEditorTest, AddedTablesAreLinkedByTheirKeysAndKeyFieldsShowInBold)

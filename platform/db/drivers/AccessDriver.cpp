@@ -8,11 +8,14 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QScopeGuard>
 #include <QUuid>
 #include <QtEndian>
 
 #include <mdbtools.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -77,10 +80,14 @@ struct TCatalogItem {
     bool System = false;
 };
 
+QString ColumnName(const MdbColumn* column)
+{
+    return QString::fromUtf8(column->name, qsizetype(strnlen(column->name, sizeof column->name)));
+}
+
 TFieldDef FieldDefOf(const MdbHandle* mdb, const MdbColumn* column)
 {
-    TFieldDef def{QString::fromUtf8(column->name, qsizetype(strnlen(column->name, sizeof column->name))),
-                  TFieldType::ftUnknown, 0};
+    TFieldDef def{ColumnName(column), TFieldType::ftUnknown, 0};
     switch (column->col_type) {
     case MDB_BOOL: def.DataType = TFieldType::ftBoolean; break;
     case MDB_BYTE:
@@ -291,12 +298,15 @@ private:
     std::vector<MdbField> FFields;
 };
 
-// The table whose definition starts on Page, for reading its rows.
-std::unique_ptr<TAccessCursor> OpenTableAt(THandle mdb, const QString& name, unsigned long page, const QString& path)
+// The definition of the table that starts on Page, its columns read and
+// checked; Entry receives the catalog entry it refers to, which must outlive
+// it. Free it with mdb_free_tabledef.
+MdbTableDef* ReadTableDef(MdbHandle* mdb, const QString& name, unsigned long page, const QString& path,
+                          std::unique_ptr<MdbCatalogEntry>& entry)
 {
-    auto entry = std::make_unique<MdbCatalogEntry>();
+    entry = std::make_unique<MdbCatalogEntry>();
     std::memset(static_cast<void*>(entry.get()), 0, sizeof(MdbCatalogEntry));
-    entry->mdb = mdb.get();
+    entry->mdb = mdb;
     entry->object_type = MDB_TABLE;
     entry->table_pg = page;
     qstrncpy(entry->object_name, name.toUtf8().constData(), sizeof entry->object_name);
@@ -312,6 +322,14 @@ std::unique_ptr<TAccessCursor> OpenTableAt(THandle mdb, const QString& name, uns
         mdb_free_tabledef(table);
         RaiseDamaged(path);
     }
+    return table;
+}
+
+// The table whose definition starts on Page, for reading its rows.
+std::unique_ptr<TAccessCursor> OpenTableAt(THandle mdb, const QString& name, unsigned long page, const QString& path)
+{
+    std::unique_ptr<MdbCatalogEntry> entry;
+    MdbTableDef* table = ReadTableDef(mdb.get(), name, page, path, entry);
     return std::make_unique<TAccessCursor>(std::move(mdb), std::move(entry), table, path);
 }
 
@@ -361,13 +379,118 @@ QStringList TAccessDriver::TableNames(const TAliasInfo& database, bool, bool sys
     return names;
 }
 
-std::unique_ptr<TCursor> TAccessDriver::OpenTable(const TAliasInfo& database, const QString& tableName)
+namespace {
+
+TCatalogItem FindTable(const TAliasInfo& database, const QString& tableName)
 {
     for (const TCatalogItem& item : ReadCatalog(database)) {
         if (item.Name.compare(tableName, Qt::CaseInsensitive) == 0)
-            return OpenTableAt(OpenDatabase(database), item.Name, item.Page, database.Path());
+            return item;
     }
     throw EDatabaseError(FormatMessage("Table %s does not exist in database %s", {tableName, database.Name}));
+}
+
+// The primary key and the unique indexes from the table's definition.
+void ReadIndexKeys(const TAliasInfo& database, const TCatalogItem& item, TTableKeys& keys)
+{
+    const THandle mdb = OpenDatabase(database);
+    std::unique_ptr<MdbCatalogEntry> entry;
+    MdbTableDef* table = ReadTableDef(mdb.get(), item.Name, item.Page, database.Path(), entry);
+    const auto free = qScopeGuard([table] { mdb_free_tabledef(table); });
+    // The index definitions follow the columns'; mdbtools keeps them with
+    // the table (its return value says nothing) and frees them with it.
+    mdb_read_indices(table);
+    const GPtrArray* indices = table->indices;
+    for (guint i = 0; indices && i < indices->len; ++i) {
+        const auto* index = static_cast<const MdbIndex*>(g_ptr_array_index(indices, i));
+        // Type 2 is the hidden index of a relationship's other end.
+        if (index->index_type == 2 || index->num_keys == 0 || index->num_keys > MDB_MAX_IDX_COLS)
+            continue;
+        QStringList fields;
+        for (unsigned k = 0; k < index->num_keys; ++k) {
+            const int column = index->key_col_num[k]; // from 1
+            if (column < 1 || guint(column) > table->columns->len) {
+                fields.clear();
+                break;
+            }
+            fields.append(ColumnName(static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, column - 1))));
+        }
+        if (fields.isEmpty())
+            continue;
+        if (index->index_type == 1)
+            keys.PrimaryKey = fields;
+        else if (index->flags & MDB_IDX_UNIQUE)
+            keys.UniqueKeys.append(fields);
+    }
+}
+
+// The relationships Access keeps in MSysRelationships, one row per field:
+// szObject's szColumn refers to szReferencedObject's szReferencedColumn,
+// icolumn its place in the key, szRelationship the key's name.
+void ReadRelationships(const TAliasInfo& database, const QList<TCatalogItem>& catalog, const QString& tableName,
+                       TTableKeys& keys)
+{
+    const auto item = std::find_if(catalog.cbegin(), catalog.cend(), [](const TCatalogItem& candidate) {
+        return candidate.Name.compare(QLatin1String("MSysRelationships"), Qt::CaseInsensitive) == 0;
+    });
+    if (item == catalog.cend())
+        return;
+    auto cursor = OpenTableAt(OpenDatabase(database), item->Name, item->Page, database.Path());
+    const QList<TFieldDef> defs = cursor->FieldDefs();
+    const auto column = [&](const char* name) {
+        for (int i = 0; i < defs.size(); ++i) {
+            if (defs.at(i).Name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    };
+    const int position = column("icolumn");
+    const int field = column("szColumn");
+    const int table = column("szObject");
+    const int refField = column("szReferencedColumn");
+    const int refTable = column("szReferencedObject");
+    const int name = column("szRelationship");
+    if (std::min({position, field, table, refField, refTable, name}) < 0)
+        return;
+    QMap<QString, QMap<int, QStringList>> relationships; // name: position: field, referenced table, field
+    QVariantList row;
+    while (cursor->Next(row)) {
+        if (row.at(table).toString().compare(tableName, Qt::CaseInsensitive) == 0)
+            relationships[row.at(name).toString()].insert(
+                row.at(position).toInt(),
+                {row.at(field).toString(), row.at(refTable).toString(), row.at(refField).toString()});
+    }
+    for (const QMap<int, QStringList>& fields : std::as_const(relationships)) {
+        TForeignKey key;
+        for (const QStringList& part : fields) {
+            key.Fields.append(part.at(0));
+            key.RefTable = part.at(1);
+            key.RefFields.append(part.at(2));
+        }
+        keys.ForeignKeys.append(key);
+    }
+}
+
+} // namespace
+
+std::unique_ptr<TCursor> TAccessDriver::OpenTable(const TAliasInfo& database, const QString& tableName)
+{
+    const TCatalogItem item = FindTable(database, tableName);
+    return OpenTableAt(OpenDatabase(database), item.Name, item.Page, database.Path());
+}
+
+TTableKeys TAccessDriver::TableKeys(const TAliasInfo& database, const QString& tableName)
+{
+    const QList<TCatalogItem> catalog = ReadCatalog(database);
+    const auto item = std::find_if(catalog.cbegin(), catalog.cend(), [&](const TCatalogItem& candidate) {
+        return candidate.Name.compare(tableName, Qt::CaseInsensitive) == 0;
+    });
+    if (item == catalog.cend())
+        throw EDatabaseError(FormatMessage("Table %s does not exist in database %s", {tableName, database.Name}));
+    TTableKeys keys;
+    ReadIndexKeys(database, *item, keys);
+    ReadRelationships(database, catalog, item->Name, keys);
+    return keys;
 }
 
 QString TAccessDriver::PrepareForSQL(TLocalSQL& engine, const TAliasInfo& database, const QString& tableName)

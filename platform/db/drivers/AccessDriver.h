@@ -9,6 +9,9 @@ class TAccessDriver : public TDriver {
 public:
     QStringList TableNames(const TAliasInfo& database, bool extensions, bool systemTables) override;
     std::unique_ptr<TCursor> OpenTable(const TAliasInfo& database, const QString& tableName) override;
+    // The primary key and unique indexes from the table's definition, the
+    // foreign keys from the relationships the file keeps.
+    TTableKeys TableKeys(const TAliasInfo& database, const QString& tableName) override;
     QString PrepareForSQL(TLocalSQL& engine, const TAliasInfo& database,
                           const QString& tableName) override;
 };

@@ -654,6 +654,70 @@ QList<TFieldDef> TPostgresDriver::TableFieldDefs(const TAliasInfo& database, con
     return defs;
 }
 
+TTableKeys TPostgresDriver::TableKeys(const TAliasInfo& database, const QString& tableName)
+{
+    const TConnection connection = Connect(database);
+    const QString table = ServerTableName(connection.get(), database, tableName);
+    if (table.isEmpty())
+        throw EDatabaseError(FormatMessage("Table %s does not exist in database %s", {tableName, database.Name}));
+    const QString what = FormatMessage("Cannot read the keys of table %s", {tableName});
+    const QByteArray name = table.toUtf8();
+    // One row per field of each key, in key order: the primary key and the
+    // foreign keys from the constraints (a foreign key's referenced field
+    // beside each of its own).
+    const TResult constraints = Run(connection.get(), what,
+                                    "SELECT con.oid, con.contype, a.attname, fa.attname, fn.nspname, fc.relname, "
+                                    "pg_catalog.pg_table_is_visible(fc.oid) "
+                                    "FROM pg_catalog.pg_constraint con "
+                                    "CROSS JOIN LATERAL unnest(con.conkey) WITH ORDINALITY AS k(attnum, n) "
+                                    "JOIN pg_catalog.pg_attribute a ON a.attrelid = con.conrelid AND a.attnum = k.attnum "
+                                    "LEFT JOIN pg_catalog.pg_attribute fa "
+                                    "ON fa.attrelid = con.confrelid AND fa.attnum = con.confkey[k.n] "
+                                    "LEFT JOIN pg_catalog.pg_class fc ON fc.oid = con.confrelid "
+                                    "LEFT JOIN pg_catalog.pg_namespace fn ON fn.oid = fc.relnamespace "
+                                    "WHERE con.conrelid = $1::regclass AND con.contype IN ('p', 'f') "
+                                    "ORDER BY con.contype DESC, con.conname, con.oid, k.n",
+                                    {name});
+    TTableKeys keys;
+    QString current;
+    for (int row = 0; row < PQntuples(constraints.get()); ++row) {
+        const PGresult* result = constraints.get();
+        const QString field = Value(result, row, 2);
+        if (PQgetvalue(result, row, 1)[0] == 'p') {
+            keys.PrimaryKey.append(field);
+            continue;
+        }
+        if (const QString oid = Value(result, row, 0); oid != current) {
+            current = oid;
+            const QString refTable = Value(result, row, 5);
+            keys.ForeignKeys.append({{}, PQgetvalue(result, row, 6)[0] == 't' ? refTable
+                                                                              : Value(result, row, 4) + u'.' + refTable,
+                                     {}});
+        }
+        keys.ForeignKeys.last().Fields.append(field);
+        keys.ForeignKeys.last().RefFields.append(Value(result, row, 3));
+    }
+    // Unique indexes over plain columns without a condition (a unique
+    // constraint has one too); expressions have no field to name.
+    const TResult unique = Run(connection.get(), what,
+                               "SELECT i.indexrelid, a.attname FROM pg_catalog.pg_index i "
+                               "CROSS JOIN LATERAL unnest(i.indkey::int2[]) WITH ORDINALITY AS k(attnum, n) "
+                               "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum "
+                               "WHERE i.indrelid = $1::regclass AND i.indisunique AND NOT i.indisprimary "
+                               "AND i.indpred IS NULL AND i.indexprs IS NULL "
+                               "ORDER BY i.indexrelid, k.n",
+                               {name});
+    current.clear();
+    for (int row = 0; row < PQntuples(unique.get()); ++row) {
+        if (const QString oid = Value(unique.get(), row, 0); oid != current) {
+            current = oid;
+            keys.UniqueKeys.append(QStringList());
+        }
+        keys.UniqueKeys.last().append(Value(unique.get(), row, 1));
+    }
+    return keys;
+}
+
 QString TPostgresDriver::PrepareForSQL(TLocalSQL&, const TAliasInfo& database, const QString& tableName)
 {
     throw EDatabaseError(

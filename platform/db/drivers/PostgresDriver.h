@@ -21,6 +21,9 @@ public:
     // From a statement that the server plans and answers with no row: no
     // cursor, no transaction left open, no lock kept.
     QList<TFieldDef> TableFieldDefs(const TAliasInfo& database, const QString& tableName) override;
+    // From the catalog's constraints and unique indexes; a referenced table
+    // is named as TableNames names it.
+    TTableKeys TableKeys(const TAliasInfo& database, const QString& tableName) override;
     // Raises: the server's tables are read on the server, never loaded.
     QString PrepareForSQL(TLocalSQL& engine, const TAliasInfo& database,
                           const QString& tableName) override;

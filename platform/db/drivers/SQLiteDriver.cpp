@@ -169,6 +169,17 @@ TTableKeys TSQLiteDriver::TableKeys(const TAliasInfo& database, const QString& t
         if (key.RefFields.size() == key.Fields.size())
             keys.ForeignKeys.append(key);
     }
+    // index_list: seq, name, unique, origin ("pk" for the primary key),
+    // partial; index_info: seqno, cid, name (none for an expression).
+    for (const QStringList& index : PragmaRows(db, "index_list", stored, 5)) {
+        if (index.at(2) != QLatin1String("1") || index.at(3) == QLatin1String("pk") || index.at(4) != QLatin1String("0"))
+            continue;
+        QStringList fields;
+        for (const QStringList& column : PragmaRows(db, "index_info", index.at(1), 3))
+            fields.append(column.at(2));
+        if (!fields.isEmpty() && !fields.contains(QString()))
+            keys.UniqueKeys.append(fields);
+    }
     return keys;
 }
 

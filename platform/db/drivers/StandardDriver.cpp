@@ -4,6 +4,7 @@
 #include "AliasInfo.h"
 #include "Exception.h"
 #include "LocalSQL.h"
+#include "ParadoxReader.h"
 #include "TableFile.h"
 
 #include <QDir>
@@ -72,6 +73,19 @@ QString TStandardDriver::TableFilePath(const TAliasInfo& database, const QString
 std::unique_ptr<TCursor> TStandardDriver::OpenTable(const TAliasInfo& database, const QString& tableName)
 {
     return OpenTableFile(TableFilePath(database, tableName));
+}
+
+TTableKeys TStandardDriver::TableKeys(const TAliasInfo& database, const QString& tableName)
+{
+    const QString path = TableFilePath(database, tableName);
+    TTableKeys keys;
+    if (!path.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+        return keys;
+    const TParadoxReader table(path);
+    const QList<TFieldDef> fields = table.FieldDefs();
+    for (int i = 0; i < table.KeyFieldCount() && i < fields.size(); ++i)
+        keys.PrimaryKey.append(fields.at(i).Name);
+    return keys;
 }
 
 QString TStandardDriver::PrepareForSQL(TLocalSQL& engine, const TAliasInfo& database,

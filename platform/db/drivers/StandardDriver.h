@@ -9,6 +9,8 @@ class TStandardDriver : public TDriver {
 public:
     QStringList TableNames(const TAliasInfo& database, bool extensions, bool systemTables) override;
     std::unique_ptr<TCursor> OpenTable(const TAliasInfo& database, const QString& tableName) override;
+    // A keyed Paradox table's primary key; other table files declare none.
+    TTableKeys TableKeys(const TAliasInfo& database, const QString& tableName) override;
     QString PrepareForSQL(TLocalSQL& engine, const TAliasInfo& database,
                           const QString& tableName) override;
     bool IsTableFileName(const QString& fileName) const override;

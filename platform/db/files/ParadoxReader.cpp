@@ -282,6 +282,9 @@ void TParadoxReader::ReadHeader()
         Corrupt(QStringLiteral("%1 fields").arg(numFields));
     if (numRecords < 0)
         Corrupt(QStringLiteral("record count %1").arg(numRecords));
+    // A key over more fields than the table has says nothing sound: no key.
+    if (const int keyFields = qint16(U16(head, 0x23)); fileType == 0 && keyFields > 0 && keyFields <= numFields)
+        FKeyFieldCount = keyFields;
 
     // Version 4 and later tables carry a second header part with the code
     // page; the field descriptions follow it.

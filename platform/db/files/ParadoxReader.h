@@ -29,6 +29,9 @@ public:
 
     // The number of records the header announces.
     qint64 RecordCount() const { return FRecordCount; }
+    // The table's primary key: its first KeyFieldCount fields, as a keyed
+    // table's header counts them; 0 for a table without a key.
+    int KeyFieldCount() const { return FKeyFieldCount; }
 
 private:
     struct TColumn {
@@ -61,6 +64,7 @@ private:
     int FBlockSize = 0;
     int FBlocksInFile = 0;
     qint64 FRecordCount = 0;
+    int FKeyFieldCount = 0;
     qint64 FDelivered = 0;
     int FFirstBlock = 0;
     int FNextBlock = 0;

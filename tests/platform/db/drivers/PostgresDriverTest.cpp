@@ -188,6 +188,52 @@ TEST_F(PostgresDriverTest, TableEntriesTellViewsAndUnreadableTablesAndLeaveOutTh
     EXPECT_EQ(names.lastIndexOf(QRegularExpression("[^.]*")) + 1, names.indexOf(QRegularExpression(".*\\..*")));
 }
 
+// Keys from the catalog, for tables whose names need quoting: a composite
+// primary key, foreign keys whose fields are listed in another order than
+// the referenced table's, a unique constraint, and unique indexes that tell
+// nothing of plain fields (an expression, a condition).
+TEST_F(PostgresDriverTest, KeysComeFromTheCatalog)
+{
+    TAdminConnection admin;
+    admin.Exec("SELECT pg_advisory_lock(4245)");
+    admin.Exec(R"(DO $$ BEGIN IF to_regclass('oq_keys.notes') IS NULL THEN
+        SET LOCAL client_min_messages = warning;
+        CREATE SCHEMA IF NOT EXISTS oq_keys;
+        CREATE TABLE oq_keys."Customer" ("CustNo" integer PRIMARY KEY, "E-mail" text UNIQUE, "Code" text,
+                                         "Kind" text);
+        CREATE UNIQUE INDEX ON oq_keys."Customer" (lower("Code"));
+        CREATE UNIQUE INDEX ON oq_keys."Customer" ("Kind") WHERE "Kind" <> 'x';
+        CREATE TABLE oq_keys."Order's" ("OrderNo" integer, "Line" integer,
+                                        "CustNo" integer REFERENCES oq_keys."Customer",
+                                        PRIMARY KEY ("OrderNo", "Line"));
+        CREATE TABLE oq_keys.notes ("Text" text, "L" integer, "O" integer,
+                                    FOREIGN KEY ("L", "O") REFERENCES oq_keys."Order's" ("Line", "OrderNo"));
+        END IF; END $$)");
+    admin.Exec("SELECT pg_advisory_unlock(4245)");
+    const auto described = [&](const QString& table) {
+        const TTableKeys keys = Session.GetTableKeys("PG", table);
+        QStringList parts{"pk " + keys.PrimaryKey.join(u',')};
+        for (const TForeignKey& key : keys.ForeignKeys)
+            parts.append("fk " + key.Fields.join(u',') + "->" + key.RefTable + u'(' + key.RefFields.join(u',') + u')');
+        for (const QStringList& key : keys.UniqueKeys)
+            parts.append("unique " + key.join(u','));
+        return parts.join("; ");
+    };
+    const struct {
+        const char* Table;
+        const char* Keys;
+    } cases[] = {
+        {"oq_keys.Customer", "pk CustNo; unique E-mail"},
+        {"oq_keys.order's", "pk OrderNo,Line; fk CustNo->oq_keys.Customer(CustNo)"},
+        {"oq_keys.notes", "pk ; fk L,O->oq_keys.Order's(Line,OrderNo)"},
+        {"customer", "pk CustNo"},
+        {"orders", "pk "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(described(c.Table), c.Keys) << c.Table;
+    EXPECT_THROW(Session.GetTableKeys("PG", "oq_keys.gone"), EDatabaseError);
+}
+
 // The editor learns a table's fields without reading its rows: the server
 // plans a statement that returns none, and no connection, transaction or
 // lock is left behind while the editor is open.

@@ -486,13 +486,14 @@ void TOQLinkCtrl::DrawLink(QPainter& painter, const TOQLinkLine& line)
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
     painter.drawRects(rects.constData(), int(rects.size()));
-    // The "many" end of the join: two prongs opening towards the table
-    // whose rows one row of the other may meet several times.
+    // The "many" end of the join: a crow's foot, two prongs opening to the
+    // edge of the table whose rows one row of the other may meet several
+    // times, the arrowhead between them.
     if (MultipliesRows(line)) {
         const QPoint end = line.Path.last();
         painter.setPen(QPen(color, 1));
-        painter.drawLine(end + QPoint(-7, 0), end + QPoint(0, -4));
-        painter.drawLine(end + QPoint(-7, 0), end + QPoint(0, 4));
+        painter.drawLine(end + QPoint(-10, 0), end + QPoint(4, -6));
+        painter.drawLine(end + QPoint(-10, 0), end + QPoint(4, 6));
     }
 }
 
@@ -517,8 +518,8 @@ QString TOQLinkCtrl::LinkDescription(const TOQLinkLine& line) const
 {
     QString text = TFormOQLinkOption::LinkText(line).trimmed();
     if (MultipliesRows(line))
-        text += QStringLiteral("\n%1 is not unique in %2: a row of %3 may meet several rows of %2, so the "
-                               "result can repeat it.")
+        text += QStringLiteral("\n%1 is not unique in %2: a row of %3 may meet\nseveral rows of %2, and the "
+                               "result then repeats it.")
                     .arg(line.ToField, line.ToAlias, line.FromAlias);
     return text;
 }

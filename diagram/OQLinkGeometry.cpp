@@ -139,8 +139,10 @@ TPixelRects LinkPixelRects(const QList<QPoint>& path)
 }
 
 // The stub reaches 4 pixels left of the first point and 2 above and below
-// it, the arrowhead 4 right of the last point and 3 above and below it;
-// the segments stay between the points.
+// it, the arrowhead 4 right of the last point and 3 above and below it,
+// the crow's foot of a join that repeats rows from 10 left of the last
+// point to 4 right of it and 6 above and below; the segments stay between
+// the points.
 QRect LinkPixelBounds(const QList<QPoint>& path)
 {
     if (path.size() < 2)
@@ -155,7 +157,9 @@ QRect LinkPixelBounds(const QList<QPoint>& path)
         top = std::min(top, p.y());
         bottom = std::max(bottom, p.y());
     }
-    return QRect(QPoint(left - 4, top - 3), QPoint(right + 4, bottom + 3));
+    const QPoint end = path.last();
+    return QRect(QPoint(left - 4, top - 3), QPoint(right + 4, bottom + 3))
+        .united(QRect(end + QPoint(-10, -6), end + QPoint(4, 6)));
 }
 
 } // namespace OQLinkGeometry

@@ -80,8 +80,8 @@ bool PathHit(const QList<QPoint>& path, QPoint point);
 using TPixelRects = QVarLengthArray<QRect, 12>;
 TPixelRects LinkPixelRects(const QList<QPoint>& path);
 
-// A rectangle holding every pixel of the drawn link; empty for a path of
-// fewer than two points.
+// A rectangle holding every pixel of the drawn link, its crow's foot
+// included; empty for a path of fewer than two points.
 QRect LinkPixelBounds(const QList<QPoint>& path);
 
 } // namespace OQLinkGeometry

@@ -277,18 +277,18 @@ TEST_F(LinkCtrlTest, ARepeatingJoinEndsInProngsAndTellsWhyOnHover)
     ASSERT_EQ(line.Path.last(), QPoint(295, 110));
     const QImage image = diagram->grab().toImage();
     const QColor silver(192, 192, 192);
-    // The prongs run from seven pixels before the end to four above and
-    // below it, beside the arrowhead.
-    for (const QPoint at : {QPoint(295, 106), QPoint(295, 114), QPoint(291, 108), QPoint(291, 112)})
+    // The prongs run from ten pixels before the end to ORDERS' edge, six
+    // above and below it, around the arrowhead.
+    for (const QPoint at : {QPoint(285, 110), QPoint(292, 107), QPoint(292, 113), QPoint(299, 104), QPoint(299, 116)})
         EXPECT_EQ(Pixel(image, Shown(at)), QColor(Qt::black)) << at.x() << ", " << at.y();
-    for (const QPoint at : {QPoint(295, 105), QPoint(295, 115), QPoint(291, 107), QPoint(291, 113)})
+    for (const QPoint at : {QPoint(292, 106), QPoint(292, 114), QPoint(299, 103), QPoint(299, 117)})
         EXPECT_EQ(Pixel(image, Shown(at)), silver) << at.x() << ", " << at.y();
 
     EXPECT_EQ(diagram->LinkAt(QPoint(180, 44)), &line);
     EXPECT_EQ(diagram->LinkAt(QPoint(180, 30)), nullptr);
     EXPECT_EQ(diagram->LinkDescription(line),
-              "CUSTOMER.CustNo = ORDERS.CustNo\nCustNo is not unique in ORDERS: a row of CUSTOMER may meet "
-              "several rows of ORDERS, so the result can repeat it.");
+              "CUSTOMER.CustNo = ORDERS.CustNo\nCustNo is not unique in ORDERS: a row of CUSTOMER may meet\n"
+              "several rows of ORDERS, and the result then repeats it.");
     QHelpEvent hover(QEvent::ToolTip, QPoint(180, 44), diagram->Canvas()->mapToGlobal(QPoint(180, 44)));
     QApplication::sendEvent(diagram->Canvas(), &hover);
     EXPECT_EQ(QToolTip::text(), diagram->LinkDescription(line));

@@ -37,6 +37,7 @@ const char kUsage[] =
     "  aliases                                 the aliases with their drivers (and paths)\n"
     "  tables ALIAS                            the tables of an alias or folder\n"
     "  alias add NAME --driver D [--path P] [--host H] [--port N] [--database DB] [--user U]\n"
+    "            [--socket S] [--optionfile F] [--dsn NAME] [--connection TEXT]\n"
     "                                          adds an alias to the alias file\n"
     "  alias remove NAME                       takes an alias out of the alias file\n"
     "The aliases come from FILE (given before or after the command), or else\n"
@@ -120,8 +121,10 @@ int RunAliasCommand(const QStringList& args, const QString& aliasFile)
     }
     if (args.value(0) != QLatin1String("add") || args.size() < 2 || args.at(1).startsWith(QLatin1String("--")))
         throw TUsageError();
-    const QStringList options{QStringLiteral("driver"), QStringLiteral("path"), QStringLiteral("host"),
-                              QStringLiteral("port"), QStringLiteral("database"), QStringLiteral("user")};
+    const QStringList options{QStringLiteral("driver"),   QStringLiteral("path"),       QStringLiteral("host"),
+                              QStringLiteral("port"),     QStringLiteral("database"),   QStringLiteral("user"),
+                              QStringLiteral("socket"),   QStringLiteral("optionfile"), QStringLiteral("dsn"),
+                              QStringLiteral("connection")};
     QMap<QString, QString> params;
     for (qsizetype i = 2; i < args.size(); i += 2) {
         const QString option = args.at(i).startsWith(QLatin1String("--")) ? args.at(i).mid(2) : QString();

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -53,7 +54,11 @@ QStringList SectionLines(const QString& name, const QString& driver, const QMap<
     if (!FindDriver(driverName))
         throw EDatabaseError(QStringLiteral("Unknown driver %1").arg(driver));
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
-        if (it.key().compare(QLatin1String("password"), Qt::CaseInsensitive) == 0)
+        // Nor inside a connection string (ODBC's PWD=).
+        static const QRegularExpression passwordAttribute(QStringLiteral("(^|;)\\s*(PWD|PASSWORD)\\s*="),
+                                                          QRegularExpression::CaseInsensitiveOption);
+        if (it.key().compare(QLatin1String("password"), Qt::CaseInsensitive) == 0 ||
+            passwordAttribute.match(it.value()).hasMatch())
             throw EDatabaseError(QStringLiteral("Passwords are not kept in the alias file"));
         if (it.key().isEmpty() || it.key().contains(u'=') || it.key().contains(u'\n') || it.value().contains(u'\n') ||
             it.value().contains(u'\r'))

@@ -1,4 +1,5 @@
 #include "PostgresDriver.h"
+#include "ServerSQL.h"
 
 #include "AliasInfo.h"
 #include "Driver.h"
@@ -766,36 +767,8 @@ void TPostgresDriver::CheckOnServer(const TAliasInfo& database, const QString& s
 }
 
 QString TPostgresDriver::TranslateSQL(const TAliasInfo& database, const QString& sql,
-                                      const std::function<QString(const QString&)>& serverTable)
+                                      const std::function<QString(const QString&)>& serverTable,
+                                      const std::function<QString(const QString&)>& quoteName)
 {
-    static const QRegularExpression aliasPath(QStringLiteral("^:([^:]+):(.+)$"));
-    QHash<QString, QString> tables;
-    const auto table = [&](const QString& name) {
-        const auto it = tables.constFind(name.toLower());
-        return it != tables.cend() ? *it : *tables.insert(name.toLower(), serverTable(name));
-    };
-    QString text;
-    qsizetype done = 0;
-    for (const TSQLReference& ref : ScanSQLReferences(sql, true)) {
-        QString replacement;
-        if (const auto match = aliasPath.match(ref.Name); match.hasMatch() && !ref.Bracketed) {
-            replacement = table(match.captured(2));
-            if (match.captured(1) != database.Name || replacement.isEmpty())
-                throw EDatabaseError(
-                    FormatMessage("Table %s does not exist in database %s", {match.captured(2), match.captured(1)}));
-        } else if (ref.Qualified) {
-            replacement = QuoteSQLName(ref.Name);
-        } else if (ref.Bracketed) {
-            // [TABLE] of the query's database; anything else in brackets
-            // (an array subscript) stays as written.
-            replacement = table(ref.Name);
-        }
-        if (replacement.isEmpty())
-            continue;
-        text += QStringView(sql).mid(done, ref.Start - done);
-        text += replacement;
-        done = ref.End;
-    }
-    text += QStringView(sql).mid(done);
-    return text;
+    return TranslateServerSQL(database, sql, serverTable, quoteName ? quoteName : QuoteSQLName);
 }

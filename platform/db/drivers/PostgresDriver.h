@@ -38,6 +38,9 @@ public:
     // The statement text the server runs for Sql: ':ALIAS:TABLE' of Database
     // becomes the server's quoted table name, X.'Field' and X.[Field] become
     // X."Field", [TABLE] a table of the server; other literals stay.
+    // QuoteName quotes a field name as the server does (by default in
+    // double quotes, as PostgreSQL and standard SQL do).
     static QString TranslateSQL(const TAliasInfo& database, const QString& sql,
-                                const std::function<QString(const QString&)>& serverTable);
+                                const std::function<QString(const QString&)>& serverTable,
+                                const std::function<QString(const QString&)>& quoteName = nullptr);
 };

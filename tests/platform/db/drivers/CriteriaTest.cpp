@@ -141,6 +141,7 @@ struct TLabelCase {
     QStringList CustNos;
     bool OnlyOn = false; // runs only on OnlyOnDatabase
     const char* OnlyOnDatabase = "";
+    bool NotOnMySQL = false; // SQL that MariaDB does not take
 };
 
 void PrintTo(const TLabelCase& c, std::ostream* os)
@@ -151,7 +152,7 @@ void PrintTo(const TLabelCase& c, std::ostream* os)
 const TLabelCase kLabelCases[] = {
     {"CteInASubquery", "CustNo", cmIn,
      "WITH t AS (SELECT X.'CustNo' AS CustNo FROM ':%1:CUSTOMER' X WHERE X.'CustNo' = 3) SELECT CustNo FROM t", {"3"}},
-    {"CastAsALabelsName", "Text", cmNotEqual, "CAST('10' AS Text)", {"1", "2", "3"}},
+    {"CastAsALabelsName", "Text", cmNotEqual, "CAST('10' AS Text)", {"1", "2", "3"}, false, "", true},
     {"CaseEndingInALabelsName", "Text", cmEqual, "(CASE WHEN 1 = 1 THEN 'Birch Ltd' End)", {"2"}},
     {"CommentWithAnApostrophe", "Text", cmEqual, "('Birch Ltd' /* don't */)", {"2"}},
     {"LabelInALiteral", "Text", cmEqual, "'End'", {}},
@@ -168,6 +169,8 @@ protected:
         EngineCasesTest::SetUp();
         if (!IsSkipped() && Case().OnlyOn && Database != QLatin1String(Case().OnlyOnDatabase))
             GTEST_SKIP() << "SQL of another engine";
+        if (!IsSkipped() && Case().NotOnMySQL && (Database == QLatin1String("MDB") || Database == QLatin1String("ODBC")))
+            GTEST_SKIP() << "SQL MariaDB does not take";
     }
 };
 

@@ -1,10 +1,12 @@
 #pragma once
 
 // Cases run once per engine: the local engine over the SQLite alias SALES
-// (EngineFixture's) and a PostgreSQL server under the alias PG, skipped
-// when no test server is configured.
+// (EngineFixture's), a PostgreSQL server under the alias PG, and a MariaDB
+// server under the alias MDB and through ODBC under ODBC; each server's
+// cases are skipped when no test server is configured.
 
 #include "EngineFixture.h"
+#include "MariaDBTestData.h"
 #include "PostgresTestData.h"
 #include "PostgresTestServer.h"
 
@@ -25,6 +27,14 @@ protected:
                 GTEST_SKIP() << "no test server: OQ_TEST_PG_HOST, _PORT, _DATABASE and _USER are not set";
             MakeTestData();
             Session.AddAlias("PG", "POSTGRESQL", ServerParams());
+        } else if (Database == QLatin1String("MDB") || Database == QLatin1String("ODBC")) {
+            if (MariaDBParams().isEmpty())
+                GTEST_SKIP() << "no MariaDB test server: OQ_TEST_MARIADB_HOST, _PORT, _DATABASE and _USER are not set";
+            MakeMariaDBTestData();
+            if (Database == QLatin1String("MDB"))
+                Session.AddAlias("MDB", "MARIADB", MariaDBParams());
+            else
+                Session.AddAlias("ODBC", "ODBC", OdbcParams());
         }
     }
 
@@ -33,9 +43,10 @@ protected:
     QString Database;
 };
 
-// Each case on both engines, named "SALES_Name" and "PG_Name".
+// Each case on every engine, named "SALES_Name", "PG_Name" and so on.
 #define OQ_INSTANTIATE_ENGINE_CASES(Suite, Cases)                                                                   \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite, testing::Combine(testing::Values("SALES", "PG"), testing::ValuesIn(Cases)), \
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                                                         \
+                             testing::Combine(testing::Values("SALES", "PG", "MDB", "ODBC"), testing::ValuesIn(Cases)), \
                              [](const auto& info) {                                                                  \
                                  return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).Name;   \
                              })

@@ -1,60 +1,20 @@
 #pragma once
 
-// The MariaDB server of the tests and benchmarks comes from the environment
-// (.ci/run starts one through scripts/mariadb-server): OQ_TEST_MARIADB_HOST,
-// _PORT, _DATABASE and _USER, and OQ_TEST_MARIADB_OPTIONS, the option file
-// that holds the password (read by the server's own client and by the
-// MARIADB driver, never put in an alias). OQ_TEST_ODBC_DSN names the same
-// database as a data source of unixODBC (its file, ODBCINI, holds the
-// password). The tests' data is written by the server's own client, which
-// also runs the statements the tests compare with.
+// The data of the MariaDB tests (server: MariaDBTestServer.h), written by
+// the server's own client, which also runs the statements the tests
+// compare with.
 
-#include <QMap>
-#include <QProcess>
-#include <QString>
-#include <QStringList>
+#include "MariaDBTestServer.h"
 
 #include <gtest/gtest.h>
 
-// The alias parameters of the server; empty when no server is configured.
-inline QMap<QString, QString> MariaDBParams()
-{
-    QMap<QString, QString> params;
-    for (const char* key : {"host", "port", "database", "user"}) {
-        const QByteArray value = qgetenv(QByteArray("OQ_TEST_MARIADB_") + QByteArray(key).toUpper());
-        if (value.isEmpty())
-            return {};
-        params.insert(key, QString::fromUtf8(value));
-    }
-    params.insert("optionfile", QString::fromUtf8(qgetenv("OQ_TEST_MARIADB_OPTIONS")));
-    return params;
-}
-
-inline QMap<QString, QString> OdbcParams()
-{
-    if (MariaDBParams().isEmpty() || qgetenv("OQ_TEST_ODBC_DSN").isEmpty())
-        return {};
-    return {{"dsn", QString::fromUtf8(qgetenv("OQ_TEST_ODBC_DSN"))}};
-}
-
-// Runs Sql through the server's own client (mariadb, batch mode, no column
-// names); the rows it prints, each with its values joined by "|" (NULL as
-// "NULL"). A failure of the client fails the test.
+// Sql through the server's own client; the rows it prints. A failure of
+// the client fails the test.
 inline QStringList MariaDBClient(const QString& sql)
 {
-    const QMap<QString, QString> params = MariaDBParams();
-    QProcess client;
-    client.start("mariadb", {"--defaults-file=" + params.value("optionfile"), "--batch", "--skip-column-names",
-                             "--raw", "--database=" + params.value("database")});
-    client.write(sql.toUtf8());
-    client.closeWriteChannel();
-    client.waitForFinished(120000);
-    EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString() << "\n" << sql.toStdString();
     QStringList rows;
-    for (const QByteArray& line : client.readAllStandardOutput().split('\n')) {
-        if (!line.isEmpty())
-            rows.append(QString::fromUtf8(line).replace(u'\t', u'|'));
-    }
+    QString error;
+    EXPECT_TRUE(RunMariaDBClient(sql, rows, error)) << error.toStdString() << "\n" << sql.toStdString();
     return rows;
 }
 

@@ -23,19 +23,34 @@ using namespace orvoquery;
 namespace {
 
 // The drivers a user can choose, with what each needs.
-const QStringList kDrivers{QStringLiteral("STANDARD"), QStringLiteral("SQLITE"), QStringLiteral("MSACCESS"),
-                           QStringLiteral("POSTGRESQL")};
+const QStringList kDrivers{QStringLiteral("STANDARD"),   QStringLiteral("SQLITE"),  QStringLiteral("MSACCESS"),
+                           QStringLiteral("POSTGRESQL"), QStringLiteral("MARIADB"), QStringLiteral("MYSQL"),
+                           QStringLiteral("ODBC")};
 
 // The parameters the dialog's fields edit.
-const QStringList kFieldKeys{QStringLiteral("path"), QStringLiteral("host"), QStringLiteral("port"),
-                             QStringLiteral("database"), QStringLiteral("user")};
+const QStringList kFieldKeys{QStringLiteral("path"),     QStringLiteral("host"), QStringLiteral("port"),
+                             QStringLiteral("database"), QStringLiteral("user"), QStringLiteral("dsn")};
+
+// Where a server's password comes from, as the dialog tells it: never
+// from the alias file.
+QString PasswordSource(const QString& driver)
+{
+    if (driver == QLatin1String("ODBC"))
+        return QStringLiteral("The password is never kept here: the data source's own file (odbc.ini or "
+                              "~/.odbc.ini) holds it.");
+    if (driver == QLatin1String("MARIADB") || driver == QLatin1String("MYSQL"))
+        return QStringLiteral("The password is never kept here: it comes from ~/.my.cnf (password= in its "
+                              "[client] group) or MYSQL_PWD.");
+    return QStringLiteral("The password is never kept here: libpq reads it from ~/.pgpass, PGPASSFILE or "
+                          "PGPASSWORD.");
+}
 
 } // namespace
 
 TFormOQAliases::TFormOQAliases(QWidget* owner, TSession& session)
     : TForm(owner), LBAliases(new QListWidget), EName(new QLineEdit), CBDriver(new QComboBox), EPath(new QLineEdit),
       BBPath(new QPushButton(QStringLiteral("..."))), EHost(new QLineEdit), EPort(new QLineEdit),
-      EDatabase(new QLineEdit), EUser(new QLineEdit), LPassword(new QLabel), LTest(new QLabel),
+      EDatabase(new QLineEdit), EUser(new QLineEdit), EDsn(new QLineEdit), LPassword(new QLabel), LTest(new QLabel),
       BBNew(new QPushButton(QStringLiteral("Ne&w"))), BBSave(new QPushButton(QStringLiteral("&Save"))),
       BBRemove(new QPushButton(QStringLiteral("&Remove"))), BBTest(new QPushButton(QStringLiteral("&Test"))),
       BBClose(new QPushButton(QStringLiteral("&Close"))), FSession(session)
@@ -48,7 +63,8 @@ TFormOQAliases::TFormOQAliases(QWidget* owner, TSession& session)
     } names[] = {
         {LBAliases, "LBAliases"}, {EName, "EName"},     {CBDriver, "CBDriver"},   {EPath, "EPath"},
         {BBPath, "BBPath"},       {EHost, "EHost"},     {EPort, "EPort"},         {EDatabase, "EDatabase"},
-        {EUser, "EUser"},         {LPassword, "LPassword"}, {LTest, "LTest"},     {BBNew, "BBNew"},
+        {EUser, "EUser"},         {EDsn, "EDsn"},       {LPassword, "LPassword"}, {LTest, "LTest"},
+        {BBNew, "BBNew"},
         {BBSave, "BBSave"},       {BBRemove, "BBRemove"}, {BBTest, "BBTest"},     {BBClose, "BBClose"},
     };
     for (const auto& n : names)
@@ -57,8 +73,7 @@ TFormOQAliases::TFormOQAliases(QWidget* owner, TSession& session)
     CBDriver->addItems(kDrivers);
     EPort->setValidator(new QIntValidator(1, 65535, EPort));
     LPassword->setWordWrap(true);
-    LPassword->setText(QStringLiteral("The password is never kept here: libpq reads it from ~/.pgpass, "
-                                      "PGPASSFILE or PGPASSWORD."));
+    EDsn->setToolTip(QStringLiteral("The name of a data source of unixODBC"));
     LTest->setWordWrap(true);
     LTest->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -77,6 +92,7 @@ TFormOQAliases::TFormOQAliases(QWidget* owner, TSession& session)
     fields->addRow(QStringLiteral("P&ort"), EPort);
     fields->addRow(QStringLiteral("Data&base"), EDatabase);
     fields->addRow(QStringLiteral("&User"), EUser);
+    fields->addRow(QStringLiteral("D&ata source"), EDsn);
     fields->addRow(LPassword);
     fields->addRow(LTest);
     auto* buttons = new QHBoxLayout;
@@ -144,17 +160,23 @@ void TFormOQAliases::LBAliasesClick()
     EPort->setText(info.Params.value(QStringLiteral("port")));
     EDatabase->setText(info.Params.value(QStringLiteral("database")));
     EUser->setText(info.Params.value(QStringLiteral("user")));
+    EDsn->setText(info.Params.value(QStringLiteral("dsn")));
     LTest->clear();
     CBDriverChange();
 }
 
 void TFormOQAliases::CBDriverChange()
 {
-    const bool server = !TAliasFile::NeedsPath(CBDriver->currentText());
+    const QString driver = CBDriver->currentText();
+    const bool server = !TAliasFile::NeedsPath(driver);
+    const bool dataSource = driver == QLatin1String("ODBC");
     for (QWidget* field : {static_cast<QWidget*>(EPath), static_cast<QWidget*>(BBPath)})
         field->setEnabled(!server);
-    for (QLineEdit* field : {EHost, EPort, EDatabase, EUser})
-        field->setEnabled(server);
+    for (QLineEdit* field : {EHost, EPort, EDatabase})
+        field->setEnabled(server && !dataSource);
+    EUser->setEnabled(server);
+    EDsn->setEnabled(dataSource);
+    LPassword->setText(PasswordSource(driver));
     LPassword->setVisible(server);
 }
 
@@ -163,7 +185,7 @@ void TFormOQAliases::BBNewClick()
     const QSignalBlocker quiet(LBAliases);
     LBAliases->setCurrentRow(-1);
     FEditing.clear();
-    for (QLineEdit* field : {EName, EPath, EHost, EPort, EDatabase, EUser})
+    for (QLineEdit* field : {EName, EPath, EHost, EPort, EDatabase, EUser, EDsn})
         field->clear();
     CBDriver->setCurrentIndex(0);
     CBDriverChange();
@@ -181,8 +203,9 @@ QMap<QString, QString> TFormOQAliases::TypedParams() const
         return params;
     }
     for (const auto& [key, field] : {std::pair{"host", EHost}, std::pair{"port", EPort},
-                                     std::pair{"database", EDatabase}, std::pair{"user", EUser}}) {
-        if (!field->text().trimmed().isEmpty())
+                                     std::pair{"database", EDatabase}, std::pair{"user", EUser},
+                                     std::pair{"dsn", EDsn}}) {
+        if (field->isEnabled() && !field->text().trimmed().isEmpty())
             params.insert(QLatin1String(key), field->text().trimmed());
     }
     return params;

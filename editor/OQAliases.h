@@ -32,6 +32,7 @@ public:
     QLineEdit* EPort;
     QLineEdit* EDatabase;
     QLineEdit* EUser;
+    QLineEdit* EDsn;
     QLabel* LPassword;
     QLabel* LTest;
     QPushButton* BBNew;

@@ -712,6 +712,17 @@ TEST_F(AddTableTest, AliasesAreAddedChangedAndRemovedThroughTheAliasesDialog)
             aliases->CBDriver->setCurrentText("POSTGRESQL");
             EXPECT_TRUE(aliases->LPassword->isVisibleTo(aliases));
             EXPECT_FALSE(aliases->EPath->isEnabled());
+            EXPECT_FALSE(aliases->EDsn->isEnabled());
+            EXPECT_TRUE(aliases->LPassword->text().contains("pgpass"));
+            // MariaDB's from its option file; an ODBC data source's own file
+            // holds its password, and the data source names the server.
+            aliases->CBDriver->setCurrentText("MARIADB");
+            EXPECT_TRUE(aliases->EHost->isEnabled());
+            EXPECT_TRUE(aliases->LPassword->text().contains("~/.my.cnf"));
+            aliases->CBDriver->setCurrentText("ODBC");
+            EXPECT_TRUE(aliases->EDsn->isEnabled());
+            EXPECT_FALSE(aliases->EHost->isEnabled());
+            EXPECT_TRUE(aliases->LPassword->text().contains("odbc.ini"));
             aliases->CBDriver->setCurrentText("SQLITE");
 
             // A name an alias cannot have, or one taken: refused, file kept.

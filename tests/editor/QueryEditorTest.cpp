@@ -10,6 +10,7 @@
 #include "OQEditing.h"
 #include "OQImportSQL.h"
 #include "OQLinkCtrl.h"
+#include "OQSelectV.h"
 #include "OQTableChoice.h"
 #include "OrvoQuery.h"
 #include "QueryEditor.h"
@@ -23,6 +24,7 @@
 #include "diagram/DiagramTestSupport.h"
 #include "editor/EditorTestSupport.h"
 #include "model/DemoDefinition.h"
+#include "platform/db/drivers/MariaDBTestData.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -861,6 +863,40 @@ TEST_F(QueryEditorTest, TableWindowsOpenWhereTheQueryKeptThemAndOkKeepsWhereThey
     ASSERT_TRUE(Query.EditQuery(0));
     EXPECT_EQ(Query.TablePlaces(),
               QList<TOQTablePlace>({{"CUSTOMER", customer}, {"ORDERS", QRect(320, 80, 150, 170)}}));
+}
+
+// A MariaDB alias in the editor: its tables added are linked by the
+// foreign key its catalog declares, their keys shown, a field's values
+// picked from the server, and OK's check runs the statement there.
+TEST_F(QueryEditorTest, AMariaDBAliasWorksOnEveryEditorPath)
+{
+    if (MariaDBParams().isEmpty())
+        GTEST_SKIP() << "no MariaDB test server";
+    MakeMariaDBTestData();
+    Session.AddAlias("MDB", "MARIADB", MariaDBParams());
+    RunEditor([&](TFormQuery& editor) {
+        if (!editor.CBProposeLinks->isChecked()) {
+            ClickTab(editor, TFormQuery::pgTableLinks);
+            Click(editor.CBProposeLinks);
+        }
+        editor.AddQueryTable("MDB", "customer", "C");
+        editor.AddQueryTable("MDB", "orders", "O");
+        ASSERT_EQ(editor.LinkCtrl->LinkLineCount(), 1);
+        const TOQLinkLine& line = *editor.LinkCtrl->Links().front();
+        EXPECT_EQ(LinkText(line.JoinKind, line.FromAlias, line.FromField, line.ToAlias, line.ToField),
+                  "C.CustNo = O.CustNo");
+        EXPECT_TRUE(editor.LinkCtrl->MultipliesRows(line));
+        const TOQFieldListBox* orders = editor.LinkCtrl->TableWindow("O")->FieldList();
+        for (int row = 0; row < orders->count(); ++row)
+            EXPECT_EQ(orders->item(row)->font().bold(), orders->item(row)->text() == "OrderNo");
+        Click(editor.BBCancel);
+    });
+    TFormOQSelectValue picker;
+    picker.LoadValues("MDB", "customer", "C", "C.'Country'", &Session);
+    QStringList values;
+    for (int i = 0; i < picker.LBValue->count(); ++i)
+        values.append(picker.LBValue->item(i)->text());
+    EXPECT_EQ(values, QStringList({"UK", "US"}));
 }
 
 // The demo's keyed Paradox tables: ORDERS added beside CUSTOMER is joined

@@ -865,59 +865,62 @@ TEST_F(QueryEditorTest, TableWindowsOpenWhereTheQueryKeptThemAndOkKeepsWhereThey
               QList<TOQTablePlace>({{"CUSTOMER", customer}, {"ORDERS", QRect(320, 80, 150, 170)}}));
 }
 
-// A MariaDB alias in the editor: its tables added are linked by the
-// foreign key its catalog declares, their keys shown, a field's values
-// picked from the server, and OK's check runs the statement there.
-TEST_F(QueryEditorTest, AMariaDBAliasWorksOnEveryEditorPath)
+// ORDERS added beside CUSTOMER is joined on CustNo, CUSTOMER's key, and the
+// join is marked as one that repeats CUSTOMER's rows (CustNo is no key of
+// ORDERS); ORDERS shows its key OrderNo in bold. The demo's keyed Paradox
+// tables declare no foreign key, so the name of CUSTOMER's key makes the
+// link; MariaDB's catalog declares one.
+TEST_F(QueryEditorTest, OrdersAddedBesideCustomerIsLinkedOnCustNo)
+{
+    const struct {
+        const char* Database;
+        const char* Customer;
+        const char* Orders;
+    } cases[] = {
+        {"DBDEMOS", "CUSTOMER", "ORDERS"},
+        {"MDB", "customer", "orders"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Database);
+        if (c.Database == QLatin1String("MDB")) {
+            if (MariaDBParams().isEmpty())
+                continue;
+            MakeMariaDBTestData();
+            Session.AddAlias("MDB", "MARIADB", MariaDBParams());
+        }
+        RunEditor([&](TFormQuery& editor) {
+            if (!editor.CBProposeLinks->isChecked()) {
+                ClickTab(editor, TFormQuery::pgTableLinks);
+                Click(editor.CBProposeLinks);
+            }
+            editor.AddQueryTable(c.Database, c.Customer, "C");
+            editor.AddQueryTable(c.Database, c.Orders, "O");
+            ASSERT_EQ(editor.LinkCtrl->LinkLineCount(), 1);
+            const TOQLinkLine& line = *editor.LinkCtrl->Links().front();
+            EXPECT_EQ(LinkText(line.JoinKind, line.FromAlias, line.FromField, line.ToAlias, line.ToField),
+                      "C.CustNo = O.CustNo");
+            EXPECT_TRUE(editor.LinkCtrl->MultipliesRows(line));
+            const TOQFieldListBox* orders = editor.LinkCtrl->TableWindow("O")->FieldList();
+            for (int row = 0; row < orders->count(); ++row)
+                EXPECT_EQ(orders->item(row)->font().bold(), orders->item(row)->text() == "OrderNo");
+            Click(editor.BBCancel);
+        });
+    }
+}
+
+// The value picker lists a MariaDB column's values, read on the server.
+TEST_F(QueryEditorTest, ValuesArePickedFromAMariaDBServer)
 {
     if (MariaDBParams().isEmpty())
         GTEST_SKIP() << "no MariaDB test server";
     MakeMariaDBTestData();
     Session.AddAlias("MDB", "MARIADB", MariaDBParams());
-    RunEditor([&](TFormQuery& editor) {
-        if (!editor.CBProposeLinks->isChecked()) {
-            ClickTab(editor, TFormQuery::pgTableLinks);
-            Click(editor.CBProposeLinks);
-        }
-        editor.AddQueryTable("MDB", "customer", "C");
-        editor.AddQueryTable("MDB", "orders", "O");
-        ASSERT_EQ(editor.LinkCtrl->LinkLineCount(), 1);
-        const TOQLinkLine& line = *editor.LinkCtrl->Links().front();
-        EXPECT_EQ(LinkText(line.JoinKind, line.FromAlias, line.FromField, line.ToAlias, line.ToField),
-                  "C.CustNo = O.CustNo");
-        EXPECT_TRUE(editor.LinkCtrl->MultipliesRows(line));
-        const TOQFieldListBox* orders = editor.LinkCtrl->TableWindow("O")->FieldList();
-        for (int row = 0; row < orders->count(); ++row)
-            EXPECT_EQ(orders->item(row)->font().bold(), orders->item(row)->text() == "OrderNo");
-        Click(editor.BBCancel);
-    });
     TFormOQSelectValue picker;
     picker.LoadValues("MDB", "customer", "C", "C.'Country'", &Session);
     QStringList values;
     for (int i = 0; i < picker.LBValue->count(); ++i)
         values.append(picker.LBValue->item(i)->text());
     EXPECT_EQ(values, QStringList({"UK", "US"}));
-}
-
-// The demo's keyed Paradox tables: ORDERS added beside CUSTOMER is joined
-// on CustNo, CUSTOMER's key, and the join is marked as one that repeats
-// CUSTOMER's rows (CustNo is no key of ORDERS).
-TEST_F(QueryEditorTest, OrdersAddedBesideCustomerIsLinkedOnCustNo)
-{
-    RunEditor([&](TFormQuery& editor) {
-        if (!editor.CBProposeLinks->isChecked()) {
-            ClickTab(editor, TFormQuery::pgTableLinks);
-            Click(editor.CBProposeLinks);
-        }
-        editor.AddQueryTable("DBDEMOS", "CUSTOMER", "CUSTOMER");
-        editor.AddQueryTable("DBDEMOS", "ORDERS", "ORDERS");
-        ASSERT_EQ(editor.LinkCtrl->LinkLineCount(), 1);
-        const TOQLinkLine& line = *editor.LinkCtrl->Links().front();
-        EXPECT_EQ(LinkText(line.JoinKind, line.FromAlias, line.FromField, line.ToAlias, line.ToField),
-                  "CUSTOMER.CustNo = ORDERS.CustNo");
-        EXPECT_TRUE(editor.LinkCtrl->MultipliesRows(line));
-        Click(editor.BBCancel);
-    });
 }
 
 TEST_F(QueryEditorTest, AddedTablesAreLinkedByTheirKeysAndKeyFieldsShowInBold)

@@ -2,6 +2,7 @@
 
 #include "AliasFile.h"
 #include "BuiltInDrivers.h"
+#include "CsvWriter.h"
 #include "Exception.h"
 #include "Field.h"
 #include "LongWork.h"
@@ -58,30 +59,6 @@ public:
 };
 
 struct TUsageError {};
-
-QString CsvField(const QString& text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    return u'"' + QString(text).replace(u'"', QLatin1String("\"\"")) + u'"';
-}
-
-void PrintCsv(TDataSet& data, QTextStream& out)
-{
-    QStringList header;
-    for (int i = 0; i < data.FieldCount(); ++i)
-        header.append(CsvField(data.Fields(i)->FieldName()));
-    out << header.join(u',') << "\n";
-    for (qint64 row = 1; !data.Eof(); data.Next(), ++row) {
-        // Rows a server sent in a batch come without asking it again.
-        if ((row & 0xff) == 0)
-            TLongWork::Poll();
-        QStringList values;
-        for (int i = 0; i < data.FieldCount(); ++i)
-            values.append(CsvField(data.Fields(i)->AsString()));
-        out << values.join(u',') << "\n";
-    }
-}
 
 // Takes "--aliases FILE" (or "--aliases=FILE") out of Args wherever it
 // stands, before or after the command, as command-line tools allow; none
@@ -245,7 +222,13 @@ int Run(QStringList args, QTextStream& out)
         const TLongWork work;
         query.UniDirectional = true;
         query.Open();
-        PrintCsv(query, out);
+        out.flush();
+        QFile output;
+        if (!output.open(stdout, QIODevice::WriteOnly))
+            throw EWriteError();
+        TCsvWriter(output).WriteRows(query, [] { TLongWork::Poll(); });
+        if (!output.flush())
+            throw EWriteError();
     }
     return 0;
 }

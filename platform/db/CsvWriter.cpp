@@ -1,0 +1,169 @@
+#include "CsvWriter.h"
+
+#include "DataSet.h"
+#include "Exception.h"
+#include "Field.h"
+
+#include <QFileDevice>
+#include <QIODevice>
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr qsizetype kFlushAt = 1 << 16;
+
+bool NeedsQuotes(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c == u',' || c == u'"' || c == u'\n' || c == u'\r')
+            return true;
+    }
+    return false;
+}
+
+// How many digits the shortest form that reads back as X has.
+int SignificantDigits(double x)
+{
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific);
+    if (error != std::errc())
+        return 99;
+    int count = 0;
+    for (const char* c = text; c != end && *c != 'e'; ++c)
+        count += *c >= '0' && *c <= '9';
+    return count;
+}
+
+} // namespace
+
+TCsvWriter::TCsvWriter(QIODevice& device)
+    : FDevice(device), FEncoder(QStringConverter::Utf8)
+{
+    FBuffer.reserve(kFlushAt + 1024);
+}
+
+TCsvWriter::~TCsvWriter() = default;
+
+void TCsvWriter::Separate()
+{
+    if (FLineStarted)
+        FBuffer.append(',');
+    FLineStarted = true;
+}
+
+void TCsvWriter::Text(QStringView text)
+{
+    Separate();
+    const bool quoted = NeedsQuotes(text);
+    if (quoted)
+        FBuffer.append('"');
+    // Each piece between quotes goes into the buffer as UTF-8 with no
+    // string made on the way; a quote is written twice.
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        const qsizetype quote = quoted ? text.indexOf(u'"', start) : -1;
+        const QStringView piece = text.mid(start, (quote < 0 ? text.size() : quote) - start);
+        const qsizetype used = FBuffer.size();
+        FBuffer.resize(used + FEncoder.requiredSpace(piece.size()));
+        char* end = FEncoder.appendToBuffer(FBuffer.data() + used, piece);
+        FBuffer.resize(end - FBuffer.constData());
+        if (quote < 0)
+            break;
+        FBuffer.append("\"\"", 2);
+        start = quote + 1;
+    }
+    if (quoted)
+        FBuffer.append('"');
+}
+
+void TCsvWriter::Field(const TField& field)
+{
+    const QVariant value = field.Value();
+    if (value.isNull()) {
+        Separate();
+        return;
+    }
+    // A value of the field's own kind is formatted here as AsString would;
+    // anything else (a text in a column of numbers, as SQLite allows) takes
+    // AsString itself.
+    char digits[32];
+    std::to_chars_result written{};
+    bool direct = false;
+    switch (field.DataType()) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftLargeint:
+        switch (value.typeId()) {
+        case QMetaType::Int: written = std::to_chars(digits, digits + sizeof digits, value.toInt()); direct = true; break;
+        case QMetaType::LongLong:
+            written = std::to_chars(digits, digits + sizeof digits, value.toLongLong());
+            direct = true;
+            break;
+        default: break;
+        }
+        break;
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+        // AsString writes QString::number(x, 'g', 15), which rounds a tie
+        // of the 15th digit up where the standard library rounds it to
+        // even. A value whose shortest exact form has at most 15 digits
+        // needs no rounding, and both write it alike; the others take
+        // AsString.
+        if (value.typeId() == QMetaType::Double && std::isfinite(value.toDouble()) &&
+            SignificantDigits(value.toDouble()) <= 15) {
+            written = std::to_chars(digits, digits + sizeof digits, value.toDouble(), std::chars_format::general, 15);
+            direct = true;
+        }
+        break;
+    default: break;
+    }
+    if (direct && written.ec == std::errc()) {
+        Separate();
+        FBuffer.append(digits, written.ptr - digits);
+    } else {
+        Text(field.AsString());
+    }
+}
+
+void TCsvWriter::EndLine()
+{
+    FBuffer.append('\n');
+    FLineStarted = false;
+    if (FBuffer.size() >= kFlushAt)
+        Flush();
+}
+
+void TCsvWriter::Flush()
+{
+    if (FBuffer.isEmpty())
+        return;
+    // A file keeps bytes in a buffer of its own, where a full disk is
+    // found only when they go out.
+    auto* file = qobject_cast<QFileDevice*>(&FDevice);
+    if (FDevice.write(FBuffer) != FBuffer.size() || (file && !file->flush()))
+        throw EWriteError();
+    FBuffer.clear();
+}
+
+void TCsvWriter::WriteRows(TDataSet& data, void (*poll)())
+{
+    const int count = data.FieldCount();
+    std::vector<const TField*> fields;
+    for (int i = 0; i < count; ++i) {
+        fields.push_back(data.Fields(i));
+        Text(data.Fields(i)->FieldName());
+    }
+    EndLine();
+    for (qint64 row = 1; !data.Eof(); data.Next(), ++row) {
+        // Rows a server sent in a batch come without asking it again.
+        if (poll && (row & 0xff) == 0)
+            poll();
+        for (const TField* field : fields)
+            Field(*field);
+        EndLine();
+    }
+    Flush();
+}

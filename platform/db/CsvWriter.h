@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringEncoder>
+#include <QStringView>
+
+class QIODevice;
+class TDataSet;
+class TField;
+
+// A data set's rows as CSV (RFC 4180): a header of field names, then a
+// line per row, each value as the field gives it as text (TField::AsString),
+// in double quotes where it holds a comma, a quote or a line break, in
+// UTF-8. Numbers are written straight from their values, everything else
+// through AsString, into a buffer that goes out in large writes: an export
+// of millions of rows spends its time reading them, not formatting.
+class TCsvWriter {
+public:
+    explicit TCsvWriter(QIODevice& device);
+    ~TCsvWriter();
+    TCsvWriter(const TCsvWriter&) = delete;
+    TCsvWriter& operator=(const TCsvWriter&) = delete;
+
+    // The header and every row from the data set's current one to its end;
+    // Poll is called every 256 rows (a stop may raise there). Raises
+    // EWriteError when the device refuses the bytes (a full disk).
+    void WriteRows(TDataSet& data, void (*poll)() = nullptr);
+
+    // One value of a line (a comma goes before all but the first).
+    void Field(const TField& field);
+    void Text(QStringView text);
+    void EndLine();
+    // Hands the buffer to the device; raises EWriteError when it refuses.
+    void Flush();
+
+private:
+    void Separate();
+
+    QIODevice& FDevice;
+    QByteArray FBuffer;
+    QStringEncoder FEncoder;
+    bool FLineStarted = false;
+};

@@ -1,0 +1,109 @@
+#include "QtPrinters.h"
+
+#include "CsvWriter.h"
+#include "EngineFixture.h"
+#include "Exception.h"
+#include "Field.h"
+#include "Query.h"
+
+#include <QBuffer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+// What the writer must give: each field's AsString, quoted where it holds
+// a comma, a quote or a line break, in UTF-8.
+QByteArray Expected(TQuery& query)
+{
+    const auto csv = [](const QString& text) {
+        if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+            return text;
+        return u'"' + QString(text).replace(u'"', QLatin1String("\"\"")) + u'"';
+    };
+    QStringList lines;
+    QStringList header;
+    for (int i = 0; i < query.FieldCount(); ++i)
+        header.append(csv(query.Fields(i)->FieldName()));
+    lines.append(header.join(u','));
+    for (query.First(); !query.Eof(); query.Next()) {
+        QStringList values;
+        for (int i = 0; i < query.FieldCount(); ++i)
+            values.append(csv(query.Fields(i)->AsString()));
+        lines.append(values.join(u','));
+    }
+    return (lines.join(u'\n') + u'\n').toUtf8();
+}
+
+class CsvWriterTest : public EngineFixture {
+protected:
+    QByteArray Written(TQuery& query)
+    {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        query.First();
+        TCsvWriter(buffer).WriteRows(query);
+        return buffer.data();
+    }
+};
+
+} // namespace
+
+// Numbers written straight from their values read as AsString writes them,
+// whatever their size or form; texts in number columns, texts that need
+// quotes, dates, flags and NULL go as AsString gives them.
+TEST_F(CsvWriterTest, RowsReadAsTheFieldsTextsSay)
+{
+    ExecOnSales(R"(
+        CREATE TABLE T (I INTEGER, B BIGINT, R REAL, M CURRENCY, S TEXT, D DATE, F BOOLEAN);
+        INSERT INTO T VALUES
+            (0, 0, 0.0, 0, '', '2024-03-01', 1),
+            (-2147483648, 9223372036854775807, -0.0, 1234.5, 'a,b', '1999-12-31', 0),
+            (2147483647, -9223372036854775808, 1e20, 0.1, 'say "hi"', NULL, NULL),
+            (NULL, NULL, 1e-5, -99.99, 'two
+lines', '2024-02-29', 1),
+            ('text', 'also', 'x', 'y', 'Grüße, 東京', 'not a date', 1),
+            (7, 12345678901234, 123456789012345678, 1e300, 'cr' || char(13), '2024-01-01', 0),
+            (1, 1, 9e999, -9e999, 'tail"', '2024-01-01', 1),
+            (1, 1, 0.30000000000000004, 2.5e-310, '"', '2024-01-01', 1);)");
+    // And many random doubles: of every size with all 17 digits, and short
+    // ones (prices, measures) in fixed and exponent form, written straight.
+    std::mt19937_64 random(42);
+    QStringList values;
+    for (int i = 0; i < 2000; ++i) {
+        const double magnitude = std::pow(10.0, int(random() % 40) - 20);
+        const double value = (double(random()) / double(random.max()) - 0.5) * magnitude;
+        values.append(QStringLiteral("(%1)").arg(value, 0, 'g', 17));
+        const qint64 digits = qint64(random() % 1000000000000ll) - 500000000000ll;
+        values.append(QStringLiteral("(%1e%2)").arg(digits).arg(int(random() % 50) - 30));
+    }
+    ExecOnSales("CREATE TABLE N (R REAL); INSERT INTO N VALUES " + values.join(u',') + ";");
+    for (const char* sql : {"SELECT * FROM ':SALES:T' T", "SELECT N.R, N.R * 3 AS Tripled, -N.R AS Negated FROM ':SALES:N' N"}) {
+        TQuery query;
+        query.SetDBSession(&Session);
+        query.SQL().Assign({QString::fromLatin1(sql)});
+        query.Open();
+        // Line by line: the first difference is the one to read.
+        const QList<QByteArray> written = Written(query).split('\n');
+        const QList<QByteArray> expected = Expected(query).split('\n');
+        EXPECT_EQ(written.size(), expected.size()) << sql;
+        for (qsizetype i = 0; i < std::min(written.size(), expected.size()); ++i) {
+            ASSERT_EQ(written.at(i).toStdString(), expected.at(i).toStdString()) << sql << ", line " << i;
+        }
+    }
+}
+
+TEST_F(CsvWriterTest, ADeviceThatRefusesTheBytesRaises)
+{
+    QFile full("/dev/full");
+    if (!full.open(QIODevice::WriteOnly))
+        GTEST_SKIP() << "no /dev/full";
+    TQuery query;
+    query.SetDBSession(&Session);
+    query.SQL().Assign({"SELECT * FROM ':SALES:CUSTOMER' C"});
+    query.Open();
+    EXPECT_THROW(TCsvWriter(full).WriteRows(query), EWriteError);
+}

@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <limits>
+
 using namespace orvoquery;
 
 namespace {
@@ -57,6 +59,11 @@ QList<TOQTablePlace> ReadExtensions(TStream& stream)
                 const qint32 top = block.ReadInt32();
                 const qint32 width = block.ReadInt32();
                 const qint32 height = block.ReadInt32();
+                // A window has a size, and its far edges are numbers too:
+                // a place no window can have is passed over.
+                if (width <= 0 || height <= 0 || qint64(left) + width > std::numeric_limits<qint32>::max() ||
+                    qint64(top) + height > std::numeric_limits<qint32>::max())
+                    continue;
                 place.Bounds = QRect(left, top, width, height);
                 read.append(place);
             }

@@ -469,6 +469,19 @@ TEST_F(QueryFileTest, ALoadedDefinitionTakesMemoryNearTheSizeOfItsFile)
 }
 #endif
 
+// A places block of four places of which only ORDERS' is one a window can
+// have.
+QByteArray OddPlaces()
+{
+    TFileBytes block;
+    block.Count(4);
+    block.Text("CUSTOMER").Count(1380909062).Count(10).Count(1380909062).Count(129);
+    block.Text("ITEMS").Count(10).Count(-2147483647).Count(100).Count(-100);
+    block.Text("PARTS").Count(10).Count(10).Count(0).Count(100);
+    block.Text("ORDERS").Count(300).Count(40).Count(130).Count(150);
+    return TFileBytes().Raw("OQLY").Count(qint32(block.B.size())).Raw(block.B).B;
+}
+
 TEST_F(QueryFileTest, TablePlacesFollowTheDefinitionWhereReadersOfTheDefinitionStop)
 {
     BuildDemonstration(Query);
@@ -496,6 +509,8 @@ TEST_F(QueryFileTest, TablePlacesFollowTheDefinitionWhereReadersOfTheDefinitionS
         {"no extension", DemonstrationFile(), {}},
         {"places cut short", bytes.left(bytes.size() - 5), {}},
         {"a length beyond the file", DemonstrationFile() + QByteArray("OQLY", 4) + QByteArray(huge, 4) + "xx", {}},
+        // No window has a size of none or an edge beyond the numbers.
+        {"places no window can have", DemonstrationFile() + OddPlaces(), {{"ORDERS", QRect(300, 40, 130, 150)}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 #include <QDate>
 #include <QDateTime>
@@ -96,7 +97,12 @@ QVariant orvoquery::ConvertSQLiteValue(const TRawValue& raw, TFieldType type)
     case TRawValue::rvInteger:
         switch (type) {
         case TFieldType::ftSmallint:
-        case TFieldType::ftInteger: return int(raw.Integer);
+        case TFieldType::ftInteger:
+            // SQLite keeps 64 bits whatever the column says: a number that
+            // does not fit the declared kind is kept whole, not cut.
+            if (raw.Integer < std::numeric_limits<int>::min() || raw.Integer > std::numeric_limits<int>::max())
+                return qlonglong(raw.Integer);
+            return int(raw.Integer);
         case TFieldType::ftFloat:
         case TFieldType::ftCurrency: return double(raw.Integer);
         case TFieldType::ftBoolean: return raw.Integer != 0;

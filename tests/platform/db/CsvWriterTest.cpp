@@ -68,7 +68,9 @@ lines', '2024-02-29', 1),
             ('text', 'also', 'x', 'y', 'Grüße, 東京', 'not a date', 1),
             (7, 12345678901234, 123456789012345678, 1e300, 'cr' || char(13), '2024-01-01', 0),
             (1, 1, 9e999, -9e999, 'tail"', '2024-01-01', 1),
-            (1, 1, 0.30000000000000004, 2.5e-310, '"', '2024-01-01', 1);)");
+            (1, 1, 0.30000000000000004, 2.5e-310, '"', '2024-01-01', 1),
+            (5000000000, 1, 1, 1, 'beyond 32 bits', '2024-01-01', 1),
+            (-5000000000, 1, 1, 1, 'and below', '2024-01-01', 1);)");
     // And many random doubles: of every size with all 17 digits, and short
     // ones (prices, measures) in fixed and exponent form, written straight.
     std::mt19937_64 random(42);

@@ -247,6 +247,8 @@ line 2');
                      20240229, 17, X'41');
                    INSERT INTO KINDS VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
                      NULL, NULL, NULL, NULL, NULL);
+                   INSERT INTO KINDS VALUES (5000000000, 0, -70000, 0, 0, 0, 0, '', '', NULL, NULL, NULL,
+                     NULL, NULL);
                    WITH RECURSIVE N(K) AS (SELECT 1 UNION ALL SELECT K + 1 FROM N WHERE K < 3000)
                    INSERT INTO KINDS SELECT K, K * 1000003, K % 100, K / 7.0, K, K / 4.0, K % 2,
                      printf('row %d', K), 'r', date('2000-01-01', '+' || K || ' days'), time(K, 'unixepoch'),
@@ -263,13 +265,15 @@ line 2');
             row.append(Query.Fields(i)->Value());
         atOnce.append(row);
     }
-    ASSERT_EQ(atOnce.size(), 3003);
+    ASSERT_EQ(atOnce.size(), 3004);
     EXPECT_EQ(atOnce[0][1].toLongLong(), 9007199254740993LL) << "64-bit integers stay exact";
     EXPECT_EQ(atOnce[0][9].toDate(), QDate(2024, 2, 29));
     EXPECT_EQ(atOnce[0][12].toByteArray(), QByteArray("\x00\xFF\x10", 3));
     EXPECT_EQ(atOnce[1][0].toString(), "x") << "a value that does not fit its kind comes as stored";
     EXPECT_EQ(atOnce[1][5].toString(), "7") << "decimals come as SQLite writes them";
     EXPECT_TRUE(atOnce[2][7].isNull());
+    EXPECT_EQ(atOnce[3][0].toString(), "5000000000") << "an INTEGER column holds 64 bits";
+    EXPECT_EQ(atOnce[3][2].toString(), "-70000");
 
     // Kept, then read after the data set has gone to the end and back.
     Query.Close();

@@ -128,6 +128,67 @@ void TCsvWriter::Field(const TField& field)
     }
 }
 
+void TCsvWriter::Bytes(QByteArrayView bytes)
+{
+    Separate();
+    bool quoted = false;
+    for (const char c : bytes) {
+        if (c == ',' || c == '"' || c == '\n' || c == '\r') {
+            quoted = true;
+            break;
+        }
+    }
+    if (!quoted) {
+        FBuffer.append(bytes);
+        return;
+    }
+    FBuffer.append('"');
+    for (const char c : bytes) {
+        if (c == '"')
+            FBuffer.append('"');
+        FBuffer.append(c);
+    }
+    FBuffer.append('"');
+}
+
+bool TCsvWriter::Raw(const TRawValue& raw, TFieldType kind)
+{
+    char digits[32];
+    std::to_chars_result written{};
+    switch (raw.Kind) {
+    case TRawValue::rvNull:
+        Separate();
+        return true;
+    case TRawValue::rvInteger:
+        if (kind != TFieldType::ftSmallint && kind != TFieldType::ftInteger && kind != TFieldType::ftLargeint)
+            return false;
+        written = std::to_chars(digits, digits + sizeof digits, raw.Integer);
+        break;
+    case TRawValue::rvReal:
+        if ((kind != TFieldType::ftFloat && kind != TFieldType::ftCurrency) || !std::isfinite(raw.Real) ||
+            SignificantDigits(raw.Real) > 15)
+            return false;
+        written = std::to_chars(digits, digits + sizeof digits, raw.Real, std::chars_format::general, 15);
+        break;
+    case TRawValue::rvText:
+        // A text is made a QString and back: bytes that are valid UTF-8
+        // (and do not start with a byte order mark, which a decoder may
+        // drop) come back as they are.
+        if ((kind != TFieldType::ftString && kind != TFieldType::ftFixedChar && kind != TFieldType::ftMemo) ||
+            !raw.Bytes.isValidUtf8() || raw.Bytes.startsWith("\xEF\xBB\xBF"))
+            return false;
+        Bytes(raw.Bytes);
+        return true;
+    case TRawValue::rvBlob:
+        return false;
+    }
+    if (written.ec != std::errc())
+        return false;
+    Separate();
+    FBuffer.append(digits, written.ptr - digits);
+    return true;
+}
+
 void TCsvWriter::EndLine()
 {
     FBuffer.append('\n');
@@ -161,8 +222,11 @@ void TCsvWriter::WriteRows(TDataSet& data, void (*poll)())
         // Rows a server sent in a batch come without asking it again.
         if (poll && (row & 0xff) == 0)
             poll();
-        for (const TField* field : fields)
-            Field(*field);
+        TRawValue raw;
+        for (int i = 0; i < count; ++i) {
+            if (!data.CurrentRawValue(i, raw) || !Raw(raw, fields[i]->DataType()))
+                Field(*fields[i]);
+        }
         EndLine();
     }
     Flush();

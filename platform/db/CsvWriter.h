@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Cursor.h"
+
 #include <QByteArray>
 #include <QStringEncoder>
 #include <QStringView>
@@ -35,6 +37,10 @@ public:
 
 private:
     void Separate();
+    // The value as the cursor holds it, when it is written as AsString
+    // would write it without making a Qt value of it; false otherwise.
+    bool Raw(const TRawValue& raw, TFieldType kind);
+    void Bytes(QByteArrayView bytes);
 
     QIODevice& FDevice;
     QByteArray FBuffer;

@@ -178,6 +178,15 @@ QVariant TDataSet::CurrentValue(int index) const
     return RowValue(FCurrent, index);
 }
 
+bool TDataSet::CurrentRawValue(int index, TRawValue& raw) const
+{
+    if (!UniDirectional || !FCursor || !FCursor->HasRawValues() || FEof || FCurrent < 0 || FFetched == 0 ||
+        FAllFetched || index < 0 || index >= FieldCount())
+        return false;
+    raw = FCursor->RawValue(index);
+    return true;
+}
+
 QVariant TDataSet::RowValue(int row, int column) const
 {
     if (!FCursor || column < 0 || column >= FieldCount())

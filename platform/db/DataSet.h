@@ -68,6 +68,11 @@ public:
 
     // The value of field Index in the current row.
     QVariant CurrentValue(int index) const override;
+    // The current row's value of field Index as the cursor holds it, before
+    // it is made a Qt value: only while the data set reads once front to
+    // back (UniDirectional) over a cursor that gives raw values; false
+    // otherwise, and CurrentValue gives it.
+    bool CurrentRawValue(int index, TRawValue& raw) const;
 
     // Observers of opening and closing (a grid model), told also when the
     // data set goes: Destroying() is then true, and the observer must let

@@ -40,11 +40,17 @@ QByteArray Expected(TQuery& query)
 
 class CsvWriterTest : public EngineFixture {
 protected:
-    QByteArray Written(TQuery& query)
+    // The rows of Sql as the writer writes them: read once front to back,
+    // where the writer takes values as the cursor holds them, or kept.
+    QByteArray Written(const QString& sql, bool once)
     {
+        TQuery query;
+        query.SetDBSession(&Session);
+        query.UniDirectional = once;
+        query.SQL().Assign({sql});
+        query.Open();
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        query.First();
         TCsvWriter(buffer).WriteRows(query);
         return buffer.data();
     }
@@ -70,7 +76,10 @@ lines', '2024-02-29', 1),
             (1, 1, 9e999, -9e999, 'tail"', '2024-01-01', 1),
             (1, 1, 0.30000000000000004, 2.5e-310, '"', '2024-01-01', 1),
             (5000000000, 1, 1, 1, 'beyond 32 bits', '2024-01-01', 1),
-            (-5000000000, 1, 1, 1, 'and below', '2024-01-01', 1);)");
+            (-5000000000, 1, 1, 1, 'and below', '2024-01-01', 1),
+            (1, 1, 1, 1, CAST(X'EFBBBF41' AS TEXT), '2024-01-01', 1),
+            (1, 1, 1, 1, CAST(X'41FF42' AS TEXT), '2024-01-01', 1),
+            (1, 1, 1, 1, X'00FF', 1.5, 2);)");
     // And many random doubles: of every size with all 17 digits, and short
     // ones (prices, measures) in fixed and exponent form, written straight.
     std::mt19937_64 random(42);
@@ -88,12 +97,15 @@ lines', '2024-02-29', 1),
         query.SetDBSession(&Session);
         query.SQL().Assign({QString::fromLatin1(sql)});
         query.Open();
-        // Line by line: the first difference is the one to read.
-        const QList<QByteArray> written = Written(query).split('\n');
         const QList<QByteArray> expected = Expected(query).split('\n');
-        EXPECT_EQ(written.size(), expected.size()) << sql;
-        for (qsizetype i = 0; i < std::min(written.size(), expected.size()); ++i) {
-            ASSERT_EQ(written.at(i).toStdString(), expected.at(i).toStdString()) << sql << ", line " << i;
+        for (const bool once : {true, false}) {
+            // Line by line: the first difference is the one to read.
+            const QList<QByteArray> written = Written(QString::fromLatin1(sql), once).split('\n');
+            EXPECT_EQ(written.size(), expected.size()) << sql;
+            for (qsizetype i = 0; i < std::min(written.size(), expected.size()); ++i) {
+                ASSERT_EQ(written.at(i).toStdString(), expected.at(i).toStdString())
+                    << sql << (once ? ", read once" : ", kept") << ", line " << i;
+            }
         }
     }
 }

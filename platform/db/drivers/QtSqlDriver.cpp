@@ -4,6 +4,7 @@
 #include "AliasInfo.h"
 #include "Exception.h"
 #include "LongWork.h"
+#include "SQLiteCursor.h"
 #include "Session.h"
 
 #include <QAtomicInt>
@@ -20,6 +21,8 @@
 #include <QTextStream>
 
 #include <mysql.h>
+
+#include <charconv>
 
 using namespace orvoquery;
 
@@ -444,6 +447,198 @@ private:
     qint64 FRows = 0;
 };
 
+// The kind of a column of MySQL's own result, as FieldDefOf tells Qt's.
+TFieldDef MySqlFieldDef(const MYSQL_FIELD& field)
+{
+    constexpr unsigned kBinaryCharset = 63;
+    const bool binary = field.charsetnr == kBinaryCharset;
+    TFieldDef def{QString::fromUtf8(field.name, qsizetype(field.name_length)), TFieldType::ftString, 0};
+    switch (field.type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_YEAR: def.DataType = TFieldType::ftSmallint; break;
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24:
+        def.DataType = (field.flags & UNSIGNED_FLAG) && field.type == MYSQL_TYPE_LONG ? TFieldType::ftLargeint
+                                                                                      : TFieldType::ftInteger;
+        break;
+    case MYSQL_TYPE_LONGLONG: def.DataType = TFieldType::ftLargeint; break;
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE: def.DataType = TFieldType::ftFloat; break;
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL: def.DataType = TFieldType::ftBCD; break;
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE: def.DataType = TFieldType::ftDate; break;
+    case MYSQL_TYPE_TIME: def.DataType = TFieldType::ftTime; break;
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP: def.DataType = TFieldType::ftDateTime; break;
+    case MYSQL_TYPE_BIT:
+    case MYSQL_TYPE_GEOMETRY: def.DataType = TFieldType::ftBytes; break;
+    case MYSQL_TYPE_STRING:
+        def.DataType = binary ? TFieldType::ftBytes : TFieldType::ftFixedChar;
+        def.Size = binary ? 0 : int(field.length / 4);
+        break;
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_VARCHAR:
+        def.DataType = binary ? TFieldType::ftBytes : TFieldType::ftString;
+        def.Size = binary ? 0 : int(field.length / 4);
+        break;
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB: def.DataType = binary ? TFieldType::ftBytes : TFieldType::ftMemo; break;
+    case MYSQL_TYPE_JSON: def.DataType = TFieldType::ftMemo; break;
+    default: break;
+    }
+    return def;
+}
+
+// The rows of one statement on a MariaDB or MySQL server, streamed: the
+// server sends them as they are read (mysql_use_result), where Qt's driver
+// would first take the whole result into memory. Values are read as the
+// server writes them and converted as the local engine converts texts,
+// so that an export can also write them as they came.
+class TMySqlCursor : public TCursor {
+public:
+    TMySqlCursor(std::unique_ptr<TConnection> connection, const QString& statement, const TAliasInfo& database)
+        : FConnection(std::move(connection)), FLimit(TStatementLimit::Of({database}))
+    {
+        const QVariant handle = FConnection->Db().driver()->handle();
+        if (qstrcmp(handle.typeName(), "MYSQL*") != 0 && qstrcmp(handle.typeName(), "st_mysql*") != 0)
+            throw EDatabaseError(FormatMessage("Cannot run the statement on database %s", {database.Name}));
+        FMySql = *static_cast<MYSQL* const*>(handle.constData());
+        const QString what = FormatMessage("Cannot run the statement on database %s", {database.Name});
+        const QByteArray text = statement.toUtf8();
+        FLimit.Apply();
+        if (mysql_real_query(FMySql, text.constData(), static_cast<unsigned long>(text.size())) != 0)
+            Raise(what);
+        FResult = mysql_use_result(FMySql);
+        if (!FResult) {
+            if (mysql_field_count(FMySql) == 0)
+                throw EDatabaseError(QStringLiteral("Only queries that read data can be run"));
+            Raise(what);
+        }
+        const unsigned count = mysql_num_fields(FResult);
+        const MYSQL_FIELD* fields = mysql_fetch_fields(FResult);
+        for (unsigned i = 0; i < count; ++i)
+            FDefs.append(MySqlFieldDef(fields[i]));
+    }
+
+    // A result left before its end is not read to its end (freeing it
+    // would): the connection is cut at once, and goes.
+    ~TMySqlCursor() override
+    {
+        if (FResult) {
+            mariadb_cancel(FMySql);
+            mysql_free_result(FResult);
+        }
+    }
+
+    QList<TFieldDef> FieldDefs() const override { return FDefs; }
+    bool HasRawValues() const override { return true; }
+
+    bool Step() override
+    {
+        if (!FResult)
+            return false;
+        if (++FRows % kRowsPerCheck == 0) {
+            FLimit.Apply();
+            if (TLongWork::Check())
+                TLongWork::RaiseIfStopped();
+        }
+        FRow = mysql_fetch_row(FResult);
+        if (!FRow) {
+            if (mysql_errno(FMySql) != 0)
+                Raise(FormatMessage("Cannot read the rows of database %s", {FConnection->Alias()}));
+            mysql_free_result(FResult);
+            FResult = nullptr;
+            // The connection goes once the rows are read.
+            FConnection.reset();
+            return false;
+        }
+        FLengths = mysql_fetch_lengths(FResult);
+        return true;
+    }
+
+    bool Next(QVariantList& row) override
+    {
+        if (!Step())
+            return false;
+        row.resize(FDefs.size());
+        for (int i = 0; i < FDefs.size(); ++i)
+            row[i] = Value(i);
+        return true;
+    }
+
+    QVariant Value(int column) override { return ValueOf(RawValue(column), column); }
+
+    TRawValue RawValue(int column) override
+    {
+        TRawValue raw;
+        if (!FRow || column < 0 || column >= FDefs.size() || !FRow[column])
+            return raw;
+        const char* text = FRow[column];
+        const qsizetype length = qsizetype(FLengths[column]);
+        switch (FDefs.at(column).DataType) {
+        case TFieldType::ftSmallint:
+        case TFieldType::ftInteger:
+        case TFieldType::ftLargeint:
+            if (std::from_chars(text, text + length, raw.Integer).ptr == text + length) {
+                raw.Kind = TRawValue::rvInteger;
+                return raw;
+            }
+            break;
+        case TFieldType::ftFloat:
+            if (std::from_chars(text, text + length, raw.Real).ptr == text + length) {
+                raw.Kind = TRawValue::rvReal;
+                return raw;
+            }
+            break;
+        case TFieldType::ftBytes:
+            raw.Kind = TRawValue::rvBlob;
+            raw.Bytes = QByteArrayView(text, length);
+            return raw;
+        default: break;
+        }
+        // Texts, decimals, dates and times as the server writes them; a
+        // number that did not read as one (an unsigned beyond 64 bits)
+        // stays its text.
+        raw.Kind = TRawValue::rvText;
+        raw.Bytes = QByteArrayView(text, length);
+        return raw;
+    }
+
+    QVariant ValueOf(const TRawValue& raw, int column) const override
+    {
+        return ConvertSQLiteValue(raw, FDefs.value(column).DataType);
+    }
+
+private:
+    [[noreturn]] void Raise(const QString& what)
+    {
+        throw EDatabaseError(what + QStringLiteral(": ") + QString::fromUtf8(mysql_error(FMySql)));
+    }
+
+    std::unique_ptr<TConnection> FConnection;
+    MYSQL* FMySql = nullptr;
+    MYSQL_RES* FResult = nullptr;
+    MYSQL_ROW FRow = nullptr;
+    unsigned long* FLengths = nullptr;
+    TStatementLimit FLimit;
+    QList<TFieldDef> FDefs;
+    qint64 FRows = 0;
+};
+
+// The cursor of Statement on Connection: streamed from a MariaDB or MySQL
+// server, through Qt SQL's query otherwise.
+std::unique_ptr<TCursor> OpenCursor(std::unique_ptr<TConnection> connection, const QString& statement,
+                                    const TAliasInfo& database)
+{
+    if (connection->MySQLTypes())
+        return std::make_unique<TMySqlCursor>(std::move(connection), statement, database);
+    return std::make_unique<TQtSqlCursor>(std::move(connection), statement, database);
+}
+
 QString Translated(TConnection& connection, const TAliasInfo& database, const QString& sql)
 {
     return TranslateServerSQL(
@@ -582,7 +777,7 @@ std::unique_ptr<TCursor> TQtSqlDriver::OpenTable(const TAliasInfo& database, con
 {
     auto connection = std::make_unique<TConnection>(FKind, database);
     const QString statement = QStringLiteral("SELECT * FROM ") + connection->ServerTable(tableName);
-    return std::make_unique<TQtSqlCursor>(std::move(connection), statement, database);
+    return OpenCursor(std::move(connection), statement, database);
 }
 
 QString TQtSqlDriver::PrepareForSQL(TLocalSQL&, const TAliasInfo& database, const QString& tableName)
@@ -595,7 +790,7 @@ std::unique_ptr<TCursor> TQtSqlDriver::ExecuteOnServer(const TAliasInfo& databas
 {
     auto connection = std::make_unique<TConnection>(FKind, database);
     const QString statement = Translated(*connection, database, sql);
-    return std::make_unique<TQtSqlCursor>(std::move(connection), statement, database);
+    return OpenCursor(std::move(connection), statement, database);
 }
 
 QString TQtSqlDriver::StatementOnServer(const TAliasInfo& database, const QString& sql)

@@ -13,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,36 @@ TEST_P(MariaDBDriverTest, KeysComeFromTheServersCatalog)
     EXPECT_EQ(customer.PrimaryKey, QStringList({"CustNo"}));
     EXPECT_EQ(customer.UniqueKeys, QList<QStringList>({{"Email"}}));
     EXPECT_THROW(Session.GetTableKeys(Alias, "gone"), EDatabaseError);
+}
+
+// Rows come from the server as they are read: while the first row is
+// shown the server is still sending the rest, and a result left early is
+// not read to its end (the server's statement goes with the connection).
+TEST(MariaDBStreamingTest, RowsAreStreamedAndAResultLeftEarlyIsNotReadToItsEnd)
+{
+    if (MariaDBParams().isEmpty())
+        GTEST_SKIP() << "no MariaDB test server";
+    TSession session;
+    session.AddAlias("MDB", "MARIADB", MariaDBParams());
+    TQuery query;
+    query.SetDBSession(&session);
+    query.SetDatabaseName("MDB");
+    query.UniDirectional = true;
+    query.SQL().Assign({"SELECT seq AS N, REPEAT('x', 200) AS Pad FROM seq_1_to_20000000 /* oq-streaming */"});
+    query.Open();
+    EXPECT_EQ(query.FieldByName("N")->AsString(), "1");
+    const QString running = "SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                            "WHERE INFO LIKE '%oq-streaming%' AND INFO NOT LIKE '%PROCESSLIST%'";
+    EXPECT_EQ(MariaDBClient(running), QStringList{"1"}) << "the server still sends the rows";
+    query.Close();
+    QStringList left;
+    for (int tries = 0; tries < 100; ++tries) {
+        left = MariaDBClient(running);
+        if (left == QStringList{"0"})
+            break;
+        QThread::msleep(100);
+    }
+    EXPECT_EQ(left, QStringList{"0"}) << "the statement ended with its connection";
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, MariaDBDriverTest, testing::Values("MDB", "ODBC"),

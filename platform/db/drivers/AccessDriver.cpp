@@ -381,12 +381,22 @@ QStringList TAccessDriver::TableNames(const TAliasInfo& database, bool, bool sys
 
 namespace {
 
-TCatalogItem FindTable(const TAliasInfo& database, const QString& tableName)
+// The catalog's item of a table, its name's letter case ignored; null when
+// there is none.
+const TCatalogItem* CatalogItem(const QList<TCatalogItem>& catalog, const QString& tableName)
 {
-    for (const TCatalogItem& item : ReadCatalog(database)) {
-        if (item.Name.compare(tableName, Qt::CaseInsensitive) == 0)
-            return item;
-    }
+    const auto item = std::find_if(catalog.cbegin(), catalog.cend(), [&](const TCatalogItem& candidate) {
+        return candidate.Name.compare(tableName, Qt::CaseInsensitive) == 0;
+    });
+    return item == catalog.cend() ? nullptr : &*item;
+}
+
+// As CatalogItem, raising when there is none.
+const TCatalogItem& FindTable(const QList<TCatalogItem>& catalog, const TAliasInfo& database,
+                              const QString& tableName)
+{
+    if (const TCatalogItem* item = CatalogItem(catalog, tableName))
+        return *item;
     throw EDatabaseError(FormatMessage("Table %s does not exist in database %s", {tableName, database.Name}));
 }
 
@@ -430,10 +440,8 @@ void ReadIndexKeys(const TAliasInfo& database, const TCatalogItem& item, TTableK
 void ReadRelationships(const TAliasInfo& database, const QList<TCatalogItem>& catalog, const QString& tableName,
                        TTableKeys& keys)
 {
-    const auto item = std::find_if(catalog.cbegin(), catalog.cend(), [](const TCatalogItem& candidate) {
-        return candidate.Name.compare(QLatin1String("MSysRelationships"), Qt::CaseInsensitive) == 0;
-    });
-    if (item == catalog.cend())
+    const TCatalogItem* item = CatalogItem(catalog, QStringLiteral("MSysRelationships"));
+    if (!item)
         return;
     auto cursor = OpenTableAt(OpenDatabase(database), item->Name, item->Page, database.Path());
     const QList<TFieldDef> defs = cursor->FieldDefs();
@@ -475,21 +483,18 @@ void ReadRelationships(const TAliasInfo& database, const QList<TCatalogItem>& ca
 
 std::unique_ptr<TCursor> TAccessDriver::OpenTable(const TAliasInfo& database, const QString& tableName)
 {
-    const TCatalogItem item = FindTable(database, tableName);
+    const QList<TCatalogItem> catalog = ReadCatalog(database);
+    const TCatalogItem& item = FindTable(catalog, database, tableName);
     return OpenTableAt(OpenDatabase(database), item.Name, item.Page, database.Path());
 }
 
 TTableKeys TAccessDriver::TableKeys(const TAliasInfo& database, const QString& tableName)
 {
     const QList<TCatalogItem> catalog = ReadCatalog(database);
-    const auto item = std::find_if(catalog.cbegin(), catalog.cend(), [&](const TCatalogItem& candidate) {
-        return candidate.Name.compare(tableName, Qt::CaseInsensitive) == 0;
-    });
-    if (item == catalog.cend())
-        throw EDatabaseError(FormatMessage("Table %s does not exist in database %s", {tableName, database.Name}));
+    const TCatalogItem& item = FindTable(catalog, database, tableName);
     TTableKeys keys;
-    ReadIndexKeys(database, *item, keys);
-    ReadRelationships(database, catalog, item->Name, keys);
+    ReadIndexKeys(database, item, keys);
+    ReadRelationships(database, catalog, item.Name, keys);
     return keys;
 }
 

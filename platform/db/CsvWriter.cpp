@@ -81,51 +81,30 @@ void TCsvWriter::Text(QStringView text)
 
 void TCsvWriter::Field(const TField& field)
 {
+    // A number held as one is written as the cursor's own numbers are;
+    // anything else (a text in a column of numbers, as SQLite allows)
+    // takes AsString.
     const QVariant value = field.Value();
-    if (value.isNull()) {
-        Separate();
-        return;
-    }
-    // A value of the field's own kind is formatted here as AsString would;
-    // anything else (a text in a column of numbers, as SQLite allows) takes
-    // AsString itself.
-    char digits[32];
-    std::to_chars_result written{};
-    bool direct = false;
-    switch (field.DataType()) {
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftLargeint:
-        switch (value.typeId()) {
-        case QMetaType::Int: written = std::to_chars(digits, digits + sizeof digits, value.toInt()); direct = true; break;
-        case QMetaType::LongLong:
-            written = std::to_chars(digits, digits + sizeof digits, value.toLongLong());
-            direct = true;
-            break;
-        default: break;
+    TRawValue raw;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        raw.Kind = TRawValue::rvInteger;
+        raw.Integer = value.toLongLong();
+        break;
+    case QMetaType::Double:
+        raw.Kind = TRawValue::rvReal;
+        raw.Real = value.toDouble();
+        break;
+    default:
+        if (value.isNull()) {
+            Separate();
+            return;
         }
         break;
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-        // AsString writes QString::number(x, 'g', 15), which rounds a tie
-        // of the 15th digit up where the standard library rounds it to
-        // even. A value whose shortest exact form has at most 15 digits
-        // needs no rounding, and both write it alike; the others take
-        // AsString.
-        if (value.typeId() == QMetaType::Double && std::isfinite(value.toDouble()) &&
-            SignificantDigits(value.toDouble()) <= 15) {
-            written = std::to_chars(digits, digits + sizeof digits, value.toDouble(), std::chars_format::general, 15);
-            direct = true;
-        }
-        break;
-    default: break;
     }
-    if (direct && written.ec == std::errc()) {
-        Separate();
-        FBuffer.append(digits, written.ptr - digits);
-    } else {
+    if (raw.Kind == TRawValue::rvNull || !Raw(raw, field.DataType()))
         Text(field.AsString());
-    }
 }
 
 void TCsvWriter::Bytes(QByteArrayView bytes)

@@ -17,7 +17,6 @@
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QSqlResult>
 #include <QTextStream>
 
 #include <mysql.h>
@@ -28,12 +27,8 @@ using namespace orvoquery;
 
 namespace {
 
-// Column kinds a driver reports by the database's own type number
-// (QSqlField::typeID): exact decimals and long texts.
-constexpr int kMySqlDecimal = 0;
-constexpr int kMySqlNewDecimal = 246;
-constexpr int kMySqlBlob = 252; // TEXT and BLOB of every size
-constexpr int kMySqlFixedText = 254; // CHAR
+// Column kinds an ODBC driver reports by their SQL type number
+// (QSqlField::typeID): exact decimals, fixed and long texts.
 constexpr int kOdbcFixedText = 1;
 constexpr int kOdbcFixedWideText = -8;
 constexpr int kOdbcNumeric = 2;
@@ -70,9 +65,9 @@ public:
     // Whether the server speaks MySQL's SQL (MariaDB or MySQL, directly or
     // through ODBC).
     bool SpeaksMySQL() const { return FMySQL; }
-    // Whether Qt's MySQL driver reads the results (their type numbers are
-    // MySQL's; through ODBC they are ODBC's).
-    bool MySQLTypes() const { return FDb.driverName() == QLatin1String("QMYSQL"); }
+    // Whether the connection is Qt's MySQL driver's, whose results the
+    // engine reads itself (TMySqlCursor).
+    bool NativeMySQL() const { return FDb.driverName() == QLatin1String("QMYSQL"); }
 
     // Runs a statement of the engine's own; raises with the server's
     // message.
@@ -279,8 +274,8 @@ void TConnection::MakeReadOnly(const TAliasInfo& database)
 }
 
 // Field kinds by the Qt type of the column and, where that is not enough,
-// the database's own type.
-TFieldDef FieldDefOf(const QSqlField& field, bool mySQLTypes)
+// the ODBC type the driver reports.
+TFieldDef FieldDefOf(const QSqlField& field)
 {
     TFieldDef def{field.name(), TFieldType::ftString, 0};
     QT_WARNING_PUSH
@@ -301,67 +296,25 @@ TFieldDef FieldDefOf(const QSqlField& field, bool mySQLTypes)
     case QMetaType::LongLong:
     case QMetaType::ULongLong: def.DataType = TFieldType::ftLargeint; break;
     case QMetaType::Float:
-    case QMetaType::Double: {
-        const bool decimal = mySQLTypes ? native == kMySqlDecimal || native == kMySqlNewDecimal
-                                        : native == kOdbcNumeric || native == kOdbcDecimal;
-        def.DataType = decimal ? TFieldType::ftBCD : TFieldType::ftFloat;
+    case QMetaType::Double:
+        def.DataType = native == kOdbcNumeric || native == kOdbcDecimal ? TFieldType::ftBCD : TFieldType::ftFloat;
         break;
-    }
     case QMetaType::QDate: def.DataType = TFieldType::ftDate; break;
     case QMetaType::QTime: def.DataType = TFieldType::ftTime; break;
     case QMetaType::QDateTime: def.DataType = TFieldType::ftDateTime; break;
     case QMetaType::QByteArray: def.DataType = TFieldType::ftBytes; break;
     default:
-        if (mySQLTypes ? native == kMySqlBlob : native == kOdbcLongText || native == kOdbcLongWideText) {
+        if (native == kOdbcLongText || native == kOdbcLongWideText) {
             def.DataType = TFieldType::ftMemo;
             break;
         }
-        if (mySQLTypes ? native == kMySqlFixedText : native == kOdbcFixedText || native == kOdbcFixedWideText)
+        if (native == kOdbcFixedText || native == kOdbcFixedWideText)
             def.DataType = TFieldType::ftFixedChar;
-        // MySQL counts a text's room in bytes of the connection's character
-        // set (utf8mb4, four a character).
         if (field.length() > 0)
-            def.Size = mySQLTypes && field.length() >= 4 ? int(field.length() / 4) : int(field.length());
+            def.Size = int(field.length());
         break;
     }
     return def;
-}
-
-// The fields of a result. Qt's MySQL driver (as of Qt 6.4) takes every
-// column with MySQL's binary flag for bytes, and a text column of a binary
-// collation (utf8mb4_bin, for texts that compare with letter case) has
-// that flag too: the column's character set tells texts from bytes.
-QList<TFieldDef> FieldDefsOf(const QSqlQuery& query, bool mySQLTypes)
-{
-    const QSqlRecord record = query.record();
-    QList<TFieldDef> defs;
-    for (int i = 0; i < record.count(); ++i)
-        defs.append(FieldDefOf(record.field(i), mySQLTypes));
-    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
-    // The driver hands its result over as MYSQL_RES*, by the name of the
-    // struct behind it.
-    if (!mySQLTypes || (qstrcmp(handle.typeName(), "MYSQL_RES*") != 0 && qstrcmp(handle.typeName(), "st_mysql_res*") != 0))
-        return defs;
-    MYSQL_RES* result = *static_cast<MYSQL_RES* const*>(handle.constData());
-    if (!result || mysql_num_fields(result) != unsigned(defs.size()))
-        return defs;
-    constexpr unsigned kBinaryCharset = 63;
-    for (int i = 0; i < defs.size(); ++i) {
-        const MYSQL_FIELD* field = mysql_fetch_field_direct(result, unsigned(i));
-        TFieldDef& def = defs[i];
-        if (def.DataType != TFieldType::ftBytes || !field || field->charsetnr == kBinaryCharset)
-            continue;
-        if (field->type == MYSQL_TYPE_STRING) {
-            def.DataType = TFieldType::ftFixedChar;
-        } else if (field->type == MYSQL_TYPE_VAR_STRING || field->type == MYSQL_TYPE_VARCHAR) {
-            def.DataType = TFieldType::ftString;
-        } else {
-            def.DataType = TFieldType::ftMemo;
-            continue;
-        }
-        def.Size = int(field->length / 4);
-    }
-    return defs;
 }
 
 QVariant EngineValue(const QVariant& value, const TFieldDef& def)
@@ -383,8 +336,9 @@ QVariant EngineValue(const QVariant& value, const TFieldDef& def)
     }
 }
 
-// The rows of one statement, read forward only on a connection that
-// belongs to this cursor alone and goes once the rows are read.
+// The rows of one statement through Qt SQL's query (drivers other than
+// MySQL's), read forward only on a connection that belongs to this cursor
+// alone and goes once the rows are read.
 class TQtSqlCursor : public TCursor {
 public:
     TQtSqlCursor(std::unique_ptr<TConnection> connection, const QString& statement, const TAliasInfo& database)
@@ -401,7 +355,9 @@ public:
             FConnection->Raise(what, FQuery->lastError());
         if (!FQuery->isSelect())
             throw EDatabaseError(QStringLiteral("Only queries that read data can be run"));
-        FDefs = FieldDefsOf(*FQuery, FConnection->MySQLTypes());
+        const QSqlRecord record = FQuery->record();
+        for (int i = 0; i < record.count(); ++i)
+            FDefs.append(FieldDefOf(record.field(i)));
     }
 
     ~TQtSqlCursor() override { Release(); }
@@ -447,7 +403,10 @@ private:
     qint64 FRows = 0;
 };
 
-// The kind of a column of MySQL's own result, as FieldDefOf tells Qt's.
+// The kind of a column of MySQL's own result. Its character set tells a
+// text of a binary collation (utf8mb4_bin) from bytes, which Qt's MySQL
+// driver (as of Qt 6.4) takes them all for; MySQL counts a text's room in
+// bytes of the connection's character set (utf8mb4, four a character).
 TFieldDef MySqlFieldDef(const MYSQL_FIELD& field)
 {
     constexpr unsigned kBinaryCharset = 63;
@@ -634,7 +593,7 @@ private:
 std::unique_ptr<TCursor> OpenCursor(std::unique_ptr<TConnection> connection, const QString& statement,
                                     const TAliasInfo& database)
 {
-    if (connection->MySQLTypes())
+    if (connection->NativeMySQL())
         return std::make_unique<TMySqlCursor>(std::move(connection), statement, database);
     return std::make_unique<TQtSqlCursor>(std::move(connection), statement, database);
 }
@@ -697,16 +656,12 @@ QList<TTableEntry> TQtSqlDriver::TableEntries(const TAliasInfo& database, bool, 
 
 QList<TFieldDef> TQtSqlDriver::TableFieldDefs(const TAliasInfo& database, const QString& tableName)
 {
-    TConnection connection(FKind, database);
-    const QString stored = connection.StoredTableName(tableName);
-    if (stored.isEmpty())
-        throw EDatabaseError(FormatMessage("Table %s does not exist in database %s", {tableName, database.Name}));
-    // A statement the server plans and answers with no row gives the
-    // result's own kinds, as a query over the table reads them.
-    QSqlQuery query(connection.Db());
-    if (!query.exec(QStringLiteral("SELECT * FROM ") + connection.QuotedTable(stored) + QStringLiteral(" WHERE 1 = 0")))
-        connection.Raise(FormatMessage("Cannot read table %s", {tableName}), query.lastError());
-    return FieldDefsOf(query, connection.MySQLTypes());
+    // A statement the server plans and answers with no row gives the kinds
+    // a query over the table reads, through the same cursor.
+    auto connection = std::make_unique<TConnection>(FKind, database);
+    const QString statement =
+        QStringLiteral("SELECT * FROM ") + connection->ServerTable(tableName) + QStringLiteral(" WHERE 1 = 0");
+    return OpenCursor(std::move(connection), statement, database)->FieldDefs();
 }
 
 TTableKeys TQtSqlDriver::TableKeys(const TAliasInfo& database, const QString& tableName)

@@ -15,7 +15,7 @@ using namespace orvoquery;
 int main(int argc, char* argv[])
 {
     if (argc != 2 && argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: oqsampledata FOLDER [CUSTOMERS ORDERS [paradox|xbase]]\n");
+        std::fprintf(stderr, "usage: oqsampledata FOLDER [CUSTOMERS ORDERS [paradox|xbase|csv]]\n");
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
@@ -25,12 +25,15 @@ int main(int argc, char* argv[])
         } else {
             const int customers = StrToInt(QString::fromLocal8Bit(argv[2]));
             const int orders = StrToInt(QString::fromLocal8Bit(argv[3]));
-            const bool paradox = argc == 5 && QString::fromLocal8Bit(argv[4]) == QLatin1String("paradox");
+            const QString kind = argc == 5 ? QString::fromLocal8Bit(argv[4]) : QString();
+            const TSampleFormat format = kind == QLatin1String("paradox") ? TSampleFormat::Paradox
+                                         : kind == QLatin1String("csv")   ? TSampleFormat::Csv
+                                                                          : TSampleFormat::XBase;
             if (customers < 1 || orders < 0) {
                 std::fprintf(stderr, "oqsampledata: CUSTOMERS must be at least 1, ORDERS at least 0\n");
                 return 2;
             }
-            WriteOrdersData(folder, customers, orders, paradox ? TSampleFormat::Paradox : TSampleFormat::XBase);
+            WriteOrdersData(folder, customers, orders, format);
         }
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

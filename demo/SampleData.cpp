@@ -446,15 +446,6 @@ void WriteTable(const QString& path, const QList<TFieldDef>& fields, int count, 
     writer.Close();
 }
 
-void WriteTable(TSampleFormat format, const QString& pathWithoutSuffix, const QList<TFieldDef>& fields, int count,
-                const std::function<QVariantList(int)>& rows)
-{
-    if (format == TSampleFormat::Paradox)
-        WriteTable<TParadoxWriter>(pathWithoutSuffix + QStringLiteral(".db"), fields, count, rows);
-    else
-        WriteTable<TXBaseWriter>(pathWithoutSuffix + QStringLiteral(".dbf"), fields, count, rows);
-}
-
 QString CsvCell(const QString& text)
 {
     if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n'))
@@ -462,6 +453,71 @@ QString CsvCell(const QString& text)
     QString quoted = text;
     quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
     return u'"' + quoted + u'"';
+}
+
+// The same rows as a CSV file, for comparing the formats' readers (and
+// other programs that read CSV) on equal data.
+class TCsvTableWriter {
+public:
+    TCsvTableWriter(const QString& path, const QList<TFieldDef>& fields) : FFile(path)
+    {
+        if (!FFile.open(QIODevice::WriteOnly))
+            throw Exception(FormatMessage("Cannot create %s", {path}));
+        QStringList names;
+        for (const TFieldDef& field : fields)
+            names.append(CsvCell(field.Name));
+        FText = names.join(u',').toUtf8() + '\n';
+    }
+
+    void Append(const QVariantList& values)
+    {
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                FText += ',';
+            const QVariant& value = values.at(i);
+            if (value.isNull())
+                continue;
+            FText += value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate).toUtf8()
+                                                         : CsvCell(value.toString()).toUtf8();
+        }
+        FText += '\n';
+        if (FText.size() > (1 << 20))
+            Flush();
+    }
+
+    void Close()
+    {
+        Flush();
+        if (!FFile.commit())
+            throw Exception(FormatMessage("Cannot write to %s", {FFile.fileName()}));
+    }
+
+private:
+    void Flush()
+    {
+        if (FFile.write(FText) != FText.size())
+            throw Exception(FormatMessage("Cannot write to %s", {FFile.fileName()}));
+        FText.clear();
+    }
+
+    QSaveFile FFile;
+    QByteArray FText;
+};
+
+void WriteTable(TSampleFormat format, const QString& pathWithoutSuffix, const QList<TFieldDef>& fields, int count,
+                const std::function<QVariantList(int)>& rows)
+{
+    switch (format) {
+    case TSampleFormat::Paradox:
+        WriteTable<TParadoxWriter>(pathWithoutSuffix + QStringLiteral(".db"), fields, count, rows);
+        break;
+    case TSampleFormat::XBase:
+        WriteTable<TXBaseWriter>(pathWithoutSuffix + QStringLiteral(".dbf"), fields, count, rows);
+        break;
+    case TSampleFormat::Csv:
+        WriteTable<TCsvTableWriter>(pathWithoutSuffix + QStringLiteral(".csv"), fields, count, rows);
+        break;
+    }
 }
 
 // ITEMS: one to four lines per order of the demo's ORDERS table.

@@ -14,6 +14,7 @@
 enum class TSampleFormat {
     Paradox, // ".db" tables
     XBase,   // ".dbf" tables
+    Csv,     // ".csv" files with a header line, dates as YYYY-MM-DD
 };
 
 // The fields of CUSTOMER and ORDERS, in the order of the values of their

@@ -31,37 +31,6 @@ const int kCustomers = 10000;
 
 enum TFormat { fmXBase, fmParadox, fmCsv };
 
-QString CsvText(const QVariant& value)
-{
-    if (value.isNull())
-        return QString();
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate().toString(Qt::ISODate);
-    QString text = value.toString();
-    if (text.contains(u',') || text.contains(u'"')) {
-        text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-        text = u'"' + text + u'"';
-    }
-    return text;
-}
-
-void WriteCsv(const QString& path, const QList<TFieldDef>& fields, int count,
-              const std::function<QVariantList(int)>& rows)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    QStringList names;
-    for (const TFieldDef& field : fields)
-        names.append(field.Name);
-    file.write(names.join(u',').toUtf8() + '\n');
-    for (int i = 0; i < count; ++i) {
-        QStringList cells;
-        for (const QVariant& value : rows(i))
-            cells.append(CsvText(value));
-        file.write(cells.join(u',').toUtf8() + '\n');
-    }
-}
-
 // The generated tables of Orders rows in one format, made once per run.
 struct TFiles {
     QTemporaryDir Dir;
@@ -71,13 +40,8 @@ struct TFiles {
     TFiles(TFormat format, int orders)
     {
         Folder = Dir.path() + u'/';
-        if (format == fmCsv) {
-            WriteCsv(Folder + "CUSTOMER.csv", SampleCustomerFields(), kCustomers, SampleCustomerRow);
-            WriteCsv(Folder + "ORDERS.csv", SampleOrderFields(), orders,
-                     [](int index) { return SampleOrderRow(index, kCustomers); });
-        } else {
-            WriteOrdersData(Folder, kCustomers, orders, format == fmXBase ? TSampleFormat::XBase : TSampleFormat::Paradox);
-        }
+        const TSampleFormat formats[] = {TSampleFormat::XBase, TSampleFormat::Paradox, TSampleFormat::Csv};
+        WriteOrdersData(Folder, kCustomers, orders, formats[format]);
         for (const QFileInfo& file : QDir(Folder).entryInfoList(QDir::Files))
             Bytes += file.size();
     }

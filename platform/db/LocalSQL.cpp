@@ -7,6 +7,7 @@
 #include "FileTable.h"
 #include "LongWork.h"
 #include "SQLiteCursor.h"
+#include "TableCopy.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,9 +33,6 @@ namespace {
 
 // Each database's page cache may grow to 256 MB (a negative size is KiB).
 const int kPageCacheKiB = -262144;
-
-// The database of the copies of tables first read where they lie.
-const QString kCopySchema = QStringLiteral("copies");
 
 // The identifier right after position At (skipping blanks), or empty.
 QString IdentifierAfter(const QString& sql, qsizetype at)
@@ -169,6 +167,9 @@ TLocalSQL::TLocalSQL()
     static std::once_flag limited;
     std::call_once(limited, [] { SetSQLiteMemoryLimit(SQLiteMemoryLimit()); });
     WatchSQLiteConnection(FDb);
+    // Each copy of a large table file is a database of its own: allow as
+    // many as the library was built for.
+    sqlite3_limit(FDb, SQLITE_LIMIT_ATTACHED, 125);
     FFileTables = std::make_unique<TFileTables>(FDb);
     // Nothing the engine holds must outlive the program: keep temporary
     // data in memory too.
@@ -181,6 +182,7 @@ TLocalSQL::TLocalSQL()
 
 TLocalSQL::~TLocalSQL()
 {
+    FCopies.clear();
     sqlite3_close_v2(FDb);
 }
 
@@ -261,7 +263,7 @@ bool TLocalSQL::FillTable(const QString& name, const QString& key, const QList<T
     } catch (...) {
         sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
         // Dropped now, or as soon as no other result is read any more.
-        FUnused.append({QStringLiteral("main"), name, 0});
+        FUnused.append({QStringLiteral("main"), name, 0, QString()});
         DropUnusedTables();
         try {
             throw;
@@ -280,14 +282,14 @@ QString TLocalSQL::LoadTable(const QString& key, const TFileStamp& stamp, const 
         // connection. Copying costs about what one more scan costs.
         if (FChecking)
             return QualifiedName(*it);
-        if (it->FileTableId && !it->CopyFailed && it->LastStatement != FStatement) {
-            const std::shared_ptr<TFileTableSource> source = FFileTables->Source(it->FileTableId);
-            CopyFileTable(*it, source->FieldDefs());
-        }
+        if (it->FileTableId && !it->CopyFailed && it->LastStatement != FStatement)
+            CopyFileTable(key, *it, open);
         it->LastStatement = FStatement;
         return QualifiedName(*it);
     }
 
+    // A copy of the file as it was is of no use any more.
+    FCopies.erase(key);
     std::unique_ptr<TCursor> cursor = open();
     const QList<TFieldDef> defs = cursor->FieldDefs();
     if (defs.isEmpty())
@@ -335,13 +337,27 @@ QString TLocalSQL::LoadTable(const QString& key, const TFileStamp& stamp, const 
     return QualifiedName(loaded);
 }
 
-void TLocalSQL::CopyFileTable(TLoaded& loaded, const QList<TFieldDef>& defs)
+void TLocalSQL::CopyFileTable(const QString& key, TLoaded& loaded, const TOpenProc& open)
 {
-    // The copies go to one database file in a private folder, removed at
-    // the end. The file is opened again after each copy: its pages then
-    // come into memory in the order the queries read them, which makes
-    // lookups through an index about a tenth faster than over a copy built
-    // in memory.
+    const auto running = FCopies.find(key);
+    if (running != FCopies.end()) {
+        // Until the copy is finished the table is read where it lies, as
+        // fast as the first statement read it.
+        TTableCopy& copy = *running->second;
+        if (!copy.Finished())
+            return;
+        if (copy.Succeeded())
+            TakeCopy(loaded, copy);
+        else
+            loaded.CopyFailed = true; // a full disk, or a file that cannot be read to its end
+        FCopies.erase(running);
+        return;
+    }
+    // Each copy goes to a database file of its own in a private folder,
+    // removed at the end. Taken into the connection when it is finished,
+    // its pages come into memory in the order the queries read them,
+    // which makes lookups through an index about a tenth faster than over
+    // a copy built in memory.
     if (!FCopyFolder) {
         // The folder names the process that owns it, so that a later
         // program can tell it was left behind by one that was killed.
@@ -353,38 +369,41 @@ void TLocalSQL::CopyFileTable(TLoaded& loaded, const QList<TFieldDef>& defs)
             return;
         }
     }
-    const QString file = FCopyFolder->filePath(QStringLiteral("copies.sqlite"));
-    const QString name = NewTableName(loaded.Name.mid(loaded.Name.indexOf(u':') + 1));
     const std::shared_ptr<TFileTableSource> source = FFileTables->Source(loaded.FileTableId);
-    bool keyed = false;
+    QList<QString> indexed;
+    for (int column : source->IndexedColumns())
+        indexed.append(source->FieldDefs().at(column).Name);
+    const QString file = FCopyFolder->filePath(QStringLiteral("copy%1.sqlite").arg(++FCopyFiles));
+    FCopies[key] = std::make_unique<TTableCopy>(key, file, NewTableName(key), source->FieldDefs(), indexed, open);
+}
+
+void TLocalSQL::TakeCopy(TLoaded& loaded, TTableCopy& copy)
+{
+    const QString schema = QStringLiteral("copy%1").arg(QFileInfo(copy.File()).baseName().mid(4));
     try {
-        if (!FCopiesAttached)
-            AttachCopy(file);
-        WriteCopy(kCopySchema, name, QualifiedName(loaded), defs, source->IndexedColumns(), keyed);
+        Attach(copy.File(), schema);
     } catch (const EDatabaseError&) {
-        // A full disk, or a file that cannot be read to its end: the table
-        // is still read where it lies, and the statement reports what the
-        // file holds when it gets there.
-        const QByteArray drop = QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(kCopySchema, QuoteSQLName(name)).toUtf8();
-        sqlite3_exec(FDb, drop.constData(), nullptr, nullptr, nullptr);
+        // No more databases can be attached (or the file is gone): the
+        // table stays where it lies.
         loaded.CopyFailed = true;
         return;
     }
-    // Not possible while a statement reads another copy, which costs only
-    // some speed.
-    const QByteArray detach = QStringLiteral("DETACH DATABASE %1").arg(kCopySchema).toUtf8();
-    if (sqlite3_exec(FDb, detach.constData(), nullptr, nullptr, nullptr) == SQLITE_OK) {
-        FCopiesAttached = false;
-        AttachCopy(file);
-    }
+    copy.Take();
     DropTable(loaded);
-    loaded.Schema = kCopySchema;
-    loaded.Name = name;
-    loaded.Key = keyed ? defs.first().Name : QString();
+    loaded.Schema = schema;
+    loaded.Name = copy.Name();
+    loaded.CopyFile = copy.File();
+    loaded.Key = copy.Keyed() ? copy.FieldDefs().first().Name : QString();
     loaded.Indexed.clear();
-    for (int column : source->IndexedColumns())
-        loaded.Indexed.insert(defs.at(column).Name);
+    for (const QString& column : copy.Indexed())
+        loaded.Indexed.insert(column);
     loaded.FileTableId = 0;
+}
+
+void TLocalSQL::WaitForCopies()
+{
+    for (auto& [key, copy] : FCopies)
+        copy->Wait();
 }
 
 void TLocalSQL::Attach(const QString& uri, const QString& schema, const QString& what)
@@ -407,61 +426,6 @@ void TLocalSQL::Attach(const QString& uri, const QString& schema, const QString&
     Exec(QStringLiteral("PRAGMA %1.cache_size = %2").arg(schema).arg(kPageCacheKiB));
 }
 
-void TLocalSQL::AttachCopy(const QString& file)
-{
-    Attach(file, kCopySchema);
-    FCopiesAttached = true;
-    // Nothing of a copy needs to survive a crash, so nothing goes to the
-    // disk twice; but a copy that fails (a full disk) is rolled back, from
-    // a journal kept in memory, so that the other copies stay sound.
-    Exec(QStringLiteral("PRAGMA %1.journal_mode = MEMORY").arg(kCopySchema));
-    Exec(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(kCopySchema));
-}
-
-void TLocalSQL::WriteCopy(const QString& schema, const QString& name, const QString& from,
-                          const QList<TFieldDef>& defs, const QList<int>& indexed, bool& keyed)
-{
-    const QString table = schema + u'.' + QuoteSQLName(name);
-    QStringList columns;
-    QStringList values;
-    for (const TFieldDef& def : defs) {
-        columns.append(QuoteSQLName(def.Name) + u' ' + DeclTypeOfFieldDef(def));
-        values.append(QuoteSQLName(def.Name));
-    }
-    // As for a table copied at once, an integer first column becomes the
-    // row key when it is one. A NULL would be given a number by SQLite:
-    // it is made a text, which no key takes.
-    keyed = IsIntegerKind(defs.first().DataType);
-    if (keyed) {
-        QStringList keyColumns = columns;
-        QStringList keyValues = values;
-        keyColumns.first() = QuoteSQLName(defs.first().Name) + QStringLiteral(" INTEGER PRIMARY KEY");
-        keyValues.first() = QStringLiteral("CASE WHEN %1 IS NULL THEN 'no key' ELSE %1 END").arg(values.first());
-        Exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, keyColumns.join(u',')));
-        const QByteArray copy =
-            QStringLiteral("INSERT INTO %1 SELECT %2 FROM %3").arg(table, keyValues.join(u','), from).toUtf8();
-        if (sqlite3_exec(FDb, copy.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-            // Only a value that is no key may fail here; a file that cannot
-            // be read fails the copy below again, with its own message.
-            Exec(QStringLiteral("DROP TABLE %1").arg(table));
-            keyed = false;
-        }
-    }
-    if (!keyed) {
-        Exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(u',')));
-        Exec(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(table, from));
-    }
-    // The columns earlier statements looked rows up by get their index now,
-    // while the copy is written.
-    for (int column : indexed) {
-        if (keyed && column == 0)
-            continue;
-        Exec(QStringLiteral("CREATE INDEX %1.%2 ON %3 (%4)")
-                 .arg(schema, QuoteSQLName(name + u':' + defs.at(column).Name), QuoteSQLName(name),
-                      QuoteSQLName(defs.at(column).Name)));
-    }
-}
-
 QString TLocalSQL::QualifiedName(const TLoaded& loaded)
 {
     return loaded.Schema + u'.' + QuoteSQLName(loaded.Name);
@@ -475,7 +439,7 @@ QString TLocalSQL::NewTableName(const QString& key)
 
 void TLocalSQL::DropTable(const TLoaded& loaded)
 {
-    FUnused.append({loaded.Schema, loaded.Name, loaded.FileTableId});
+    FUnused.append({loaded.Schema, loaded.Name, loaded.FileTableId, loaded.CopyFile});
     DropUnusedTables();
 }
 
@@ -485,13 +449,19 @@ void TLocalSQL::DropUnusedTables()
     // table is locked"); it stays until a later try.
     for (qsizetype i = 0; i < FUnused.size();) {
         const TUnused& unused = FUnused.at(i);
-        const QString drop = QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(unused.Schema, QuoteSQLName(unused.Name));
+        // A copy has its database to itself: it goes whole, and its file
+        // with it.
+        const QString drop = unused.CopyFile.isEmpty()
+                                 ? QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(unused.Schema, QuoteSQLName(unused.Name))
+                                 : QStringLiteral("DETACH DATABASE %1").arg(unused.Schema);
         if (sqlite3_exec(FDb, drop.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
             ++i;
             continue;
         }
         if (unused.FileTableId)
             FFileTables->Forget(unused.FileTableId);
+        if (!unused.CopyFile.isEmpty())
+            QFile::remove(unused.CopyFile);
         FUnused.removeAt(i);
     }
 }

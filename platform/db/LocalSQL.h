@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 struct sqlite3;
@@ -19,15 +20,16 @@ struct TAliasInfo;
 class TDriver;
 class TDatabaseResolver;
 class TFileTables;
+class TTableCopy;
 struct TStatementLimit;
 
 // The engine's local SQL: one embedded, in-memory SQLite connection that
 // runs the generated SQL text. Tables come to it through their drivers:
 // SQLite databases are attached read-only; a large desktop table file is
-// read where it lies, through a virtual table, the first time, and copied
-// into a table of the connection when a later statement reads it again;
-// smaller tables are copied at once. A copy is reused while the file is
-// unchanged. Each table reference of a statement (':ALIAS:TABLE', a quoted
+// read where it lies, through a virtual table, and when a second statement
+// reads it, a copy into a database file of its own is made in the
+// background; statements read the copy once it is there. Smaller tables
+// are copied at once. A copy is reused while the file is unchanged. Each table reference of a statement (':ALIAS:TABLE', a quoted
 // file path, or [TABLE] of the query's database) becomes a view of that
 // very name, so the text runs as it stands.
 class TLocalSQL {
@@ -55,9 +57,14 @@ public:
     // Makes the rows of Open() a table of the connection, unless that was
     // done for the same Stamp before; returns the table's SQL name. Key
     // names the source (a file's absolute path). Open is kept and called
-    // again while the table is read where it lies.
+    // again while the table is read where it lies, also on the thread that
+    // copies it when its cursors can seek.
     using TOpenProc = std::function<std::unique_ptr<TCursor>()>;
     QString LoadTable(const QString& key, const TFileStamp& stamp, const TOpenProc& open);
+
+    // Waits until the copies being made in the background are finished;
+    // the next statement that reads such a table reads its copy.
+    void WaitForCopies();
 
     // Tables of more rows than this whose cursors can go back are read
     // where they lie by the first statement that reads them.
@@ -74,7 +81,8 @@ private:
         QSet<QString> Indexed;
         int FileTableId = 0;   // of the virtual table, when read where it lies
         int LastStatement = 0; // the last statement that read the table
-        QString Schema = QStringLiteral("main"); // the copies' database, or main
+        QString Schema = QStringLiteral("main"); // the copy's database, or main
+        QString CopyFile;        // the copy's database file, if any
         bool CopyFailed = false; // a copy could not be made: read where it lies
     };
     // A table no longer used, dropped as soon as nothing reads it.
@@ -82,16 +90,17 @@ private:
         QString Schema;
         QString Name;
         int FileTableId = 0;
+        QString CopyFile; // the database of a copy, detached and removed
     };
 
     // Creates table Name and fills it from Cursor; with Keyed the first
     // column is the row key. False when Keyed and the column is no key.
     bool FillTable(const QString& name, const QString& key, const QList<TFieldDef>& defs,
                    TCursor& cursor, bool keyed);
-    // Copies a table read where it lies into a database of its own.
-    void CopyFileTable(TLoaded& loaded, const QList<TFieldDef>& defs);
-    void WriteCopy(const QString& schema, const QString& name, const QString& from, const QList<TFieldDef>& defs,
-                   const QList<int>& indexed, bool& keyed);
+    // Starts copying a table read where it lies in the background, or
+    // switches to its copy once that is finished.
+    void CopyFileTable(const QString& key, TLoaded& loaded, const TOpenProc& open);
+    void TakeCopy(TLoaded& loaded, TTableCopy& copy);
     // Drops a table no longer used, or keeps it for later when a statement
     // still reads it.
     void DropTable(const TLoaded& loaded);
@@ -100,8 +109,6 @@ private:
     // Attaches the database Uri (or file name) as Schema with the engine's
     // page cache; What prefixes the error when it cannot be opened.
     void Attach(const QString& uri, const QString& schema, const QString& what = QString());
-    // Attaches File as the copies' database.
-    void AttachCopy(const QString& file);
     // A table name of the connection for a new copy of Key's rows.
     static QString NewTableName(const QString& key);
     // The driver of the database server that runs Sql, with its alias in
@@ -123,8 +130,11 @@ private:
     int FStatement = 0;                       // counts the statements run
     bool FChecking = false;                   // tables prepared for a check
     QList<TUnused> FUnused;
-    std::unique_ptr<QTemporaryDir> FCopyFolder; // the copies' database file
-    bool FCopiesAttached = false;
+    std::unique_ptr<QTemporaryDir> FCopyFolder; // the copies' database files
+    int FCopyFiles = 0;
+    // Copies being made, by key; declared after their folder, so that
+    // they stop before it is removed.
+    std::map<QString, std::unique_ptr<TTableCopy>> FCopies;
     QHash<QString, QString> FAttached;  // file -> schema
     QHash<QString, TLoaded> FLoaded;    // key -> table
     QHash<QString, QString> FViews;     // view name -> source

@@ -7,6 +7,7 @@
 #include "platform/db/files/DamagedSampleTables.h"
 #include "Session.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,8 +26,8 @@
 using namespace orvoquery;
 
 // A large desktop table is read where it lies by the first statement that
-// reads it, and copied into the engine by the next. Both must give what a
-// copy made at once gives: the same rows, values of the same kinds. The
+// reads it, and copied in the background from the next on. Both must give
+// what a copy made at once gives: the same rows, values of the same kinds. The
 // demo's tables (Paradox, xBase, CSV) are small; the sessions here treat
 // every table as large.
 
@@ -72,7 +73,7 @@ QStringList CopyFiles(TSession& session)
 {
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(session.LocalSQL().Connection(),
-                       "SELECT file FROM pragma_database_list WHERE name = 'copies'", -1, &statement, nullptr);
+                       "SELECT file FROM pragma_database_list WHERE name LIKE 'copy%'", -1, &statement, nullptr);
     QStringList files;
     while (sqlite3_step(statement) == SQLITE_ROW)
         files.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
@@ -105,11 +106,14 @@ TEST_P(FileTableTest, ReadWhereItLiesGivesWhatACopyGives)
         EXPECT_EQ(TypedRows(direct, sql), expected) << "read where the file lies";
         EXPECT_GT(VirtualTables(direct), 0);
         EXPECT_TRUE(CopyFiles(direct).isEmpty());
-        EXPECT_EQ(TypedRows(direct, sql), expected) << "copied from the file by the second statement";
+        EXPECT_EQ(TypedRows(direct, sql), expected) << "read where it lies while a copy is made";
+        EXPECT_GT(VirtualTables(direct), 0) << "the second statement does not wait for the copy";
+        direct.LocalSQL().WaitForCopies();
+        EXPECT_EQ(TypedRows(direct, sql), expected) << "read from the copy";
         EXPECT_EQ(VirtualTables(direct), 0) << "the copy replaces the file table";
         copies = CopyFiles(direct);
         EXPECT_FALSE(copies.isEmpty());
-        EXPECT_EQ(TypedRows(direct, sql), expected) << "read from the copy";
+        EXPECT_EQ(TypedRows(direct, sql), expected) << "read from the copy again";
     }
     for (const QString& file : copies)
         EXPECT_FALSE(QFile::exists(file)) << "a copy does not outlive its session";
@@ -341,8 +345,8 @@ TEST(FileTableMoneyTest, MoneyAndDecimalsAreDividedAsSuchInEveryWayATableIsRead)
 TEST(FileTableCopyTest, WithoutRoomForACopyTheTableIsStillReadWhereItLies)
 {
     // A child whose files may not grow past 32 KB, as on a full disk: the
-    // second statement cannot copy ORDERS, and reads it where it lies
-    // again, with the same rows and no error.
+    // copy of ORDERS fails, and the statements after it read the file
+    // where it lies again, with the same rows and no error.
     const QStringList sql{"SELECT C.Company, O.OrderNo, O.ItemsTotal FROM ':DBDEMOS:CUSTOMER' C, ':DBDEMOS:ORDERS' O",
                           "WHERE C.CustNo = O.CustNo ORDER BY O.OrderNo"};
     const pid_t child = fork();
@@ -357,9 +361,11 @@ TEST(FileTableCopyTest, WithoutRoomForACopyTheTableIsStillReadWhereItLies)
             session.LocalSQL().DirectReadRows = 0;
             const QStringList first = TypedRows(session, sql);
             const QStringList second = TypedRows(session, sql);
+            session.LocalSQL().WaitForCopies();
+            const QStringList third = TypedRows(session, sql);
             if (first.size() != 1200)
                 result = 11;
-            else if (second != first)
+            else if (second != first || third != first)
                 result = 12;
             else if (VirtualTables(session) < 1)
                 result = 13;
@@ -374,4 +380,78 @@ TEST(FileTableCopyTest, WithoutRoomForACopyTheTableIsStillReadWhereItLies)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "11: rows missing, 12: rows differ, 13: copied after all, 14: an error";
+}
+
+namespace {
+
+// The folders of copies this program holds.
+QStringList CopyFolders()
+{
+    return QDir(QDir::tempPath())
+        .entryList({QStringLiteral("orvoquery-%1-*").arg(QCoreApplication::applicationPid())}, QDir::Dirs);
+}
+
+void WriteNumbers(const QString& path, int rows, int offset)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray text = "N,Twice\n";
+    for (int i = 0; i < rows; ++i)
+        text += QByteArray::number(i + offset) + ',' + QByteArray::number(2 * (i + offset)) + '\n';
+    file.write(text);
+}
+
+} // namespace
+
+TEST(FileTableCopyTest, ACopyInTheBackgroundNeverGivesRowsTheFileNoLongerHas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("numbers.csv");
+    ASSERT_NO_FATAL_FAILURE(WriteNumbers(path, 20000, 0));
+    const QStringList sum{"SELECT COUNT(*), SUM(N) FROM ':FILES:numbers'"};
+    const QStringList before = CopyFolders();
+    {
+        TSession session;
+        session.AddAlias("FILES", "STANDARD", {{"path", dir.path() + "/"}});
+        session.LocalSQL().DirectReadRows = 0;
+
+        // A result still being read when its table's copy takes over keeps
+        // the rows of the file it started on.
+        TQuery reading;
+        reading.SetDBSession(&session);
+        reading.UniDirectional = true;
+        reading.SQL().Assign({"SELECT N FROM ':FILES:numbers'"});
+        reading.Open();
+        EXPECT_EQ(TypedRows(session, sum), QStringList{"qlonglong:20000|qlonglong:199990000"});
+        session.LocalSQL().WaitForCopies();
+        EXPECT_EQ(TypedRows(session, sum), QStringList{"qlonglong:20000|qlonglong:199990000"}) << "from the copy";
+        qint64 total = 0;
+        int rows = 0;
+        for (; !reading.Eof(); reading.Next(), ++rows)
+            total += reading.Fields(0)->Value().toLongLong();
+        EXPECT_EQ(rows, 20000);
+        EXPECT_EQ(total, 199990000);
+        reading.Close();
+        EXPECT_EQ(TypedRows(session, sum), QStringList{"qlonglong:20000|qlonglong:199990000"});
+        EXPECT_EQ(VirtualTables(session), 0) << "the file's table is dropped once nothing reads it";
+
+        // Saved again while its copy is being made: the copy is dropped,
+        // and neither it nor the old rows come back.
+        ASSERT_NO_FATAL_FAILURE(WriteNumbers(path, 30000, 1));
+        EXPECT_EQ(TypedRows(session, sum), QStringList{"qlonglong:30000|qlonglong:450015000"});
+        EXPECT_EQ(TypedRows(session, sum), QStringList{"qlonglong:30000|qlonglong:450015000"});
+        ASSERT_NO_FATAL_FAILURE(WriteNumbers(path, 10000, 2));
+        session.LocalSQL().WaitForCopies();
+        EXPECT_EQ(TypedRows(session, sum), QStringList{"qlonglong:10000|qlonglong:50015000"});
+        EXPECT_EQ(TypedRows(session, sum), QStringList{"qlonglong:10000|qlonglong:50015000"});
+        session.LocalSQL().WaitForCopies();
+        EXPECT_EQ(TypedRows(session, sum), QStringList{"qlonglong:10000|qlonglong:50015000"}) << "from the copy";
+        EXPECT_EQ(VirtualTables(session), 0);
+
+        // A session that ends while a copy is being made stops it.
+        ASSERT_NO_FATAL_FAILURE(WriteNumbers(path, 200000, 0));
+        TypedRows(session, sum);
+        TypedRows(session, sum);
+    }
+    EXPECT_EQ(CopyFolders(), before) << "the copies' folder goes with its session";
 }

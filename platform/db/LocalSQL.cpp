@@ -7,6 +7,7 @@
 #include "FileTable.h"
 #include "LongWork.h"
 #include "SQLiteCursor.h"
+#include "SortedCursor.h"
 #include "TableCopy.h"
 
 #include <QCoreApplication>
@@ -307,6 +308,7 @@ QString TLocalSQL::LoadTable(const QString& key, const TFileStamp& stamp, const 
         // A large file: its first query reads it where it lies, with no
         // wait for a copy and no second copy of its rows in memory.
         auto source = std::make_shared<TFileTableSource>(key, open, std::move(cursor));
+        loaded.Rows = source->RowCountEstimate();
         loaded.FileTableId = FFileTables->Create(QStringLiteral("main.") + QuoteSQLName(name), std::move(source));
     } else {
         // Desktop tables usually start with their key (CustNo, OrderNo).
@@ -330,6 +332,7 @@ QString TLocalSQL::LoadTable(const QString& key, const TFileStamp& stamp, const 
         // told that this one is small, it starts a join with it and looks
         // the rows of a large table up, instead of sorting them all.
         Exec(QStringLiteral("ANALYZE main.%1").arg(QuoteSQLName(name)));
+        loaded.Rows = CountRows(QStringLiteral("main.") + QuoteSQLName(name));
     }
     if (it != FLoaded.end())
         DropTable(*it);
@@ -373,6 +376,10 @@ void TLocalSQL::CopyFileTable(const QString& key, TLoaded& loaded, const TOpenPr
     QList<QString> indexed;
     for (int column : source->IndexedColumns())
         indexed.append(source->FieldDefs().at(column).Name);
+    for (const TFieldDef& def : source->FieldDefs()) {
+        if (loaded.Wanted.contains(def.Name) && !indexed.contains(def.Name))
+            indexed.append(def.Name);
+    }
     const QString file = FCopyFolder->filePath(QStringLiteral("copy%1.sqlite").arg(++FCopyFiles));
     FCopies[key] = std::make_unique<TTableCopy>(key, file, NewTableName(key), source->FieldDefs(), indexed, open);
 }
@@ -424,6 +431,17 @@ void TLocalSQL::Attach(const QString& uri, const QString& schema, const QString&
     // same pages from the file again and again (a third of the time of
     // the demonstration query over a million orders).
     Exec(QStringLiteral("PRAGMA %1.cache_size = %2").arg(schema).arg(kPageCacheKiB));
+}
+
+qint64 TLocalSQL::CountRows(const QString& table)
+{
+    sqlite3_stmt* count = nullptr;
+    qint64 rows = -1;
+    const QByteArray text = QStringLiteral("SELECT count(*) FROM %1").arg(table).toUtf8();
+    if (sqlite3_prepare_v2(FDb, text.constData(), -1, &count, nullptr) == SQLITE_OK && sqlite3_step(count) == SQLITE_ROW)
+        rows = sqlite3_column_int64(count, 0);
+    sqlite3_finalize(count);
+    return rows;
 }
 
 QString TLocalSQL::QualifiedName(const TLoaded& loaded)
@@ -480,6 +498,7 @@ void TLocalSQL::PrepareTables(const TDatabaseResolver& session, const QString& s
 {
     static const QRegularExpression aliasPath(QStringLiteral("^:([^:]+):(.+)$"));
     FAliasTables.clear();
+    FReadTables.clear();
     TAliasInfo database;
     TDriver* databaseDriver = nullptr;
     QStringList databaseTables;
@@ -515,6 +534,7 @@ void TLocalSQL::PrepareTables(const TDatabaseResolver& session, const QString& s
             throw EDatabaseError(QStringLiteral("Unknown driver %1 of alias %2").arg(info.Driver, info.Name));
         const QString source = driver->PrepareForSQL(*this, info, table);
         EnsureView(ref.Name, source);
+        FReadTables.insert(source);
         if (!ref.Alias.isEmpty())
             FAliasTables.insert(ref.Alias, source);
     }
@@ -534,11 +554,7 @@ void TLocalSQL::AddJoinIndexes(const QString& sql)
         QStringLiteral("^SEARCH (.+) USING AUTOMATIC (?:PARTIAL )?(?:COVERING )?INDEX \\(([^=<>]+)[=<>]"));
     // Only tables the engine loaded can be given indexes: a statement over
     // databases alone goes straight to running.
-    const bool readsLoaded = std::any_of(FAliasTables.cbegin(), FAliasTables.cend(), [this](const QString& source) {
-        return std::any_of(FLoaded.cbegin(), FLoaded.cend(),
-                           [&source](const TLoaded& loaded) { return QualifiedName(loaded) == source; });
-    });
-    if (!readsLoaded)
+    if (!ReadsLoadedTables())
         return;
     sqlite3_stmt* plan = nullptr;
     const QByteArray text = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
@@ -565,16 +581,88 @@ void TLocalSQL::AddJoinIndexes(const QString& sql)
         const QString source = FAliasTables.value(table);
         for (TLoaded& loaded : FLoaded) {
             const bool named = table == loaded.Schema + u'.' + loaded.Name || source == QualifiedName(loaded);
-            // A table read where it lies builds its own indexes.
-            if (!named || loaded.FileTableId || loaded.Indexed.contains(column) ||
-                column.compare(loaded.Key, Qt::CaseInsensitive) == 0)
+            if (!named || loaded.Indexed.contains(column) || column.compare(loaded.Key, Qt::CaseInsensitive) == 0)
                 continue;
+            // A table read where it lies builds its own indexes; its copy,
+            // made in the background, gets the index already.
+            if (loaded.FileTableId) {
+                loaded.Wanted.insert(column);
+                continue;
+            }
             Exec(QStringLiteral("CREATE INDEX %1.%2 ON %3 (%4)")
                      .arg(loaded.Schema, QuoteSQLName(loaded.Name + u':' + column), QuoteSQLName(loaded.Name),
                           QuoteSQLName(column)));
             loaded.Indexed.insert(column);
         }
     }
+}
+
+QString TLocalSQL::LargestTableFirst(const QString& sql)
+{
+    // SQLite starts a join with a small table and looks the rows of a large
+    // one up through an index, to have them in the order asked for; without
+    // an order to keep, reading the large table front to back and looking
+    // up the small one is several times faster, and touches each page of
+    // the large table once.
+    QString largest;
+    qint64 largestRows = DirectReadRows;
+    for (auto it = FAliasTables.cbegin(); it != FAliasTables.cend(); ++it) {
+        for (const TLoaded& loaded : FLoaded) {
+            if (QualifiedName(loaded) == it.value() && loaded.Rows > largestRows) {
+                largest = it.key();
+                largestRows = loaded.Rows;
+            }
+        }
+    }
+    if (largest.isEmpty())
+        return sql;
+    // Only when SQLite would read another table through to its end first:
+    // a first table it searches (WHERE CustNo = 1234) keeps its plan.
+    sqlite3_stmt* plan = nullptr;
+    const QByteArray text = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
+    bool scansAnother = false;
+    if (sqlite3_prepare_v2(FDb, text.constData(), -1, &plan, nullptr) == SQLITE_OK && sqlite3_step(plan) == SQLITE_ROW) {
+        const QString detail = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+        static const QRegularExpression scan(QStringLiteral("^SCAN (\\S+)( VIRTUAL TABLE INDEX 0:)?$"));
+        const auto match = scan.match(detail);
+        const QString table = match.captured(1);
+        scansAnother = match.hasMatch() && table.compare(largest, Qt::CaseInsensitive) != 0;
+    }
+    sqlite3_finalize(plan);
+    if (!scansAnother)
+        return sql;
+    const QString reordered = JoinFirst(sql, largest);
+    return reordered.isEmpty() ? sql : reordered;
+}
+
+bool TLocalSQL::ReadsLoadedTables() const
+{
+    return std::any_of(FReadTables.cbegin(), FReadTables.cend(), [this](const QString& source) {
+        return std::any_of(FLoaded.cbegin(), FLoaded.cend(),
+                           [&source](const TLoaded& loaded) { return QualifiedName(loaded) == source; });
+    });
+}
+
+std::unique_ptr<TCursor> TLocalSQL::SortItself(const QString& sql, const QString& databaseName)
+{
+    std::optional<TOwnSort> sort = PlanOwnSort(QuoteBracketedNames(sql, !databaseName.isEmpty()));
+    if (!sort)
+        return nullptr;
+    sqlite3_stmt* inner = nullptr;
+    sort->Inner = LargestTableFirst(sort->Inner);
+    try {
+        inner = PrepareStatement(sort->Inner, databaseName);
+    } catch (const EDatabaseError&) {
+        return nullptr;
+    }
+    if (!TSortedCursor::CanSort(FDb, inner, *sort)) {
+        sqlite3_finalize(inner);
+        return nullptr;
+    }
+    std::unique_ptr<TCursor> sorted = TSortedCursor::Sort(FDb, inner, *sort);
+    if (!sorted)
+        FTied.insert(sql);
+    return sorted;
 }
 
 void TLocalSQL::RefuseNul(const QString& sql)
@@ -664,7 +752,24 @@ std::unique_ptr<TCursor> TLocalSQL::Execute(const TDatabaseResolver& session, co
         return driver->ExecuteOnServer(server, sql);
     PrepareTables(session, sql, databaseName);
     AddJoinIndexes(sql);
-    auto cursor = std::make_unique<TSQLiteCursor>(FDb, PrepareStatement(sql, databaseName), false);
+    sqlite3_stmt* statement = PrepareStatement(sql, databaseName);
+    // Over tables loaded from files SQLite sorts a large join row by row
+    // through B-trees, or looks rows up in key order to avoid the sort;
+    // reading the rows as they come and sorting them in memory is several
+    // times faster. A result whose rows tie is sorted by SQLite after all,
+    // and so is every later run of the same statement.
+    if (SortsItself && ReadsLoadedTables() && !FTied.contains(sql)) {
+        try {
+            if (std::unique_ptr<TCursor> sorted = SortItself(sql, databaseName)) {
+                sqlite3_finalize(statement);
+                return sorted;
+            }
+        } catch (...) {
+            sqlite3_finalize(statement);
+            throw;
+        }
+    }
+    auto cursor = std::make_unique<TSQLiteCursor>(FDb, statement, false);
     cursor->SetLimit(limit);
     return cursor;
 }

@@ -69,6 +69,9 @@ public:
     // Tables of more rows than this whose cursors can go back are read
     // where they lie by the first statement that reads them.
     qint64 DirectReadRows = 50000;
+    // Whether a statement over loaded tables is sorted (ORDER BY, DISTINCT)
+    // by the engine itself rather than by SQLite, where it can be.
+    bool SortsItself = true;
 
     // Runs SQL that returns no rows; raises the engine's error.
     void Exec(const QString& sql);
@@ -79,10 +82,12 @@ private:
         TFileStamp Stamp;
         QString Key; // the column held as the row key, if any
         QSet<QString> Indexed;
+        QSet<QString> Wanted; // columns statements looked rows up by, for its copy
         int FileTableId = 0;   // of the virtual table, when read where it lies
         int LastStatement = 0; // the last statement that read the table
         QString Schema = QStringLiteral("main"); // the copy's database, or main
         QString CopyFile;        // the copy's database file, if any
+        qint64 Rows = -1;        // as far as known
         bool CopyFailed = false; // a copy could not be made: read where it lies
     };
     // A table no longer used, dropped as soon as nothing reads it.
@@ -124,6 +129,15 @@ private:
     void PrepareTables(const TDatabaseResolver& session, const QString& sql, const QString& databaseName);
     void EnsureView(const QString& viewName, const QString& source);
     void AddJoinIndexes(const QString& sql);
+    // Sql with the largest loaded table it reads joined first, when SQLite
+    // would read a smaller one through first and look the large one up.
+    QString LargestTableFirst(const QString& sql);
+    qint64 CountRows(const QString& table);
+    // Whether the last prepared statement reads tables the engine loaded.
+    bool ReadsLoadedTables() const;
+    // The rows of Sql sorted by the engine itself; null when SQLite must
+    // sort them.
+    std::unique_ptr<TCursor> SortItself(const QString& sql, const QString& databaseName);
 
     sqlite3* FDb = nullptr;
     std::unique_ptr<TFileTables> FFileTables;
@@ -139,6 +153,8 @@ private:
     QHash<QString, TLoaded> FLoaded;    // key -> table
     QHash<QString, QString> FViews;     // view name -> source
     QHash<QString, QString> FAliasTables; // query alias -> loaded key, for the last statement
+    QSet<QString> FReadTables;            // the sources the last statement reads
+    QSet<QString> FTied; // statements whose rows tie, sorted by SQLite
 };
 
 namespace orvoquery {

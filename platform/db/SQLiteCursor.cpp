@@ -142,9 +142,7 @@ QVariant orvoquery::ConvertSQLiteValue(const TRawValue& raw, TFieldType type)
     return QVariant();
 }
 
-namespace {
-
-TFieldType KindOfStorage(int storage)
+TFieldType orvoquery::FieldKindOfStorage(int storage)
 {
     switch (storage) {
     case SQLITE_INTEGER: return TFieldType::ftLargeint;
@@ -153,8 +151,6 @@ TFieldType KindOfStorage(int storage)
     default: return TFieldType::ftString;
     }
 }
-
-} // namespace
 
 TFieldDef orvoquery::FieldDefOfDeclType(const QString& name, const QString& declType)
 {
@@ -484,7 +480,7 @@ TSQLiteCursor::TSQLiteCursor(sqlite3* db, sqlite3_stmt* statement, bool ownConne
     for (int i = 0; i < columns; ++i) {
         TFieldDef& def = FDefs[i];
         if (def.DataType == TFieldType::ftUnknown)
-            def.DataType = FPending ? KindOfStorage(sqlite3_column_type(statement, i))
+            def.DataType = FPending ? FieldKindOfStorage(sqlite3_column_type(statement, i))
                                     : TFieldType::ftString;
     }
 }

@@ -58,6 +58,10 @@ void SetSQLiteMemoryLimit(qint64 bytes);
 // its size for texts; ftUnknown for an empty declaration.
 TFieldDef FieldDefOfDeclType(const QString& name, const QString& declType);
 
+// The kind of a computed column whose first value is of SQLite's storage
+// class Storage (SQLITE_INTEGER, ...).
+TFieldType FieldKindOfStorage(int storage);
+
 // The declared type that holds values of Def, for tables the engine makes.
 QString DeclTypeOfFieldDef(const TFieldDef& def);
 

@@ -6,12 +6,15 @@
 // the query RUNS times (default 1) in that session, each reading every
 // field of every row. It prints, per run, the time to the first row and to
 // the last, and for the first run the growth of the peak resident size
-// against the size of the folder's files. The later runs show what a
-// repeated query costs once the engine knows the tables.
+// against the size of the folder's files. Between runs it waits for the
+// copies the engine makes in the background, as a user's pause between
+// two queries would let them finish (the wait is printed, not counted):
+// the later runs show what a repeated query costs over loaded tables.
 
 #include "BuiltInDrivers.h"
 #include "DemonstrationQuery.h"
 #include "Field.h"
+#include "LocalSQL.h"
 #include "Query.h"
 #include "SampleData.h"
 #include "Session.h"
@@ -91,6 +94,11 @@ int Measure(const QString& folder, const QString& which, int runs)
             std::printf("%s run 1: files %.1f MB, peak growth %.1f MB, %.2f x the files\n", qPrintable(which),
                         double(files) / 1e6, double(growth) / 1e6, double(growth) / double(files));
         }
+        QElapsedTimer settling;
+        settling.start();
+        session.LocalSQL().WaitForCopies();
+        std::printf("%s run %d: copies finished %.0f ms later\n", qPrintable(which), run,
+                    double(settling.nsecsElapsed()) / 1e6);
         std::fflush(stdout);
     }
     return 0;

@@ -76,11 +76,23 @@ bool IsDecimalNumber(const QByteArray& cell)
     return i == cell.size();
 }
 
+// "yyyy-MM-dd", digits only; checked without making a QString, since the
+// scan at open checks every cell of a column of dates.
 QDate ParseDate(const QByteArray& cell)
 {
     if (cell.size() != 10 || cell[4] != '-' || cell[7] != '-')
         return QDate();
-    return QDate::fromString(QString::fromLatin1(cell), Qt::ISODate);
+    int parts[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8};
+    const int lengths[3] = {4, 2, 2};
+    for (int part = 0; part < 3; ++part) {
+        for (int i = starts[part]; i < starts[part] + lengths[part]; ++i) {
+            if (cell[i] < '0' || cell[i] > '9')
+                return QDate();
+            parts[part] = parts[part] * 10 + (cell[i] - '0');
+        }
+    }
+    return QDate(parts[0], parts[1], parts[2]);
 }
 
 // "yyyy-MM-ddTHH:mm[:ss[.zzz]]", a blank allowed in place of the T, with an
@@ -156,9 +168,15 @@ struct TColumnGuess {
                     && value <= std::numeric_limits<qint32>::max();
         }
         if (Number) {
-            bool ok = false;
-            const double value = IsDecimalNumber(cell) ? cell.toDouble(&ok) : 0;
-            Number = ok && std::isfinite(value);
+            // A short number is finite whatever its digits; only a long
+            // one, or one with an exponent, is converted to be sure.
+            const bool plain = cell.size() < 300 && !cell.contains('e') && !cell.contains('E');
+            bool ok = IsDecimalNumber(cell);
+            if (ok && !plain) {
+                const double value = cell.toDouble(&ok);
+                ok = ok && std::isfinite(value);
+            }
+            Number = ok;
         }
         if (Date || DateOrDateTime) {
             const bool date = ParseDate(cell).isValid();
@@ -356,16 +374,29 @@ bool TCsvReader::ReadRecord(QList<QByteArray>& cells)
     // The cells of the last record are written over, so that their
     // buffers are used again: most records are the same shape.
     qsizetype count = 0;
-    const auto startCell = [&cells, &count]() -> QByteArray* {
+    const auto startCell = [this, &cells, &count]() -> QByteArray* {
         if (count == cells.size())
             cells.emplace_back();
         QByteArray* next = &cells[count++];
-        next->resize(0);
+        // A cell that referred to the mapped file holds no buffer to use
+        // again.
+        if (FMap)
+            *next = QByteArray();
+        else
+            next->resize(0);
         return next;
     };
     QByteArray* cell = startCell();
     bool inQuotes = false;
     bool started = false;
+    // In a mapped file an unquoted cell is the very bytes between its
+    // separators: it refers to them instead of copying them. Quoted cells
+    // (and every cell of a file read a chunk at a time) are copied.
+    qint64 span = FMap ? FBufferStart + FPos : -1;
+    const auto endCell = [&]() {
+        if (span >= 0)
+            *cell = QByteArray::fromRawData(reinterpret_cast<const char*>(FMap + span), FBufferStart + FPos - 1 - span);
+    };
     for (;;) {
         if (FPos >= FBuffer.size() && !Fill())
             break;
@@ -392,7 +423,8 @@ bool TCsvReader::ReadRecord(QList<QByteArray>& cells)
         while (end < size && !special[quint8(data[end])])
             ++end;
         if (end > FPos) {
-            cell->append(data + FPos, end - FPos);
+            if (span < 0)
+                cell->append(data + FPos, end - FPos);
             started = true;
             FPos = end;
         }
@@ -400,20 +432,30 @@ bool TCsvReader::ReadRecord(QList<QByteArray>& cells)
             continue;
         const char c = data[FPos++];
         if (c == '\r' || c == '\n') {
+            const bool empty = span >= 0 ? FBufferStart + FPos - 1 == span : cell->isEmpty();
+            endCell();
             if (c == '\r' && Peek() == '\n')
                 ++FPos;
-            if (!started && cell->isEmpty())
+            if (!started && empty) {
+                // A blank line: the record starts after it.
+                if (FMap)
+                    span = FBufferStart + FPos;
                 continue;
+            }
             cells.resize(count);
             CheckUnchanged();
             return true;
         }
         started = true;
         if (c == ',') {
+            endCell();
             cell = startCell();
-        } else if (c == '"' && cell->isEmpty()) {
+            if (FMap)
+                span = FBufferStart + FPos;
+        } else if (c == '"' && (span >= 0 ? FBufferStart + FPos - 1 == span : cell->isEmpty())) {
             inQuotes = true;
-        } else {
+            span = -1;
+        } else if (span < 0) {
             // A quote inside an unquoted cell is taken as it is, as most
             // spreadsheet programs do.
             *cell += c;
@@ -422,7 +464,10 @@ bool TCsvReader::ReadRecord(QList<QByteArray>& cells)
     CheckUnchanged();
     if (inQuotes)
         Corrupt(QStringLiteral("a quoted field runs to the end of the file"));
-    if (!started && cell->isEmpty()) {
+    const bool empty = span >= 0 ? FBufferStart + FPos == span : cell->isEmpty();
+    if (span >= 0)
+        *cell = QByteArray::fromRawData(reinterpret_cast<const char*>(FMap + span), FBufferStart + FPos - span);
+    if (!started && empty) {
         cells.clear();
         return false;
     }

@@ -10,6 +10,8 @@
 #include <QTime>
 
 #include <algorithm>
+#include <future>
+#include <optional>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -189,6 +191,18 @@ struct TColumnGuess {
         }
     }
 
+    void Merge(const TColumnGuess& other)
+    {
+        Seen = Seen || other.Seen;
+        Int32 = Int32 && other.Int32;
+        Int64 = Int64 && other.Int64;
+        Number = Number && other.Number;
+        Date = Date && other.Date;
+        DateOrDateTime = DateOrDateTime && other.DateOrDateTime;
+        Boolean = Boolean && other.Boolean;
+        MaxLength = qMax(MaxLength, other.MaxLength);
+    }
+
     TFieldType Kind() const
     {
         if (!Seen)
@@ -211,6 +225,21 @@ struct TColumnGuess {
 
 } // namespace
 
+// What the scan at open found out about the cells.
+struct TCsvReader::TScan {
+    QList<TColumnGuess> Guesses;
+    bool Utf8 = true;
+    qint64 Records = 0;
+
+    void Merge(const TScan& other)
+    {
+        for (qsizetype i = 0; i < Guesses.size() && i < other.Guesses.size(); ++i)
+            Guesses[i].Merge(other.Guesses.at(i));
+        Utf8 = Utf8 && other.Utf8;
+        Records += other.Records;
+    }
+};
+
 TCsvReader::TCsvReader(const QString& path) : FPath(path), FFile(path)
 {
     if (!FFile.open(QIODevice::ReadOnly))
@@ -227,27 +256,67 @@ TCsvReader::TCsvReader(const QString& path) : FPath(path), FFile(path)
     QList<QByteArray> header;
     if (!ReadRecord(header))
         Corrupt(QStringLiteral("no header row"));
-    QList<TColumnGuess> guesses(header.size());
-    // Each cell is checked on its own and as a whole ("Stateless"): a
-    // Windows-1252 "caf\xE9" at the end of a cell is no UTF-8 waiting for
-    // its next byte, and would otherwise lose its last letter. (A decoder
-    // converts only when its result is taken, so the result is kept.)
-    bool utf8 = IsAscii(header.join());
-    QList<QByteArray> cells;
-    while (ReadRecord(cells)) {
-        // Reading a large file through takes a while: a cancel ends it.
-        if ((++FRecordCount & 0x3fff) == 0)
-            TLongWork::Poll();
-        const qsizetype count = qMin(cells.size(), guesses.size());
-        for (qsizetype i = 0; i < count; ++i) {
-            guesses[i].Observe(cells.at(i));
-            if (utf8 && !IsAscii(cells.at(i))) {
-                QStringDecoder check(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-                const QString decoded = check.decode(cells.at(i));
-                utf8 = !check.hasError();
+    TScan scan;
+    scan.Guesses.resize(header.size());
+    scan.Utf8 = IsAscii(header.join());
+    const qint64 dataStart = FBufferStart + FPos;
+    // A large file is scanned in two halves at once. The second starts
+    // after a line end near the middle, which may lie inside a quoted
+    // cell: its findings count only when the first half's last record ends
+    // right where the second began; else the first goes on to the end.
+    qint64 middle = -1;
+    if (FMap && FFileSize - dataStart >= ParallelScanBytes) {
+        const qint64 from = dataStart + (FFileSize - dataStart) / 2;
+        const auto* newline = static_cast<const uchar*>(std::memchr(FMap + from, '\n', size_t(FFileSize - from)));
+        if (newline && newline + 1 < FMap + FFileSize)
+            middle = newline + 1 - FMap;
+    }
+    if (middle < 0) {
+        Scan(FFileSize, scan, nullptr);
+    } else {
+        std::atomic<bool> stop = false;
+        const qsizetype columns = header.size();
+        auto second = std::async(std::launch::async, [this, middle, columns, &stop] {
+            TScan half;
+            half.Guesses.resize(columns);
+            TCsvReader reader(FPath, middle);
+            reader.Scan(reader.FFileSize, half, &stop);
+            return half;
+        });
+        std::optional<TScan> later;
+        try {
+            Scan(middle, scan, nullptr);
+            // A record of the second half that the first read already
+            // would be counted twice.
+            if (FBufferStart + FPos == middle) {
+                try {
+                    later = second.get();
+                } catch (...) {
+                    // The second half could not be read on its own: the
+                    // first half reads on.
+                }
             }
+        } catch (...) {
+            stop = true;
+            second.wait();
+            throw;
+        }
+        if (later) {
+            scan.Merge(*later);
+        } else {
+            stop = true;
+            try {
+                second.get();
+            } catch (...) {
+                // A guess that began inside a quoted cell may fail: the
+                // first half reads on.
+            }
+            Scan(FFileSize, scan, nullptr);
         }
     }
+    FRecordCount = scan.Records;
+    QList<TColumnGuess>& guesses = scan.Guesses;
+    bool utf8 = scan.Utf8;
     if (utf8) {
         for (const QByteArray& name : std::as_const(header)) {
             QStringDecoder check(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
@@ -276,6 +345,42 @@ TCsvReader::TCsvReader(const QString& path) : FPath(path), FFile(path)
     }
 
     Rewind();
+}
+
+TCsvReader::TCsvReader(const QString& path, qint64 offset) : FPath(path), FFile(path)
+{
+    if (!FFile.open(QIODevice::ReadOnly))
+        RaiseUnreadableTableFile(FPath, FFile.errorString());
+    FFileSize = FFile.size();
+    if (FFileSize > 0 && FMapping.Map(FFile.handle(), FFileSize))
+        FMap = FMapping.Data();
+    SeekTo(qMin(offset, FFileSize));
+}
+
+void TCsvReader::Scan(qint64 limit, TScan& scan, const std::atomic<bool>* stop)
+{
+    // Each cell is checked on its own and as a whole ("Stateless"): a
+    // Windows-1252 "caf\xE9" at the end of a cell is no UTF-8 waiting for
+    // its next byte, and would otherwise lose its last letter. (A decoder
+    // converts only when its result is taken, so the result is kept.)
+    QList<QByteArray> cells;
+    while (FBufferStart + FPos < limit && ReadRecord(cells)) {
+        // Reading a large file through takes a while: a cancel ends it.
+        if ((++scan.Records & 0x3fff) == 0) {
+            TLongWork::Poll();
+            if (stop && stop->load())
+                return;
+        }
+        const qsizetype count = qMin(cells.size(), scan.Guesses.size());
+        for (qsizetype i = 0; i < count; ++i) {
+            scan.Guesses[i].Observe(cells.at(i));
+            if (scan.Utf8 && !IsAscii(cells.at(i))) {
+                QStringDecoder check(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+                const QString decoded = check.decode(cells.at(i));
+                scan.Utf8 = !check.hasError();
+            }
+        }
+    }
 }
 
 void TCsvReader::Corrupt(const QString& reason) const

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <atomic>
+
 // A CSV table (".csv"): a header row of field names, then one record per
 // row, comma separated, quoted as RFC 4180 describes. The text is UTF-8, or
 // Windows-1252 when the file is not valid UTF-8. The kind of each column is
@@ -16,6 +18,10 @@
 class TCsvReader : public TCursor {
 public:
     explicit TCsvReader(const QString& path);
+
+    // Files of at least this many bytes are scanned for their kinds in two
+    // halves at once, on two threads.
+    static inline qint64 ParallelScanBytes = 8 * 1024 * 1024;
 
     QList<TFieldDef> FieldDefs() const override;
     bool Next(QVariantList& row) override;
@@ -31,6 +37,11 @@ public:
     void PrefetchRow(qint64 position) const override;
 
 private:
+    struct TScan;
+    // A reader of the records from Offset on, for the second half's scan.
+    TCsvReader(const QString& path, qint64 offset);
+    // Classifies the cells of the records that start before Limit.
+    void Scan(qint64 limit, TScan& scan, const std::atomic<bool>* stop);
     bool ReadRecord(QList<QByteArray>& cells);
     bool Fill();
     int Peek();

@@ -461,22 +461,40 @@ TEST(CsvFileTest, ColumnKindsAndValuesFollowTheData)
          "s,n\n\"" + QByteArray(65530, 'x') + "\"\"y\",1\r\n" + QByteArray(70000, 'z') + ",2\r\n",
          "s String(70000), n Integer",
          {"QString " + QString(65530, u'x') + "\"y | int 1", "QString " + QString(70000, u'z') + " | int 2"}},
+        {"a word in the second half makes a column text", "v\n1\n2\n3\n4\n5\n6\n7\n8\nn/a\n", "v String(3)",
+         {"QString 1", "QString 2", "QString 3", "QString 4", "QString 5", "QString 6", "QString 7", "QString 8",
+          "QString n/a"}},
+        {"a quoted cell across the middle", "s,n\n1,1\n\"x\n2,2\n3,3\n4\",4\n5,5\n", "s String(11), n Integer",
+         {"QString 1 | int 1", "QString x\n2,2\n3,3\n4 | int 4", "QString 5 | int 5"}},
+        {"Windows-1252 in the second half only", "s\na\nb\nc\nd\ne\nf\ncaf\xE9\n", "s String(4)",
+         {"QString a", "QString b", "QString c", "QString d", "QString e", "QString f", "QString café"}},
+        {"blank lines and CRLF about the middle", "n\r\n1\r\n\r\n2\r\n\r\n\r\n3\r\n4\r\n", "n Integer",
+         {"int 1", "int 2", "int 3", "int 4"}},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const auto& c : cases) {
-        const QString path = dir.filePath("t.csv");
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(c.Text);
-        file.close();
-        const TTableContents table = ReadTable(path);
-        EXPECT_EQ(DescribeFields(table.Fields), QString::fromUtf8(c.Fields)) << c.Name;
-        QStringList rows;
-        for (const QVariantList& row : table.Rows)
-            rows << DescribeRow(row);
-        EXPECT_EQ(rows, c.Rows) << c.Name;
+    // A large file is scanned in two halves on two threads: every case is
+    // read both ways, split as near its middle as a line end allows.
+    const qint64 largeFile = TCsvReader::ParallelScanBytes;
+    for (const qint64 halves : {largeFile, qint64(1)}) {
+        TCsvReader::ParallelScanBytes = halves;
+        const std::string how = halves == 1 ? " (scanned in halves)" : "";
+        for (const auto& c : cases) {
+            const QString path = dir.filePath("t.csv");
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(c.Text);
+            file.close();
+            const TTableContents table = ReadTable(path);
+            EXPECT_EQ(DescribeFields(table.Fields), QString::fromUtf8(c.Fields)) << c.Name << how;
+            QStringList rows;
+            for (const QVariantList& row : table.Rows)
+                rows << DescribeRow(row);
+            EXPECT_EQ(rows, c.Rows) << c.Name << how;
+            EXPECT_EQ(TCsvReader(path).RowCountEstimate(), c.Rows.size()) << c.Name << how;
+        }
     }
+    TCsvReader::ParallelScanBytes = largeFile;
 }
 
 // ---------------------------------------------------------------------------

@@ -661,7 +661,7 @@ std::unique_ptr<TCursor> TLocalSQL::SortItself(const QString& sql, const QString
     }
     std::unique_ptr<TCursor> sorted = TSortedCursor::Sort(FDb, inner, *sort);
     if (!sorted)
-        FTied.insert(sql);
+        FSQLiteSorts.insert(sql);
     return sorted;
 }
 
@@ -758,7 +758,7 @@ std::unique_ptr<TCursor> TLocalSQL::Execute(const TDatabaseResolver& session, co
     // reading the rows as they come and sorting them in memory is several
     // times faster. A result whose rows tie is sorted by SQLite after all,
     // and so is every later run of the same statement.
-    if (SortsItself && ReadsLoadedTables() && !FTied.contains(sql)) {
+    if (SortsItself && ReadsLoadedTables() && !FSQLiteSorts.contains(sql)) {
         try {
             if (std::unique_ptr<TCursor> sorted = SortItself(sql, databaseName)) {
                 sqlite3_finalize(statement);

@@ -154,7 +154,7 @@ private:
     QHash<QString, QString> FViews;     // view name -> source
     QHash<QString, QString> FAliasTables; // query alias -> loaded key, for the last statement
     QSet<QString> FReadTables;            // the sources the last statement reads
-    QSet<QString> FTied; // statements whose rows tie, sorted by SQLite
+    QSet<QString> FSQLiteSorts; // statements SQLite sorts (rows that tie, a result too large)
 };
 
 namespace orvoquery {

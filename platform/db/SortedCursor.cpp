@@ -421,6 +421,7 @@ std::unique_ptr<TSortedCursor> TSortedCursor::Sort(sqlite3* db, sqlite3_stmt* in
     // Every row, each value as SQLite holds it.
     std::vector<TCell>& cells = cursor->FCells;
     std::vector<char>& bytes = cursor->FBytes;
+    const qint64 limit = SQLiteMemoryLimit();
     quint32 rows = 0;
     const auto keep = [&bytes](const void* data, size_t length, TCell& cell) {
         if (length > kMaxLength || bytes.size() + length > std::numeric_limits<quint32>::max())
@@ -475,8 +476,14 @@ std::unique_ptr<TSortedCursor> TSortedCursor::Sort(sqlite3* db, sqlite3_stmt* in
             }
             cells.push_back(cell);
         }
-        if ((++rows & 0x3fff) == 0)
+        if ((++rows & 0x3fff) == 0) {
             TLongWork::Poll();
+            // SQLite's sort keeps within the engine's memory limit, or ends
+            // with an error when it cannot: a result too large for it goes
+            // back to SQLite.
+            if (limit > 0 && qint64(cells.capacity() * sizeof(TCell) + bytes.capacity()) > limit)
+                return nullptr;
+        }
     }
 
     const TSortedCursor& c = *cursor;

@@ -9,6 +9,16 @@ bool TCursor::Step()
     return Next(FRow);
 }
 
+bool TCursor::NextByStep(QVariantList& row, int columns)
+{
+    if (!Step())
+        return false;
+    row.resize(columns);
+    for (int i = 0; i < columns; ++i)
+        row[i] = Value(i);
+    return true;
+}
+
 QVariant TCursor::Value(int column)
 {
     return FRow.value(column);

@@ -68,6 +68,11 @@ public:
     // lookup that jumps about the file does not wait for each row in turn.
     virtual void PrefetchRow(qint64 position) const { Q_UNUSED(position); }
 
+protected:
+    // Next of a cursor that is read a step at a time: Step, then Value of
+    // each of its Columns.
+    bool NextByStep(QVariantList& row, int columns);
+
 private:
     QVariantList FRow; // the current row of a cursor read through Next
 };

@@ -508,12 +508,7 @@ bool TSQLiteCursor::StepStatement()
 
 bool TSQLiteCursor::Next(QVariantList& row)
 {
-    if (!Step())
-        return false;
-    row.resize(FDefs.size());
-    for (int i = 0; i < FDefs.size(); ++i)
-        row[i] = Value(i);
-    return true;
+    return NextByStep(row, int(FDefs.size()));
 }
 
 bool TSQLiteCursor::Step()

@@ -640,12 +640,7 @@ bool TSortedCursor::Step()
 
 bool TSortedCursor::Next(QVariantList& row)
 {
-    if (!Step())
-        return false;
-    row.resize(FDefs.size());
-    for (int i = 0; i < FDefs.size(); ++i)
-        row[i] = Value(i);
-    return true;
+    return NextByStep(row, int(FDefs.size()));
 }
 
 TRawValue TSortedCursor::RawValue(int column)

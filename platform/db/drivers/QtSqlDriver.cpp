@@ -519,15 +519,7 @@ public:
         return true;
     }
 
-    bool Next(QVariantList& row) override
-    {
-        if (!Step())
-            return false;
-        row.resize(FDefs.size());
-        for (int i = 0; i < FDefs.size(); ++i)
-            row[i] = Value(i);
-        return true;
-    }
+    bool Next(QVariantList& row) override { return NextByStep(row, int(FDefs.size())); }
 
     QVariant Value(int column) override { return ValueOf(RawValue(column), column); }
 

@@ -1,4 +1,5 @@
 #include "QtPrinters.h"
+#include "platform/db/TypedRows.h"
 
 #include "Field.h"
 #include "LocalSQL.h"
@@ -82,24 +83,6 @@ TEST(OwnSortJoinTest, ALargeTableIsMovedToTheFrontOfAPlainListOnly)
     EXPECT_TRUE(JoinFirst("SELECT * FROM 'a' A", "A").isEmpty()) << "nothing to move";
 }
 
-// Every value with its Qt type, so that 5 and 5.0 and "5" differ.
-QStringList TypedRows(TSession& session, const QString& sql)
-{
-    TQuery query;
-    query.SetDBSession(&session);
-    query.SQL().Assign({sql});
-    query.Open();
-    QStringList rows;
-    for (; !query.Eof(); query.Next()) {
-        QStringList values;
-        for (int i = 0; i < query.FieldCount(); ++i) {
-            const QVariant value = query.Fields(i)->Value();
-            values.append(QString::fromLatin1(value.typeName()) + u':' + query.Fields(i)->AsString());
-        }
-        rows.append(values.join(u'|'));
-    }
-    return rows;
-}
 
 // T: 3,000 rows of small numbers and short texts with many ties and
 // NULLs, reals, and a unique U; S: 40 rows keyed by K.
@@ -170,12 +153,12 @@ TEST_P(OwnSortAgreementTest, RowsAndOrderAreSQLites)
         sqlite.LocalSQL().Execute(sqlite, sql, QString());
     }
     // Read where the files lie while they are copied, then from the copies.
-    const QStringList expected = TypedRows(sqlite, sql);
+    const QStringList expected = TypedRows(sqlite, {sql});
     ASSERT_FALSE(expected.isEmpty());
-    EXPECT_EQ(TypedRows(own, sql), expected) << "read where it lies";
+    EXPECT_EQ(TypedRows(own, {sql}), expected) << "read where it lies";
     own.LocalSQL().WaitForCopies();
     sqlite.LocalSQL().WaitForCopies();
-    EXPECT_EQ(TypedRows(own, sql), TypedRows(sqlite, sql)) << "from the copies";
+    EXPECT_EQ(TypedRows(own, {sql}), TypedRows(sqlite, {sql})) << "from the copies";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,4 +1,5 @@
 #include "QtPrinters.h"
+#include "platform/db/TypedRows.h"
 
 #include "Exception.h"
 #include "LocalSQL.h"
@@ -33,24 +34,6 @@ using namespace orvoquery;
 
 namespace {
 
-// Every value with its Qt type, so that 5 and 5.0 and "5" differ.
-QStringList TypedRows(TSession& session, const QStringList& sql)
-{
-    TQuery query;
-    query.SetDBSession(&session);
-    query.SQL().Assign(sql);
-    query.Open();
-    QStringList rows;
-    for (; !query.Eof(); query.Next()) {
-        QStringList values;
-        for (int i = 0; i < query.FieldCount(); ++i) {
-            const QVariant value = query.Fields(i)->Value();
-            values.append(QString::fromLatin1(value.typeName()) + u':' + query.Fields(i)->AsString());
-        }
-        rows.append(values.join(u'|'));
-    }
-    return rows;
-}
 
 int CountTables(TSession& session, const char* sql)
 {

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Field.h"
+#include "Query.h"
+#include "Session.h"
+
+#include <QStringList>
+
+// The rows of Sql run in Session, every value with its Qt type, so that 5
+// and 5.0 and "5" differ.
+inline QStringList TypedRows(TSession& session, const QStringList& sql)
+{
+    TQuery query;
+    query.SetDBSession(&session);
+    query.SQL().Assign(sql);
+    query.Open();
+    QStringList rows;
+    for (; !query.Eof(); query.Next()) {
+        QStringList values;
+        for (int i = 0; i < query.FieldCount(); ++i) {
+            const QVariant value = query.Fields(i)->Value();
+            values.append(QString::fromLatin1(value.typeName()) + u':' + query.Fields(i)->AsString());
+        }
+        rows.append(values.join(u'|'));
+    }
+    return rows;
+}

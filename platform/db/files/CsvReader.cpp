@@ -405,6 +405,7 @@ void TCsvReader::SeekTo(qint64 offset)
 
 void TCsvReader::Rewind()
 {
+    FReleased = 0;
     FChunkSize = ChunkSize;
     SeekTo(FDataStart);
     QList<QByteArray> header;
@@ -444,8 +445,8 @@ bool TCsvReader::Fill()
     if (FMap) {
         // A scan does not come back to what it passed: those pages leave
         // the program's memory (they stay in the system's file cache).
-        if (!FSeeking && FBufferStart >= 4 * ChunkSize)
-            ReleaseMappedPages(FMap, FBufferStart - ChunkSize);
+        if (!FSeeking && FBufferStart - ChunkSize - FReleased >= kReleaseStep)
+            FReleased = ReleaseMappedPages(FMap, FReleased, FBufferStart - ChunkSize);
         const qint64 length = qMin<qint64>(FChunkSize, FFileSize - FBufferStart);
         FBuffer = length > 0 ? QByteArray::fromRawData(reinterpret_cast<const char*>(FMap + FBufferStart), length)
                              : QByteArray();

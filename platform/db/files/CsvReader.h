@@ -63,6 +63,7 @@ private:
     TGuardedMapping FMapping;
     const uchar* FMap = nullptr;       // the file, when it could be mapped
     bool FSeeking = false;             // reading a row looked up, not scanning
+    qint64 FReleased = 0;              // the scan's pages before this are released
     bool FUtf8 = false;                // every cell is valid UTF-8
     qint64 FDataStart = 0;
     QStringDecoder FDecoder;

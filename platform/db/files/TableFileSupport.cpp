@@ -69,10 +69,13 @@ QString orvoquery::FindCompanionFile(const QString& path, const QStringList& suf
     return QString();
 }
 
-void orvoquery::ReleaseMappedPages(const uchar* map, qint64 offset)
+qint64 orvoquery::ReleaseMappedPages(const uchar* map, qint64 from, qint64 to)
 {
     const qint64 page = sysconf(_SC_PAGESIZE);
-    const qint64 length = offset / page * page;
-    if (length > 0)
-        madvise(const_cast<uchar*>(map), size_t(length), MADV_DONTNEED);
+    const qint64 start = from / page * page;
+    const qint64 end = to / page * page;
+    if (end <= start)
+        return from;
+    madvise(const_cast<uchar*>(map) + start, size_t(end - start), MADV_DONTNEED);
+    return end;
 }

@@ -24,9 +24,13 @@ QString DecodeField(QStringDecoder& decoder, QByteArrayView bytes);
 // (".mb", ".fpt", ...), letter case ignored; empty when there is none.
 QString FindCompanionFile(const QString& path, const QStringList& suffixes);
 
-// Lets the system take back the pages of a mapped file from Map up to
-// Offset (rounded down to a page): they leave the program's memory and
-// stay in the system's file cache, read again if touched.
-void ReleaseMappedPages(const uchar* map, qint64 offset);
+// Lets the system take back the pages of a mapped file between offsets
+// From and To (rounded down to pages): they leave the program's memory and
+// stay in the system's file cache, read again if touched. Returns where
+// the released pages end, From for the next call. A scan releases a few
+// megabytes at a time: each call costs a system call and, in a program of
+// several threads, a flush of every processor's page table cache.
+qint64 ReleaseMappedPages(const uchar* map, qint64 from, qint64 to);
+constexpr qint64 kReleaseStep = 4 * 1024 * 1024;
 
 } // namespace orvoquery

@@ -461,8 +461,8 @@ bool TXBaseReader::Step()
         // A scan does not come back to the records it passed: their pages
         // leave the program's memory as it goes (they stay in the system's
         // file cache), so reading a large file costs no memory of its size.
-        if (FMap && !FSeeking && index % 8192 == 8191)
-            ReleaseMappedPages(FMap, RecordOffset(index));
+        if (FMap && !FSeeking && RecordOffset(index) - FReleased >= kReleaseStep)
+            FReleased = ReleaseMappedPages(FMap, FReleased, RecordOffset(index));
         if (!record)
             Corrupt(QStringLiteral("cannot read record %1").arg(index + 1));
         const bool deleted = record[0] == '*';

@@ -25,7 +25,12 @@ public:
     bool StoredColumn(int column, TRawValue& raw) override;
     bool CanSeek() const override { return true; }
     qint64 RowCountEstimate() const override { return FRecordCount; }
-    void Rewind() override { FCurrent = 0; FRecord = nullptr; }
+    void Rewind() override
+    {
+        FCurrent = 0;
+        FRecord = nullptr;
+        FReleased = 0;
+    }
     qint64 RowPosition() const override { return FCurrent - 1; }
     void SeekRow(qint64 position) override;
     void PrefetchRow(qint64 position) const override;
@@ -75,6 +80,7 @@ private:
     TGuardedMapping FMapping;
     const uchar* FMap = nullptr;    // its records, when the mapping worked
     bool FSeeking = false;          // reading a record looked up, not scanning
+    qint64 FReleased = 0;           // the scan's pages before this are released
     char FDate[10] = {};            // the last date StoredColumn wrote
     qint64 FCurrent = 0;            // the record after the current one
     const char* FRecord = nullptr;  // the current record, shapelib's buffer

@@ -112,7 +112,7 @@ TFuzzSession::TFuzzSession()
              {{QStringLiteral("path"), QStringLiteral("/nonexistent/nwind.mdb")}});
 }
 
-std::unique_ptr<TCursor> TFuzzSession::ExecuteSQL(const QString&, const QString&)
+std::unique_ptr<TCursor> TFuzzSession::ExecuteSQL(const QString&, const QString&, TRowReading)
 {
     throw EDatabaseError(QStringLiteral("The fuzz session runs no SQL"));
 }

@@ -59,7 +59,7 @@ TFuzzFolder& FuzzFolder();
 class TFuzzSession : public TSession {
 public:
     TFuzzSession();
-    std::unique_ptr<TCursor> ExecuteSQL(const QString& sql, const QString& databaseName) override;
+    std::unique_ptr<TCursor> ExecuteSQL(const QString& sql, const QString& databaseName, TRowReading reading) override;
 };
 
 // Reads every row of Cursor, at most MaxRows; a row whose value count

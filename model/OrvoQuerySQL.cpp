@@ -544,5 +544,5 @@ std::unique_ptr<TCursor> TOrvoQuery::CreateCursor()
     }
     if (runnable.isEmpty())
         return TQuery::CreateCursor();
-    return DBSession()->ExecuteSQL(runnable, DatabaseName());
+    return DBSession()->ExecuteSQL(runnable, DatabaseName(), Reading());
 }

@@ -17,6 +17,11 @@ struct TRawValue {
     QByteArrayView Bytes;
 };
 
+// How the rows of a statement are to be read: a grid wants the first rows
+// as soon as the engine has them; an export or a report reads them all,
+// front to back, and wants the last one soon.
+enum class TRowReading { FirstRowsSoon, FrontToBack };
+
 // A forward-only source of rows: an open table of a driver, or a running
 // statement of the local SQL engine. Values are null QVariants for NULL,
 // otherwise of the type the field's kind names (QDate for ftDate, ...).

@@ -55,6 +55,12 @@ public:
 
     // Keep no rows behind the current one: for reading a result once.
     bool UniDirectional = false;
+    // How the engine is told the rows will be read: a result read once is
+    // read front to back, one kept is looked at from its first rows.
+    TRowReading Reading() const
+    {
+        return UniDirectional ? TRowReading::FrontToBack : TRowReading::FirstRowsSoon;
+    }
 
     // Random access for grids. Rows are read from the cursor as asked;
     // a value is converted when it is asked for, not when its row is read.

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <limits>
 #include <mutex>
 
@@ -635,6 +636,22 @@ QString TLocalSQL::LargestTableFirst(const QString& sql)
     return reordered.isEmpty() ? sql : reordered;
 }
 
+bool TLocalSQL::SQLiteSorts(const QString& sql, const QString& databaseName)
+{
+    sqlite3_stmt* plan = nullptr;
+    const QByteArray text =
+        (QStringLiteral("EXPLAIN QUERY PLAN ") + QuoteBracketedNames(sql, !databaseName.isEmpty())).toUtf8();
+    bool sorts = false;
+    if (sqlite3_prepare_v2(FDb, text.constData(), -1, &plan, nullptr) == SQLITE_OK) {
+        while (!sorts && sqlite3_step(plan) == SQLITE_ROW) {
+            const auto* detail = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+            sorts = detail && std::strncmp(detail, "USE TEMP B-TREE", 15) == 0;
+        }
+    }
+    sqlite3_finalize(plan);
+    return sorts;
+}
+
 bool TLocalSQL::ReadsLoadedTables() const
 {
     return std::any_of(FReadTables.cbegin(), FReadTables.cend(), [this](const QString& source) {
@@ -740,7 +757,7 @@ sqlite3_stmt* TLocalSQL::PrepareStatement(const QString& sql, const QString& dat
 }
 
 std::unique_ptr<TCursor> TLocalSQL::Execute(const TDatabaseResolver& session, const QString& sql,
-                                            const QString& databaseName)
+                                            const QString& databaseName, TRowReading reading)
 {
     RefuseNul(sql);
     ++FStatement;
@@ -756,9 +773,12 @@ std::unique_ptr<TCursor> TLocalSQL::Execute(const TDatabaseResolver& session, co
     // Over tables loaded from files SQLite sorts a large join row by row
     // through B-trees, or looks rows up in key order to avoid the sort;
     // reading the rows as they come and sorting them in memory is several
-    // times faster. A result whose rows tie is sorted by SQLite after all,
-    // and so is every later run of the same statement.
-    if (SortsItself && ReadsLoadedTables() && !FSQLiteSorts.contains(sql)) {
+    // times faster. The second way gives its first rows at once, though,
+    // which a grid is waiting for: it is kept unless the rows are read
+    // front to back. A result whose rows tie is sorted by SQLite after
+    // all, and so is every later run of the same statement.
+    if (SortsItself && ReadsLoadedTables() && !FSQLiteSorts.contains(sql) &&
+        (reading == TRowReading::FrontToBack || SQLiteSorts(sql, databaseName))) {
         try {
             if (std::unique_ptr<TCursor> sorted = SortItself(sql, databaseName)) {
                 sqlite3_finalize(statement);

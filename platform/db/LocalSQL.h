@@ -39,8 +39,13 @@ public:
     TLocalSQL(const TLocalSQL&) = delete;
     TLocalSQL& operator=(const TLocalSQL&) = delete;
 
+    // Over tables the engine loaded, a statement that sorts its rows
+    // (ORDER BY, DISTINCT) is sorted by the engine itself where SQLite
+    // would sort them too, or where they are read front to back; a grid
+    // otherwise gets SQLite's first rows as soon as its plan gives them.
     std::unique_ptr<TCursor> Execute(const TDatabaseResolver& session, const QString& sql,
-                                     const QString& databaseName);
+                                     const QString& databaseName,
+                                     TRowReading reading = TRowReading::FirstRowsSoon);
     // Whether Sql could run as Execute would run it: the engine that would
     // run it prepares it (a server checks it itself) and no row is read.
     // Raises the engine's error when it could not.
@@ -133,6 +138,9 @@ private:
     // would read a smaller one through first and look the large one up.
     QString LargestTableFirst(const QString& sql);
     qint64 CountRows(const QString& table);
+    // Whether SQLite's plan for Sql sorts or de-duplicates rows in a
+    // temporary B-tree, rather than meeting them in order.
+    bool SQLiteSorts(const QString& sql, const QString& databaseName);
     // Whether the last prepared statement reads tables the engine loaded.
     bool ReadsLoadedTables() const;
     // The rows of Sql sorted by the engine itself; null when SQLite must

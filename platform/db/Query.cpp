@@ -34,5 +34,5 @@ std::unique_ptr<TCursor> TQuery::CreateCursor()
 {
     if (FSQL.Count() == 0)
         throw EDatabaseError(QStringLiteral("No SQL statement available"));
-    return DBSession()->ExecuteSQL(FSQL.Text(), DatabaseName());
+    return DBSession()->ExecuteSQL(FSQL.Text(), DatabaseName(), Reading());
 }

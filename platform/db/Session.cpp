@@ -299,10 +299,10 @@ TTableKeys TSession::GetTableKeys(const QString& database, const QString& tableN
     return DriverOf(info).TableKeys(info, table);
 }
 
-std::unique_ptr<TCursor> TSession::ExecuteSQL(const QString& sql, const QString& databaseName)
+std::unique_ptr<TCursor> TSession::ExecuteSQL(const QString& sql, const QString& databaseName, TRowReading reading)
 {
     const TLongWork work;
-    return LocalSQL().Execute(*this, sql, databaseName);
+    return LocalSQL().Execute(*this, sql, databaseName, reading);
 }
 
 void TSession::CheckSQL(const QString& sql, const QString& databaseName)

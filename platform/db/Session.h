@@ -93,8 +93,10 @@ public:
     TTableKeys GetTableKeys(const QString& database, const QString& tableName);
 
     // Runs SQL text on the session's local SQL engine; DatabaseName is the
-    // database that names without an alias refer to.
-    virtual std::unique_ptr<TCursor> ExecuteSQL(const QString& sql, const QString& databaseName);
+    // database that names without an alias refer to. Reading says how the
+    // rows will be read, which may choose how they are made.
+    virtual std::unique_ptr<TCursor> ExecuteSQL(const QString& sql, const QString& databaseName,
+                                                TRowReading reading = TRowReading::FirstRowsSoon);
     // Whether ExecuteSQL could run Sql, asked of the engine that would run
     // it without reading a row; raises that engine's error when not.
     virtual void CheckSQL(const QString& sql, const QString& databaseName);

@@ -55,9 +55,9 @@ class TCountingSession : public TSession {
 public:
     int RowsRead = 0;
 
-    std::unique_ptr<TCursor> ExecuteSQL(const QString& sql, const QString& databaseName) override
+    std::unique_ptr<TCursor> ExecuteSQL(const QString& sql, const QString& databaseName, TRowReading reading) override
     {
-        return std::make_unique<TCountedCursor>(TSession::ExecuteSQL(sql, databaseName), RowsRead);
+        return std::make_unique<TCountedCursor>(TSession::ExecuteSQL(sql, databaseName, reading), RowsRead);
     }
 };
 

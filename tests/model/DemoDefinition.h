@@ -34,7 +34,7 @@ public:
 
     // Opening a query gives an empty result: these tests are about the
     // definition, not about data.
-    std::unique_ptr<TCursor> ExecuteSQL(const QString& sql, const QString&) override
+    std::unique_ptr<TCursor> ExecuteSQL(const QString& sql, const QString&, TRowReading) override
     {
         Executed.append(sql);
         return std::make_unique<TNoRows>();

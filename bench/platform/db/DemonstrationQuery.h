@@ -35,13 +35,14 @@ enum class TReading {
     AllFields, // every row, every field as a Qt value, as an export needs
 };
 
-// Opens the query read once front to back and reads what Reading says.
+// Opens the query and reads what Reading says: for its first row kept as a
+// grid keeps its rows, otherwise read once front to back.
 inline void RunDemonstrationQuery(TSession& session, const QString& prefix, TReading reading,
                                   benchmark::State& state)
 {
     TQuery query;
     query.SetDBSession(&session);
-    query.UniDirectional = true;
+    query.UniDirectional = reading != TReading::FirstRow;
     query.SQL().Assign(DemonstrationSQL(prefix));
     try {
         query.Open();

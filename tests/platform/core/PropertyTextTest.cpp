@@ -82,7 +82,7 @@ TEST(PropertyTextTest, QueryOpensOnlyAfterEveryPropertyIsIn)
 {
     // Active comes before SQL in the text: opening at once would find no SQL.
     struct TNoRowsSession : TSession {
-        std::unique_ptr<TCursor> ExecuteSQL(const QString&, const QString&) override
+        std::unique_ptr<TCursor> ExecuteSQL(const QString&, const QString&, TRowReading) override
         {
             struct TNoRows : TCursor {
                 QList<TFieldDef> FieldDefs() const override { return {}; }

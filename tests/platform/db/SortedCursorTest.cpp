@@ -8,6 +8,7 @@
 #include "SortedCursor.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -148,9 +149,9 @@ TEST_P(OwnSortAgreementTest, RowsAndOrderAreSQLites)
     TSession own;
     Open(own);
     {
-        std::unique_ptr<TCursor> cursor = own.LocalSQL().Execute(own, sql, QString());
+        std::unique_ptr<TCursor> cursor = own.LocalSQL().Execute(own, sql, QString(), TRowReading::FrontToBack);
         EXPECT_EQ(dynamic_cast<TSortedCursor*>(cursor.get()) != nullptr, GetParam().SortedHere);
-        sqlite.LocalSQL().Execute(sqlite, sql, QString());
+        sqlite.LocalSQL().Execute(sqlite, sql, QString(), TRowReading::FrontToBack);
     }
     // Read where the files lie while they are copied, then from the copies.
     const QStringList expected = TypedRows(sqlite, {sql});
@@ -159,6 +160,38 @@ TEST_P(OwnSortAgreementTest, RowsAndOrderAreSQLites)
     own.LocalSQL().WaitForCopies();
     sqlite.LocalSQL().WaitForCopies();
     EXPECT_EQ(TypedRows(own, {sql}), TypedRows(sqlite, {sql})) << "from the copies";
+}
+
+// A grid waits for the first rows: where SQLite's plan meets the rows in
+// the order asked for (a copy keyed by CustNo, looked up by an index), its
+// first row comes at once, and the engine does not sort; rows read front
+// to back are sorted by the engine, which reads them all sooner.
+TEST_F(OwnSortAgreementTest, AGridGetsSQLitesFirstRowsWhenItsPlanKeepsTheOrder)
+{
+    const QString sql = QStringLiteral("SELECT DISTINCT S.K AS Key, T.U, T.Name FROM ':R:S' S, ':R:T' T "
+                                       "WHERE S.'K' = T.'K' ORDER BY Key, U");
+    TSession session;
+    Open(session);
+    const auto sortedHere = [&](TRowReading reading) {
+        std::unique_ptr<TCursor> cursor = session.LocalSQL().Execute(session, sql, QString(), reading);
+        return dynamic_cast<TSortedCursor*>(cursor.get()) != nullptr;
+    };
+    EXPECT_TRUE(sortedHere(TRowReading::FirstRowsSoon)) << "over the files SQLite would sort too";
+    const QStringList expected = TypedRows(session, {sql});
+    session.LocalSQL().WaitForCopies();
+    EXPECT_EQ(TypedRows(session, {sql}), expected);
+    EXPECT_FALSE(sortedHere(TRowReading::FirstRowsSoon)) << "the copies are met in order";
+    EXPECT_TRUE(sortedHere(TRowReading::FrontToBack));
+    TQuery readOnce;
+    readOnce.SetDBSession(&session);
+    readOnce.UniDirectional = true;
+    readOnce.SQL().Assign({sql});
+    readOnce.Open();
+    QStringList rows;
+    for (; !readOnce.Eof(); readOnce.Next())
+        rows.append(readOnce.Fields(0)->AsString() + u'|' + readOnce.Fields(1)->AsString());
+    ASSERT_EQ(rows.size(), expected.size());
+    EXPECT_EQ(rows.first(), expected.first().section(u'|', 0, 1).remove(QRegularExpression("[a-zA-Z]+:")));
 }
 
 INSTANTIATE_TEST_SUITE_P(

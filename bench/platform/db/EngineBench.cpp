@@ -5,6 +5,7 @@
 
 #include "DataSetModel.h"
 #include "DemonstrationQuery.h"
+#include "LocalSQL.h"
 #include "LibraryRead.h"
 #include "Query.h"
 #include "Session.h"
@@ -220,14 +221,17 @@ void BM_XBase_ReaderOnly(benchmark::State& state)
 }
 BENCHMARK(BM_XBase_ReaderOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The first query reads the large file where it lies, the second copies it
-// into the engine; from then on a query costs what it costs on a database.
+// The first query reads the large file where it lies, the second has it
+// copied into the engine in the background; once the copy is there (a
+// user's pause between queries), a query costs what it costs on a
+// database.
 void BM_XBase_RepeatedQuery(benchmark::State& state)
 {
     TSession session;
     UseAliases(session);
     RunDemonstrationQuery(session, ":FILES:", TReading::FirstRow, state);
     RunDemonstrationQuery(session, ":FILES:", TReading::FirstRow, state);
+    session.LocalSQL().WaitForCopies();
     for (auto _ : state)
         RunDemonstrationQuery(session, ":FILES:", TReading(state.range(0)), state);
 }

@@ -10,6 +10,7 @@ namespace {
 constexpr qint64 kTickNs = 40'000'000;
 
 std::atomic<bool> GStopAll{false};
+std::atomic<int> GRunning{0}; // threads with work under way
 std::atomic<TLongWork::TObserver*> GObserver{nullptr};
 
 enum class TStop { None, Cancelled, TimedOut };
@@ -56,7 +57,8 @@ TLongWork::TLongWork()
     if (state.Yielding)
         throw EDatabaseError(QStringLiteral("The database is busy with another statement; wait for it to end "
                                            "or cancel it"));
-    ++state.Depth;
+    if (state.Depth++ == 0)
+        GRunning.fetch_add(1, std::memory_order_relaxed);
 }
 
 TLongWork::~TLongWork()
@@ -64,6 +66,7 @@ TLongWork::~TLongWork()
     TWorkState& state = State();
     if (--state.Depth > 0)
         return;
+    GRunning.fetch_sub(1, std::memory_order_relaxed);
     // Most work is done before it ever looked at the clock.
     if (state.StartNs == 0 && state.Stop == TStop::None && !state.ProgressShown)
         return;
@@ -71,6 +74,11 @@ TLongWork::~TLongWork()
     state = TWorkState();
     if (TObserver* observer = GObserver.load(); shown && observer)
         observer->Finished();
+}
+
+bool TLongWork::AnyRunning()
+{
+    return GRunning.load(std::memory_order_relaxed) > 0;
 }
 
 bool TLongWork::Check()

@@ -57,6 +57,9 @@ public:
     // Whether work runs on the calling thread: a window asked to fetch
     // rows while it does (a paint, a timer of the progress window) waits.
     static bool Busy();
+    // Whether work runs on any thread: what is done in the background waits
+    // while it does, so that no user waits for it.
+    static bool AnyRunning();
 
     // What a window program does while work runs: Progress is called on
     // the thread's Poll every few tens of milliseconds once the work has run

@@ -3,10 +3,14 @@
 #include "Exception.h"
 #include "FieldType.h"
 #include "FileTable.h"
+#include "LongWork.h"
 #include "LocalSQL.h"
 #include "SQLiteCursor.h"
 
 #include <QFile>
+
+#include <chrono>
+#include <thread>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -16,6 +20,53 @@
 using namespace orvoquery;
 
 namespace {
+
+// A cursor of the copy's source that waits, between stretches of rows,
+// while the engine works for the user on another thread: the copy takes
+// no processor, memory bandwidth or disk from a statement being run.
+class TYieldingCursor : public TCursor {
+public:
+    TYieldingCursor(std::unique_ptr<TCursor> inner, const std::atomic<bool>& stop)
+        : FInner(std::move(inner)), FStop(stop)
+    {
+    }
+
+    QList<TFieldDef> FieldDefs() const override { return FInner->FieldDefs(); }
+    bool Next(QVariantList& row) override
+    {
+        Yield();
+        return FInner->Next(row);
+    }
+    bool Step() override
+    {
+        Yield();
+        return FInner->Step();
+    }
+    QVariant Value(int column) override { return FInner->Value(column); }
+    bool HasRawValues() const override { return FInner->HasRawValues(); }
+    TRawValue RawValue(int column) override { return FInner->RawValue(column); }
+    QVariant ValueOf(const TRawValue& raw, int column) const override { return FInner->ValueOf(raw, column); }
+    bool StoredColumn(int column, TRawValue& raw) override { return FInner->StoredColumn(column, raw); }
+    bool CanSeek() const override { return FInner->CanSeek(); }
+    qint64 RowCountEstimate() const override { return FInner->RowCountEstimate(); }
+    void Rewind() override { FInner->Rewind(); }
+    qint64 RowPosition() const override { return FInner->RowPosition(); }
+    void SeekRow(qint64 position) override { FInner->SeekRow(position); }
+    void PrefetchRow(qint64 position) const override { FInner->PrefetchRow(position); }
+
+private:
+    void Yield()
+    {
+        if ((++FRows & 0xfff) != 0)
+            return;
+        while (TLongWork::AnyRunning() && !FStop.load(std::memory_order_acquire))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
+    std::unique_ptr<TCursor> FInner;
+    const std::atomic<bool>& FStop;
+    qint64 FRows = 0;
+};
 
 void ExecOn(sqlite3* db, const QString& sql)
 {
@@ -124,9 +175,10 @@ void TTableCopy::Run()
         ExecOn(db, QStringLiteral("PRAGMA journal_mode = MEMORY"));
         ExecOn(db, QStringLiteral("PRAGMA synchronous = OFF"));
         ExecOn(db, QStringLiteral("PRAGMA temp_store = MEMORY"));
+        // Rows are read between the user's statements only.
+        const TOpenProc open = [this] { return std::make_unique<TYieldingCursor>(FOpen(), FStop); };
         TFileTables tables(db);
-        tables.Create(QStringLiteral("temp.source"),
-                      std::make_shared<TFileTableSource>(FKey, FOpen, FOpen()));
+        tables.Create(QStringLiteral("temp.source"), std::make_shared<TFileTableSource>(FKey, open, open()));
         WriteTableCopy(db, QStringLiteral("main"), FName, QStringLiteral("temp.source"), FDefs, FIndexed, FKeyed);
         ExecOn(db, QStringLiteral("DROP TABLE temp.source"));
         FSucceeded = true;

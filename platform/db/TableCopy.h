@@ -14,10 +14,11 @@
 struct sqlite3;
 
 // A copy of a table file's rows into a SQLite database file of its own,
-// made on a thread of its own at the lowest priority while statements go
-// on reading the file where it lies. The engine takes the finished file
-// into its connection between statements; until then nothing waits for
-// it, so no statement is slowed by the copy.
+// made on a thread of its own at the lowest priority, reading the file
+// only while the engine runs no statement for the user (meanwhile the
+// statements read the file where it lies). The engine takes the finished
+// file into its connection between statements; until then nothing waits
+// for it, so no statement is slowed by the copy.
 class TTableCopy {
 public:
     using TOpenProc = std::function<std::unique_ptr<TCursor>()>;

@@ -68,7 +68,9 @@ public:
     QString LoadTable(const QString& key, const TFileStamp& stamp, const TOpenProc& open);
 
     // Waits until the copies being made in the background are finished;
-    // the next statement that reads such a table reads its copy.
+    // the next statement that reads such a table reads its copy. Not for
+    // use inside the engine's work (a TLongWork), which the copies wait
+    // for.
     void WaitForCopies();
 
     // Tables of more rows than this whose cursors can go back are read

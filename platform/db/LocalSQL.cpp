@@ -21,9 +21,11 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <set>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -61,6 +63,14 @@ bool IsFileReference(const TDatabaseResolver& session, const QString& name)
         return false;
     const TDriver* driver = FindDriver(session.ResolveDatabase(file.absolutePath() + u'/').Driver);
     return driver && driver->IsTableFileName(name);
+}
+
+// The engines of the program, for stopping their copies when it ends.
+std::mutex GEnginesLock;
+std::set<TLocalSQL*>& Engines()
+{
+    static auto* engines = new std::set<TLocalSQL*>; // outlives every engine
+    return *engines;
 }
 
 } // namespace
@@ -159,6 +169,21 @@ TLocalSQL::TLocalSQL()
     // Copies left by a program that was killed are tens of megabytes each.
     static std::once_flag cleaned;
     std::call_once(cleaned, [] { RemoveAbandonedCopyFolders(QDir::tempPath()); });
+    // The main thread's session lives as long as the program and is never
+    // destroyed: when the program ends, its copies stop (no thread goes on
+    // writing while the program is taken down) and their folder goes.
+    static std::once_flag stopping;
+    std::call_once(stopping, [] {
+        std::atexit([] {
+            const std::lock_guard lock(GEnginesLock);
+            for (TLocalSQL* engine : Engines())
+                engine->StopCopies();
+        });
+    });
+    {
+        const std::lock_guard lock(GEnginesLock);
+        Engines().insert(this);
+    }
     // The connection is used from one thread only: no locking on every
     // call that reads a value.
     if (sqlite3_open_v2(":memory:", &FDb,
@@ -184,6 +209,10 @@ TLocalSQL::TLocalSQL()
 
 TLocalSQL::~TLocalSQL()
 {
+    {
+        const std::lock_guard lock(GEnginesLock);
+        Engines().erase(this);
+    }
     FCopies.clear();
     sqlite3_close_v2(FDb);
 }
@@ -406,6 +435,14 @@ void TLocalSQL::TakeCopy(TLoaded& loaded, TTableCopy& copy)
     for (const QString& column : copy.Indexed())
         loaded.Indexed.insert(column);
     loaded.FileTableId = 0;
+}
+
+void TLocalSQL::StopCopies()
+{
+    FCopies.clear();
+    // The copies taken into the connection go with their folder; the
+    // connection keeps the open files until it closes.
+    FCopyFolder.reset();
 }
 
 void TLocalSQL::WaitForCopies()

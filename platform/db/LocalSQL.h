@@ -72,6 +72,9 @@ public:
     // use inside the engine's work (a TLongWork), which the copies wait
     // for.
     void WaitForCopies();
+    // Stops the copies being made and removes the copies' folder: for the
+    // end of the program.
+    void StopCopies();
 
     // Tables of more rows than this whose cursors can go back are read
     // where they lie by the first statement that reads them.

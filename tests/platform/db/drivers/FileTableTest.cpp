@@ -20,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -437,4 +438,43 @@ TEST(FileTableCopyTest, ACopyInTheBackgroundNeverGivesRowsTheFileNoLongerHas)
         TypedRows(session, sum);
     }
     EXPECT_EQ(CopyFolders(), before) << "the copies' folder goes with its session";
+}
+
+// A program's own session is never destroyed: when the program ends, its
+// copies stop and their folder is removed, whether a copy is still being
+// made or was taken into the engine already.
+TEST(FileTableCopyTest, TheCopiesOfASessionThatIsNeverDestroyedGoWithTheProgram)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("numbers.csv");
+    ASSERT_NO_FATAL_FAILURE(WriteNumbers(path, 200000, 0));
+    for (const bool taken : {false, true}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto* session = new TSession; // as the program's own session: never deleted
+            session->AddAlias("FILES", "STANDARD", {{"path", dir.path() + "/"}});
+            session->LocalSQL().DirectReadRows = 0;
+            const QStringList sum{"SELECT COUNT(*) FROM ':FILES:numbers'"};
+            TypedRows(*session, sum);
+            TypedRows(*session, sum);
+            if (taken) {
+                session->LocalSQL().WaitForCopies();
+                TypedRows(*session, sum);
+            }
+            std::exit(QDir(QDir::tempPath())
+                              .entryList({QStringLiteral("orvoquery-%1-*").arg(getpid())}, QDir::Dirs)
+                              .size() == 1
+                          ? 0
+                          : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "taken: " << taken;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "taken: " << taken << " (3: no copies' folder while it ran)";
+        EXPECT_TRUE(QDir(QDir::tempPath())
+                        .entryList({QStringLiteral("orvoquery-%1-*").arg(child)}, QDir::Dirs)
+                        .isEmpty())
+            << "taken: " << taken;
+    }
 }

@@ -57,10 +57,13 @@ public:
 private:
     void Yield()
     {
-        if ((++FRows & 0xfff) != 0)
-            return;
-        while (TLongWork::AnyRunning() && !FStop.load(std::memory_order_acquire))
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if ((++FRows & 0xfff) == 0) {
+            while (TLongWork::AnyRunning() && !FStop.load(std::memory_order_acquire))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // A copy that is to stop ends its statement here, with an error.
+        if (FStop.load(std::memory_order_relaxed))
+            throw EDatabaseError(QStringLiteral("The copy was stopped"));
     }
 
     std::unique_ptr<TCursor> FInner;
@@ -168,7 +171,12 @@ void TTableCopy::Run()
         if (rc != SQLITE_OK)
             RaiseSQLiteError(db, QStringLiteral("Cannot create %1").arg(FFile));
         if (FStop.load(std::memory_order_acquire))
-            throw EDatabaseError(QStringLiteral("interrupted"));
+            throw EDatabaseError(QStringLiteral("The copy was stopped"));
+        // An interrupt that comes between two statements is lost; the
+        // stop is asked for by every statement as it runs instead (the
+        // index sorts at the end read no rows of the file).
+        sqlite3_progress_handler(
+            db, 1000, [](void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; }, &FStop);
         // Nothing of a copy needs to survive a crash, and one that fails
         // is thrown away whole; the journal in memory only rolls back the
         // keyed attempt when its key turns out not to be one.

@@ -325,7 +325,7 @@ bool TSortedCursor::CanSort(sqlite3* db, sqlite3_stmt* inner, TOwnSort& sort)
     return true;
 }
 
-std::vector<quint32> TSortedCursor::PackedOrder(const TOwnSort& sort, quint32 rows)
+std::vector<quint32> TSortedCursor::PackedOrder(const TOwnSort& sort, quint32 rows, std::vector<quint64>& keys) const
 {
     // Leading terms whose values are all integers (or NULL) make one
     // 64-bit key per row, each term by the range of its values: NULL
@@ -370,7 +370,7 @@ std::vector<quint32> TSortedCursor::PackedOrder(const TOwnSort& sort, quint32 ro
     }
     if (packed.isEmpty() || rows < 2)
         return {};
-    FPacked.resize(rows);
+    keys.resize(rows);
     for (quint32 row = 0; row < rows; ++row) {
         quint64 key = 0;
         for (const TPacked& term : packed) {
@@ -380,7 +380,7 @@ std::vector<quint32> TSortedCursor::PackedOrder(const TOwnSort& sort, quint32 ro
                 value = term.Top - value;
             key = (term.Bits == 64 ? 0 : key << term.Bits) | value;
         }
-        FPacked[row] = key;
+        keys[row] = key;
     }
     // A radix sort, a byte at a time from the lowest, skipping the bytes
     // every key has alike: stable, and a few passes over the rows.
@@ -390,13 +390,13 @@ std::vector<quint32> TSortedCursor::PackedOrder(const TOwnSort& sort, quint32 ro
     for (int shift = 0; shift < bits; shift += 8) {
         std::array<quint32, 257> counts{};
         for (const quint32 row : order)
-            ++counts[((FPacked[row] >> shift) & 0xff) + 1];
+            ++counts[((keys[row] >> shift) & 0xff) + 1];
         if (std::any_of(counts.begin() + 1, counts.end(), [rows](quint32 n) { return n == rows; }))
             continue;
         for (size_t i = 1; i < counts.size(); ++i)
             counts[i] += counts[i - 1];
         for (const quint32 row : order)
-            spare[counts[(FPacked[row] >> shift) & 0xff]++] = row;
+            spare[counts[(keys[row] >> shift) & 0xff]++] = row;
         order.swap(spare);
     }
     return order;
@@ -505,7 +505,8 @@ std::unique_ptr<TSortedCursor> TSortedCursor::Sort(sqlite3* db, sqlite3_stmt* in
         }
         return false;
     };
-    std::vector<quint32> order = cursor->PackedOrder(sort, rows);
+    std::vector<quint64> packedKeys;
+    std::vector<quint32> order = cursor->PackedOrder(sort, rows, packedKeys);
     if (order.empty()) {
         order.resize(rows);
         std::iota(order.begin(), order.end(), 0u);
@@ -515,13 +516,13 @@ std::unique_ptr<TSortedCursor> TSortedCursor::Sort(sqlite3* db, sqlite3_stmt* in
         // equal keys are ordered by the rest.
         for (size_t first = 0; first < order.size();) {
             size_t last = first + 1;
-            while (last < order.size() && cursor->FPacked[order[last]] == cursor->FPacked[order[first]])
+            while (last < order.size() && packedKeys[order[last]] == packedKeys[order[first]])
                 ++last;
             if (last - first > 1)
                 std::sort(order.begin() + qsizetype(first), order.begin() + qsizetype(last), less);
             first = last;
         }
-        std::vector<quint64>().swap(cursor->FPacked);
+        std::vector<quint64>().swap(packedKeys);
     }
     TLongWork::Poll();
 

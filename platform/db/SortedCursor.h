@@ -83,8 +83,8 @@ private:
     const TCell& Cell(quint32 row, int column) const { return FCells[size_t(row) * size_t(FColumns) + size_t(column)]; }
     QByteArrayView Bytes(const TCell& cell) const;
     // The rows in the order of packed keys made of the leading ORDER BY
-    // terms, left in FPacked; empty when no term can be packed.
-    std::vector<quint32> PackedOrder(const TOwnSort& sort, quint32 rows);
+    // terms, each row's key left in Keys; empty when no term can be packed.
+    std::vector<quint32> PackedOrder(const TOwnSort& sort, quint32 rows, std::vector<quint64>& keys) const;
     // SQLite's comparison of two values with the BINARY collation.
     int Compare(const TCell& a, const TCell& b) const;
     // Whether the two are the very same value (1 and 1.0 are equal, not the same).
@@ -95,6 +95,5 @@ private:
     std::vector<TCell> FCells;
     std::vector<char> FBytes;
     std::vector<quint32> FOrder; // the rows handed out, in order
-    std::vector<quint64> FPacked; // each row's packed key, while sorting
     qint64 FCurrent = -1;
 };

@@ -22,7 +22,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <mutex>
 #include <set>
@@ -34,6 +33,21 @@
 using namespace orvoquery;
 
 namespace {
+
+// The detail of each step of SQLite's plan for Sql; empty when it cannot
+// be prepared.
+QStringList PlanDetails(sqlite3* db, const QString& sql)
+{
+    QStringList details;
+    sqlite3_stmt* plan = nullptr;
+    const QByteArray text = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), -1, &plan, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(plan) == SQLITE_ROW)
+            details.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3))));
+    }
+    sqlite3_finalize(plan);
+    return details;
+}
 
 // Each database's page cache may grow to 256 MB (a negative size is KiB).
 const int kPageCacheKiB = -262144;
@@ -219,12 +233,7 @@ TLocalSQL::~TLocalSQL()
 
 void TLocalSQL::Exec(const QString& sql)
 {
-    char* error = nullptr;
-    if (sqlite3_exec(FDb, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(error ? error : "unknown error");
-        sqlite3_free(error);
-        throw EDatabaseError(message);
-    }
+    ExecSQLite(FDb, sql);
 }
 
 QString TLocalSQL::AttachDatabase(const QString& fileName)
@@ -578,7 +587,7 @@ void TLocalSQL::PrepareTables(const TDatabaseResolver& session, const QString& s
     }
 }
 
-void TLocalSQL::AddJoinIndexes(const QString& sql)
+bool TLocalSQL::AddJoinIndexes(const QString& sql, const QStringList& plan)
 {
     // SQLite joins unindexed tables through an automatic index that it
     // builds again for every run, or scans one table and sorts. For tables
@@ -590,29 +599,20 @@ void TLocalSQL::AddJoinIndexes(const QString& sql)
         "(\\w+)\\.(?:'([^']+)'|\\[([^\\]]+)\\])\\s*=\\s*(\\w+)\\.(?:'([^']+)'|\\[([^\\]]+)\\])"));
     static const QRegularExpression automatic(
         QStringLiteral("^SEARCH (.+) USING AUTOMATIC (?:PARTIAL )?(?:COVERING )?INDEX \\(([^=<>]+)[=<>]"));
-    // Only tables the engine loaded can be given indexes: a statement over
-    // databases alone goes straight to running.
-    if (!ReadsLoadedTables())
-        return;
-    sqlite3_stmt* plan = nullptr;
-    const QByteArray text = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
-    if (sqlite3_prepare_v2(FDb, text.constData(), -1, &plan, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(plan);
-        return;
-    }
+    if (plan.isEmpty())
+        return false;
     QList<QPair<QString, QString>> wanted;
     for (auto it = link.globalMatch(sql); it.hasNext();) {
         const auto match = it.next();
         wanted.append({match.captured(1), match.captured(2) + match.captured(3)});
         wanted.append({match.captured(4), match.captured(5) + match.captured(6)});
     }
-    while (sqlite3_step(plan) == SQLITE_ROW) {
-        const QString detail = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+    for (const QString& detail : plan) {
         const auto match = automatic.match(detail);
         if (match.hasMatch())
             wanted.append({match.captured(1), match.captured(2)});
     }
-    sqlite3_finalize(plan);
+    bool created = false;
     // The plan names a table through a view by the table itself
     // ("main.t1:orders.db"), otherwise by the statement's alias for it.
     for (const auto& [table, column] : wanted) {
@@ -631,8 +631,10 @@ void TLocalSQL::AddJoinIndexes(const QString& sql)
                      .arg(loaded.Schema, QuoteSQLName(loaded.Name + u':' + column), QuoteSQLName(loaded.Name),
                           QuoteSQLName(column)));
             loaded.Indexed.insert(column);
+            created = true;
         }
     }
+    return created;
 }
 
 QString TLocalSQL::LargestTableFirst(const QString& sql)
@@ -656,37 +658,19 @@ QString TLocalSQL::LargestTableFirst(const QString& sql)
         return sql;
     // Only when SQLite would read another table through to its end first:
     // a first table it searches (WHERE CustNo = 1234) keeps its plan.
-    sqlite3_stmt* plan = nullptr;
-    const QByteArray text = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
-    bool scansAnother = false;
-    if (sqlite3_prepare_v2(FDb, text.constData(), -1, &plan, nullptr) == SQLITE_OK && sqlite3_step(plan) == SQLITE_ROW) {
-        const QString detail = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
-        static const QRegularExpression scan(QStringLiteral("^SCAN (\\S+)( VIRTUAL TABLE INDEX 0:)?$"));
-        const auto match = scan.match(detail);
-        const QString table = match.captured(1);
-        scansAnother = match.hasMatch() && table.compare(largest, Qt::CaseInsensitive) != 0;
-    }
-    sqlite3_finalize(plan);
-    if (!scansAnother)
+    static const QRegularExpression scan(QStringLiteral("^SCAN (\\S+)( VIRTUAL TABLE INDEX 0:)?$"));
+    const QStringList plan = PlanDetails(FDb, sql);
+    const auto match = scan.match(plan.value(0));
+    if (!match.hasMatch() || match.captured(1).compare(largest, Qt::CaseInsensitive) == 0)
         return sql;
     const QString reordered = JoinFirst(sql, largest);
     return reordered.isEmpty() ? sql : reordered;
 }
 
-bool TLocalSQL::SQLiteSorts(const QString& sql, const QString& databaseName)
+bool TLocalSQL::SQLiteSorts(const QStringList& plan)
 {
-    sqlite3_stmt* plan = nullptr;
-    const QByteArray text =
-        (QStringLiteral("EXPLAIN QUERY PLAN ") + QuoteBracketedNames(sql, !databaseName.isEmpty())).toUtf8();
-    bool sorts = false;
-    if (sqlite3_prepare_v2(FDb, text.constData(), -1, &plan, nullptr) == SQLITE_OK) {
-        while (!sorts && sqlite3_step(plan) == SQLITE_ROW) {
-            const auto* detail = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
-            sorts = detail && std::strncmp(detail, "USE TEMP B-TREE", 15) == 0;
-        }
-    }
-    sqlite3_finalize(plan);
-    return sorts;
+    return std::any_of(plan.cbegin(), plan.cend(),
+                       [](const QString& detail) { return detail.startsWith(QLatin1String("USE TEMP B-TREE")); });
 }
 
 bool TLocalSQL::ReadsLoadedTables() const
@@ -805,7 +789,13 @@ std::unique_ptr<TCursor> TLocalSQL::Execute(const TDatabaseResolver& session, co
     if (TDriver* driver = FindServer(session, sql, databaseName, server, limit))
         return driver->ExecuteOnServer(server, sql);
     PrepareTables(session, sql, databaseName);
-    AddJoinIndexes(sql);
+    // Only tables the engine loaded get indexes or its own sort: a
+    // statement over databases alone goes straight to running.
+    const QString quoted = QuoteBracketedNames(sql, !databaseName.isEmpty());
+    const bool loaded = ReadsLoadedTables();
+    QStringList plan = loaded ? PlanDetails(FDb, quoted) : QStringList();
+    if (AddJoinIndexes(sql, plan))
+        plan = PlanDetails(FDb, quoted); // the new indexes may spare a sort
     sqlite3_stmt* statement = PrepareStatement(sql, databaseName);
     // Over tables loaded from files SQLite sorts a large join row by row
     // through B-trees, or looks rows up in key order to avoid the sort;
@@ -814,8 +804,8 @@ std::unique_ptr<TCursor> TLocalSQL::Execute(const TDatabaseResolver& session, co
     // which a grid is waiting for: it is kept unless the rows are read
     // front to back. A result whose rows tie is sorted by SQLite after
     // all, and so is every later run of the same statement.
-    if (SortsItself && ReadsLoadedTables() && !FSQLiteSorts.contains(sql) &&
-        (reading == TRowReading::FrontToBack || SQLiteSorts(sql, databaseName))) {
+    if (SortsItself && loaded && !FSQLiteSorts.contains(sql) &&
+        (reading == TRowReading::FrontToBack || SQLiteSorts(plan))) {
         try {
             if (std::unique_ptr<TCursor> sorted = SortItself(sql, databaseName)) {
                 sqlite3_finalize(statement);

@@ -138,14 +138,16 @@ private:
     sqlite3_stmt* PrepareStatement(const QString& sql, const QString& databaseName);
     void PrepareTables(const TDatabaseResolver& session, const QString& sql, const QString& databaseName);
     void EnsureView(const QString& viewName, const QString& source);
-    void AddJoinIndexes(const QString& sql);
+    // Indexes for the links of Sql and those its Plan builds for itself;
+    // whether any was made.
+    bool AddJoinIndexes(const QString& sql, const QStringList& plan);
     // Sql with the largest loaded table it reads joined first, when SQLite
     // would read a smaller one through first and look the large one up.
     QString LargestTableFirst(const QString& sql);
     qint64 CountRows(const QString& table);
-    // Whether SQLite's plan for Sql sorts or de-duplicates rows in a
-    // temporary B-tree, rather than meeting them in order.
-    bool SQLiteSorts(const QString& sql, const QString& databaseName);
+    // Whether SQLite's Plan sorts or de-duplicates rows in a temporary
+    // B-tree, rather than meeting them in order.
+    static bool SQLiteSorts(const QStringList& plan);
     // Whether the last prepared statement reads tables the engine loaded.
     bool ReadsLoadedTables() const;
     // The rows of Sql sorted by the engine itself; null when SQLite must

@@ -536,3 +536,13 @@ QVariant TSQLiteCursor::ValueOf(const TRawValue& raw, int column) const
 {
     return ConvertSQLiteValue(raw, FDefs.value(column).DataType);
 }
+
+void orvoquery::ExecSQLite(sqlite3* db, const QString& sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : "unknown error");
+        sqlite3_free(error);
+        throw EDatabaseError(message);
+    }
+}

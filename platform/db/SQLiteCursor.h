@@ -108,4 +108,8 @@ void BindSQLiteValue(sqlite3_stmt* statement, int index, TFieldType type, const 
 // Raises EDatabaseError with the connection's last error, prefixed.
 [[noreturn]] void RaiseSQLiteError(sqlite3* db, const QString& what = QString());
 
+// Runs Sql, statements that give no rows, on Db; raises EDatabaseError
+// with SQLite's message when one fails.
+void ExecSQLite(sqlite3* db, const QString& sql);
+
 } // namespace orvoquery

@@ -71,16 +71,6 @@ private:
     qint64 FRows = 0;
 };
 
-void ExecOn(sqlite3* db, const QString& sql)
-{
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(error ? error : "unknown error");
-        sqlite3_free(error);
-        throw EDatabaseError(message);
-    }
-}
-
 } // namespace
 
 void orvoquery::WriteTableCopy(sqlite3* db, const QString& schema, const QString& name, const QString& from,
@@ -102,26 +92,26 @@ void orvoquery::WriteTableCopy(sqlite3* db, const QString& schema, const QString
         QStringList keyValues = values;
         keyColumns.first() = QuoteSQLName(defs.first().Name) + QStringLiteral(" INTEGER PRIMARY KEY");
         keyValues.first() = QStringLiteral("CASE WHEN %1 IS NULL THEN 'no key' ELSE %1 END").arg(values.first());
-        ExecOn(db, QStringLiteral("CREATE TABLE %1 (%2)").arg(table, keyColumns.join(u',')));
+        ExecSQLite(db, QStringLiteral("CREATE TABLE %1 (%2)").arg(table, keyColumns.join(u',')));
         const QByteArray copy =
             QStringLiteral("INSERT INTO %1 SELECT %2 FROM %3").arg(table, keyValues.join(u','), from).toUtf8();
         if (sqlite3_exec(db, copy.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
             // Only a value that is no key may fail here; a file that cannot
             // be read fails the copy below again, with its own message.
-            ExecOn(db, QStringLiteral("DROP TABLE %1").arg(table));
+            ExecSQLite(db, QStringLiteral("DROP TABLE %1").arg(table));
             keyed = false;
         }
     }
     if (!keyed) {
-        ExecOn(db, QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(u',')));
-        ExecOn(db, QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(table, from));
+        ExecSQLite(db, QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(u',')));
+        ExecSQLite(db, QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(table, from));
     }
     // The columns earlier statements looked rows up by get their index now,
     // while the copy is written.
     for (const QString& column : indexed) {
         if (keyed && column.compare(defs.first().Name, Qt::CaseInsensitive) == 0)
             continue;
-        ExecOn(db, QStringLiteral("CREATE INDEX %1.%2 ON %3 (%4)")
+        ExecSQLite(db, QStringLiteral("CREATE INDEX %1.%2 ON %3 (%4)")
                        .arg(schema, QuoteSQLName(name + u':' + column), QuoteSQLName(name), QuoteSQLName(column)));
     }
 }
@@ -180,15 +170,15 @@ void TTableCopy::Run()
         // Nothing of a copy needs to survive a crash, and one that fails
         // is thrown away whole; the journal in memory only rolls back the
         // keyed attempt when its key turns out not to be one.
-        ExecOn(db, QStringLiteral("PRAGMA journal_mode = MEMORY"));
-        ExecOn(db, QStringLiteral("PRAGMA synchronous = OFF"));
-        ExecOn(db, QStringLiteral("PRAGMA temp_store = MEMORY"));
+        ExecSQLite(db, QStringLiteral("PRAGMA journal_mode = MEMORY"));
+        ExecSQLite(db, QStringLiteral("PRAGMA synchronous = OFF"));
+        ExecSQLite(db, QStringLiteral("PRAGMA temp_store = MEMORY"));
         // Rows are read between the user's statements only.
         const TOpenProc open = [this] { return std::make_unique<TYieldingCursor>(FOpen(), FStop); };
         TFileTables tables(db);
         tables.Create(QStringLiteral("temp.source"), std::make_shared<TFileTableSource>(FKey, open, open()));
         WriteTableCopy(db, QStringLiteral("main"), FName, QStringLiteral("temp.source"), FDefs, FIndexed, FKeyed);
-        ExecOn(db, QStringLiteral("DROP TABLE temp.source"));
+        ExecSQLite(db, QStringLiteral("DROP TABLE temp.source"));
         FSucceeded = true;
     } catch (const std::exception& e) {
         FError = QString::fromUtf8(e.what());

@@ -6,6 +6,7 @@
 #include "Exception.h"
 #include "FileTable.h"
 #include "LongWork.h"
+#include "SQLWords.h"
 #include "SQLiteCursor.h"
 #include "SortedCursor.h"
 #include "TableCopy.h"
@@ -95,34 +96,22 @@ QList<TSQLReference> orvoquery::ScanSQLReferences(const QString& sql, bool brack
     qsizetype i = 0;
     while (i < sql.size()) {
         const QChar c = sql.at(i);
-        if (c == u'\'' || c == u'"' || (brackets && c == u'[')) {
-            const QChar close = c == u'[' ? u']' : c;
-            QString text;
-            qsizetype j = i + 1;
-            for (; j < sql.size(); ++j) {
-                if (sql.at(j) == close) {
-                    // Written twice, the closing character is part of the
-                    // name: 'Bob''s', [it]]s].
-                    if (j + 1 < sql.size() && sql.at(j + 1) == close) {
-                        text += close;
-                        ++j;
-                        continue;
-                    }
-                    break;
-                }
-                text += sql.at(j);
-            }
-            if (c != u'"')
-                refs.append({text, IdentifierAfter(sql, j + 1), c == u'[', i > 0 && sql.at(i - 1) == u'.', i,
-                             qMin(j + 1, sql.size())});
-            i = j + 1;
-        } else if (c == u'-' && i + 1 < sql.size() && sql.at(i + 1) == u'-') {
-            i = sql.indexOf(u'\n', i);
-            if (i < 0)
-                break;
-        } else {
+        bool unclosed = false;
+        const qsizetype end = SQLQuotedEnd(sql, i, brackets, &unclosed);
+        if (end == i) {
             ++i;
+            continue;
         }
+        // Strings and bracketed names; quoted names and comments are
+        // skipped. Written twice, the closing character is part of the
+        // name: 'Bob''s', [it]]s].
+        if (c == u'\'' || c == u'[') {
+            const QChar close = c == u'[' ? u']' : c;
+            QString text = sql.mid(i + 1, end - i - (unclosed ? 1 : 2));
+            text.replace(QString(2, close), QString(close));
+            refs.append({text, IdentifierAfter(sql, end), c == u'[', i > 0 && sql.at(i - 1) == u'.', i, end});
+        }
+        i = end;
     }
     return refs;
 }

@@ -39,3 +39,42 @@ bool orvoquery::IsReservedSQLWord(const QString& word)
     }();
     return words.contains(word.toUpper());
 }
+
+qsizetype orvoquery::SQLQuotedEnd(const QString& sql, qsizetype at, bool brackets, bool* unclosed)
+{
+    const qsizetype n = sql.size();
+    if (unclosed)
+        *unclosed = false;
+    if (at >= n)
+        return at;
+    const QChar c = sql.at(at);
+    const QChar next = at + 1 < n ? sql.at(at + 1) : QChar();
+    qsizetype end = -1;
+    if (c == u'\'' || c == u'"' || c == u'`' || (brackets && c == u'[')) {
+        const QChar close = c == u'[' ? u']' : c;
+        for (qsizetype j = at + 1; j < n; ++j) {
+            if (sql.at(j) != close)
+                continue;
+            if (j + 1 < n && sql.at(j + 1) == close) {
+                ++j;
+                continue;
+            }
+            end = j + 1;
+            break;
+        }
+    } else if (c == u'-' && next == u'-') {
+        end = sql.indexOf(u'\n', at + 2);
+        return end < 0 ? n : end;
+    } else if (c == u'/' && next == u'*') {
+        end = sql.indexOf(QLatin1String("*/"), at + 2);
+        if (end >= 0)
+            end += 2;
+    } else {
+        return at;
+    }
+    if (end >= 0)
+        return end;
+    if (unclosed)
+        *unclosed = true;
+    return n;
+}

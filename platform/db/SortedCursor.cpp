@@ -1,6 +1,7 @@
 #include "SortedCursor.h"
 
 #include "LongWork.h"
+#include "SQLWords.h"
 #include "SQLiteCursor.h"
 
 #include <QScopeGuard>
@@ -35,30 +36,11 @@ bool ScanWords(const QString& sql, QList<TWord>& words, QList<qsizetype>& commas
     const qsizetype n = sql.size();
     while (i < n) {
         const QChar c = sql.at(i);
-        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
-            const QChar close = c == u'[' ? u']' : c;
-            qsizetype j = i + 1;
-            for (;; ++j) {
-                if (j >= n)
-                    return false;
-                if (sql.at(j) == close) {
-                    if (close != u']' && j + 1 < n && sql.at(j + 1) == close) {
-                        ++j;
-                        continue;
-                    }
-                    break;
-                }
-            }
-            i = j + 1;
-        } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
-            i = sql.indexOf(u'\n', i);
-            if (i < 0)
-                i = n;
-        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
-            i = sql.indexOf(QLatin1String("*/"), i + 2);
-            if (i < 0)
+        bool unclosed = false;
+        if (const qsizetype end = SQLQuotedEnd(sql, i, true, &unclosed); end != i) {
+            if (unclosed)
                 return false;
-            i += 2;
+            i = end;
         } else if (c == u'(') {
             ++depth;
             ++i;

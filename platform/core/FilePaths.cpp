@@ -59,12 +59,11 @@ bool orvoquery::PathIsMissing(const QString& path)
     return error == ENOENT || error == ENOTDIR;
 }
 
-TFileStamp orvoquery::FileStampOf(const QString& path)
+namespace {
+
+TFileStamp StampOfStatus(const struct stat& status)
 {
     TFileStamp stamp;
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return stamp;
     const auto nanoseconds = [](const timespec& time) { return qint64(time.tv_sec) * 1000000000 + time.tv_nsec; };
     stamp.Size = qint64(status.st_size);
     stamp.Modified = nanoseconds(status.st_mtim);
@@ -72,4 +71,22 @@ TFileStamp orvoquery::FileStampOf(const QString& path)
     stamp.Inode = quint64(status.st_ino);
     stamp.Device = quint64(status.st_dev);
     return stamp;
+}
+
+} // namespace
+
+TFileStamp orvoquery::FileStampOf(const QString& path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return TFileStamp();
+    return StampOfStatus(status);
+}
+
+TFileStamp orvoquery::FileStampOf(int descriptor)
+{
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        return TFileStamp();
+    return StampOfStatus(status);
 }

@@ -37,5 +37,7 @@ bool PathIsMissing(const QString& path);
 // The stamp of the file at Path, following links; Size -1 when there is
 // no such file.
 TFileStamp FileStampOf(const QString& path);
+// The stamp of the open file Descriptor; Size -1 when it cannot be read.
+TFileStamp FileStampOf(int descriptor);
 
 } // namespace orvoquery

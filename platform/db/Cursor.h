@@ -6,6 +6,9 @@
 #include <QList>
 #include <QVariant>
 
+#include <atomic>
+#include <functional>
+
 // One value as a cursor holds it before it is made a Qt value: the storage
 // kinds of SQLite. Bytes (text in UTF-8, or a blob) belong to whoever gave
 // the value and are valid until that one moves on.
@@ -21,6 +24,11 @@ struct TRawValue {
 // as soon as the engine has them; an export or a report reads them all,
 // front to back, and wants the last one soon.
 enum class TRowReading { FirstRowsSoon, FrontToBack };
+
+// Where a reader of a table file whose format declares no field kinds
+// (CSV) takes them from: every cell, or the first rows only, for a caller
+// that runs the reader's KindsCheck before it trusts the values.
+enum class TKindSource { AllRows, FirstRows };
 
 // A forward-only source of rows: an open table of a driver, or a running
 // statement of the local SQL engine. Values are null QVariants for NULL,
@@ -72,6 +80,12 @@ public:
     // file starts bringing the row into the processor's cache, so that a
     // lookup that jumps about the file does not wait for each row in turn.
     virtual void PrefetchRow(qint64 position) const { Q_UNUSED(position); }
+    // For a reader whose field kinds came from its first rows: a check that
+    // reads all the rest (on any thread, ending early once Stop is set) and
+    // tells whether every row gives the fields and values those kinds gave
+    // (readers opened later get the kinds it found). Empty for the others.
+    using TKindsCheck = std::function<bool(const std::atomic<bool>& stop)>;
+    virtual TKindsCheck KindsCheck() const { return {}; }
 
 protected:
     // Next of a cursor that is read a step at a time: Step, then Value of

@@ -5,6 +5,7 @@
 #include "Driver.h"
 #include "Exception.h"
 #include "FileTable.h"
+#include "KindVerification.h"
 #include "LongWork.h"
 #include "SQLWords.h"
 #include "SQLiteCursor.h"
@@ -305,7 +306,9 @@ bool TLocalSQL::FillTable(const QString& name, const QString& key, const QList<T
 QString TLocalSQL::LoadTable(const QString& key, const TFileStamp& stamp, const TOpenProc& open)
 {
     auto it = FLoaded.find(key);
-    if (it != FLoaded.end() && it->Stamp == stamp) {
+    // A table whose kinds turned out not to hold for all its rows is
+    // loaded again: the file's reader then knows the kinds of all cells.
+    if (it != FLoaded.end() && it->Stamp == stamp && !KindsFailed(*it)) {
         // Read where it lies by an earlier statement: this one reads it
         // again, and so will others, at the speed of a table of the
         // connection. Copying costs about what one more scan costs.
@@ -320,6 +323,18 @@ QString TLocalSQL::LoadTable(const QString& key, const TFileStamp& stamp, const 
     // A copy of the file as it was is of no use any more.
     FCopies.erase(key);
     std::unique_ptr<TCursor> cursor = open();
+    // A large file's first query reads it where it lies, with no wait for a
+    // copy and no second copy of its rows in memory.
+    const bool direct = cursor->CanSeek() && cursor->RowCountEstimate() > DirectReadRows;
+    TCursor::TKindsCheck check = cursor->KindsCheck();
+    if (check && !direct) {
+        // Copied into the engine, the rows need the kinds of all cells
+        // first; opened again, the reader has them.
+        std::atomic<bool> stop = false;
+        check(stop);
+        cursor = open();
+        check = {};
+    }
     const QList<TFieldDef> defs = cursor->FieldDefs();
     if (defs.isEmpty())
         throw EDatabaseError(FormatMessage("Table %s has no fields", {key}));
@@ -332,9 +347,11 @@ QString TLocalSQL::LoadTable(const QString& key, const TFileStamp& stamp, const 
     // Loaded for a check, the table counts as first read by the statement
     // that runs next.
     loaded.LastStatement = FChecking ? FStatement + 1 : FStatement;
-    if (cursor->CanSeek() && cursor->RowCountEstimate() > DirectReadRows) {
-        // A large file: its first query reads it where it lies, with no
-        // wait for a copy and no second copy of its rows in memory.
+    if (direct) {
+        // The rest of the file is checked for the kinds of its first rows
+        // while the statement runs.
+        if (check)
+            loaded.Verification = std::make_shared<TKindVerification>(std::move(check));
         auto source = std::make_shared<TFileTableSource>(key, open, std::move(cursor));
         loaded.Rows = source->RowCountEstimate();
         loaded.FileTableId = FFileTables->Create(QStringLiteral("main.") + QuoteSQLName(name), std::move(source));
@@ -370,6 +387,10 @@ QString TLocalSQL::LoadTable(const QString& key, const TFileStamp& stamp, const 
 
 void TLocalSQL::CopyFileTable(const QString& key, TLoaded& loaded, const TOpenProc& open)
 {
+    // A copy holds values of the kinds it was made with: not before they
+    // are known to hold.
+    if (loaded.Verification)
+        return;
     const auto running = FCopies.find(key);
     if (running != FCopies.end()) {
         // Until the copy is finished the table is read where it lies, as
@@ -777,6 +798,55 @@ std::unique_ptr<TCursor> TLocalSQL::Execute(const TDatabaseResolver& session, co
     TStatementLimit limit;
     if (TDriver* driver = FindServer(session, sql, databaseName, server, limit))
         return driver->ExecuteOnServer(server, sql);
+    std::unique_ptr<TCursor> cursor = ExecuteLocally(session, sql, databaseName, reading, limit);
+    // The rows of a table whose kinds came from its first rows wait for the
+    // check of the rest, which ran while the statement was prepared (and,
+    // sorted by the engine, read). Where they do not hold, the statement
+    // runs again over the table loaded with the kinds of all cells.
+    if (!KindsHold().isEmpty()) {
+        cursor.reset();
+        cursor = ExecuteLocally(session, sql, databaseName, reading, limit);
+        // Loaded again, its reader knows the kinds of every cell, unless
+        // the file changed in the meantime.
+        if (const QString changed = KindsHold(); !changed.isEmpty())
+            throw EDatabaseError(QStringLiteral("Table file %1 changed while it was being read").arg(changed));
+    }
+    return cursor;
+}
+
+bool TLocalSQL::KindsFailed(TLoaded& loaded)
+{
+    if (!loaded.Verification || !loaded.Verification->Finished())
+        return false;
+    try {
+        if (loaded.Verification->Holds()) {
+            loaded.Verification.reset();
+            return false;
+        }
+    } catch (const EDatabaseError&) {
+        // Loaded again, the file raises its error where it is read.
+    }
+    return true;
+}
+
+QString TLocalSQL::KindsHold()
+{
+    QString failed;
+    for (auto it = FLoaded.begin(); it != FLoaded.end(); ++it) {
+        if (!it->Verification || !FReadTables.contains(QualifiedName(*it)))
+            continue;
+        if (it->Verification->Holds())
+            it->Verification.reset();
+        else if (failed.isEmpty())
+            failed = it.key();
+    }
+    return failed;
+}
+
+std::unique_ptr<TCursor> TLocalSQL::ExecuteLocally(const TDatabaseResolver& session, const QString& sql,
+                                                   const QString& databaseName, TRowReading reading,
+                                                   const TStatementLimit& limit)
+{
     PrepareTables(session, sql, databaseName);
     // Only tables the engine loaded get indexes or its own sort: a
     // statement over databases alone goes straight to running.

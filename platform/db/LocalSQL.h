@@ -20,6 +20,7 @@ struct TAliasInfo;
 class TDriver;
 class TDatabaseResolver;
 class TFileTables;
+class TKindVerification;
 class TTableCopy;
 struct TStatementLimit;
 
@@ -99,6 +100,9 @@ private:
         QString CopyFile;        // the copy's database file, if any
         qint64 Rows = -1;        // as far as known
         bool CopyFailed = false; // a copy could not be made: read where it lies
+        // Of kinds taken from the file's first rows, until they are found
+        // to hold for all of them.
+        std::shared_ptr<TKindVerification> Verification;
     };
     // A table no longer used, dropped as soon as nothing reads it.
     struct TUnused {
@@ -127,6 +131,17 @@ private:
     // A table name of the connection for a new copy of Key's rows.
     static QString NewTableName(const QString& key);
     // The driver of the database server that runs Sql, with its alias in
+    // Runs Sql over the engine's own tables (not a server's).
+    std::unique_ptr<TCursor> ExecuteLocally(const TDatabaseResolver& session, const QString& sql,
+                                            const QString& databaseName, TRowReading reading,
+                                            const TStatementLimit& limit);
+    // Waits for the checks of the kinds of the tables the last statement
+    // read; the key of one whose kinds do not hold for all its rows, or
+    // empty.
+    QString KindsHold();
+    // Whether the check of Loaded's kinds is finished and found that they
+    // do not hold (or could not read the file to its end).
+    static bool KindsFailed(TLoaded& loaded);
     // Server, when its tables all come from one server alias (null when they
     // do not); raises when it mixes them with other databases. Limit is
     // the tightest timeout of the databases it reads, applied already.

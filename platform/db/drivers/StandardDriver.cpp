@@ -92,7 +92,9 @@ QString TStandardDriver::PrepareForSQL(TLocalSQL& engine, const TAliasInfo& data
                                        const QString& tableName)
 {
     const QString path = TableFilePath(database, tableName);
-    return engine.LoadTable(path, FileStampOf(path), [path] { return OpenTableFile(path); });
+    // The engine checks kinds taken from a file's first rows before it
+    // hands out a value, while the statement gets going.
+    return engine.LoadTable(path, FileStampOf(path), [path] { return OpenTableFile(path, TKindSource::FirstRows); });
 }
 
 bool TStandardDriver::IsTableFileName(const QString& fileName) const

@@ -1,10 +1,13 @@
 #include "CsvReader.h"
 
 #include "Exception.h"
+#include "FilePaths.h"
 #include "LongWork.h"
 #include "TableFileSupport.h"
 
 #include <QDate>
+#include <QHash>
+#include <QMutex>
 #include <QDateTime>
 #include <QSet>
 #include <QTime>
@@ -18,10 +21,11 @@
 
 using namespace orvoquery;
 
-// The kinds are inferred from every cell, not from a sample: a column of
-// whole numbers with one "n/a" in its last row must read as text, or that
-// row's value would be lost. The scan at open only classifies bytes; rows
-// are decoded one by one as Next() asks for them.
+// The kinds are inferred from every cell: a column of whole numbers with
+// one "n/a" in its last row must read as text, or that row's value would
+// be lost. A reader that takes them from the first records is trusted only
+// once its KindsCheck has read the rest. The scan only classifies bytes;
+// rows are decoded one by one as Next() asks for them.
 
 namespace {
 
@@ -223,7 +227,27 @@ struct TColumnGuess {
     }
 };
 
+// What a scan of all cells of a file found, for the file as it was then.
+struct TKnownKinds {
+    TFileStamp Stamp;
+    QList<TFieldDef> Fields;
+    bool Utf8 = false;
+    qint64 Records = 0;
+};
+
+// By path. A handful of files is all a session reads at once; the few
+// bytes each takes are dropped together when there are many.
+QMutex KnownKindsLock;
+QHash<QString, TKnownKinds> KnownKinds;
+constexpr qsizetype MaxKnownKinds = 256;
+
 } // namespace
+
+void TCsvReader::ForgetKnownKinds()
+{
+    const QMutexLocker locker(&KnownKindsLock);
+    KnownKinds.clear();
+}
 
 // What the scan at open found out about the cells.
 struct TCsvReader::TScan {
@@ -240,7 +264,10 @@ struct TCsvReader::TScan {
     }
 };
 
-TCsvReader::TCsvReader(const QString& path) : FPath(path), FFile(path)
+TCsvReader::TCsvReader(const QString& path, TKindSource kinds) : TCsvReader(path, kinds, nullptr) {}
+
+TCsvReader::TCsvReader(const QString& path, TKindSource kinds, const std::atomic<bool>* stop)
+    : FPath(path), FFile(path)
 {
     if (!FFile.open(QIODevice::ReadOnly))
         RaiseUnreadableTableFile(FPath, FFile.errorString());
@@ -256,63 +283,31 @@ TCsvReader::TCsvReader(const QString& path) : FPath(path), FFile(path)
     QList<QByteArray> header;
     if (!ReadRecord(header))
         Corrupt(QStringLiteral("no header row"));
+    const qint64 dataStart = FBufferStart + FPos;
+    const TFileStamp stamp = FileStampOf(FFile.handle());
+    if (kinds == TKindSource::FirstRows) {
+        const QMutexLocker locker(&KnownKindsLock);
+        if (const auto known = KnownKinds.constFind(FPath); known != KnownKinds.cend() && known->Stamp == stamp) {
+            FFields = known->Fields;
+            FUtf8 = known->Utf8;
+            FRecordCount = known->Records;
+            FDecoder = FUtf8 ? QStringDecoder(QStringConverter::Utf8) : LegacyTextDecoder(nullptr);
+            Rewind();
+            return;
+        }
+    }
     TScan scan;
     scan.Guesses.resize(header.size());
     scan.Utf8 = IsAscii(header.join());
-    const qint64 dataStart = FBufferStart + FPos;
-    // A large file is scanned in two halves at once. The second starts
-    // after a line end near the middle, which may lie inside a quoted
-    // cell: its findings count only when the first half's last record ends
-    // right where the second began; else the first goes on to the end.
-    qint64 middle = -1;
-    if (FMap && FFileSize - dataStart >= ParallelScanBytes) {
-        const qint64 from = dataStart + (FFileSize - dataStart) / 2;
-        const auto* newline = static_cast<const uchar*>(std::memchr(FMap + from, '\n', size_t(FFileSize - from)));
-        if (newline && newline + 1 < FMap + FFileSize)
-            middle = newline + 1 - FMap;
-    }
-    if (middle < 0) {
-        Scan(FFileSize, scan, nullptr);
+    if (kinds == TKindSource::FirstRows && FFileSize - dataStart >= 4 * SampleBytes) {
+        // The records that start in the first bytes; the count of all of
+        // them is guessed from theirs.
+        Scan(dataStart + SampleBytes, scan, nullptr);
+        const qint64 sampled = qMax<qint64>(1, FBufferStart + FPos - dataStart);
+        scan.Records = qint64(double(scan.Records) * double(FFileSize - dataStart) / double(sampled));
+        FFirstRowsKinds = true;
     } else {
-        std::atomic<bool> stop = false;
-        const qsizetype columns = header.size();
-        auto second = std::async(std::launch::async, [this, middle, columns, &stop] {
-            TScan half;
-            half.Guesses.resize(columns);
-            TCsvReader reader(FPath, middle);
-            reader.Scan(reader.FFileSize, half, &stop);
-            return half;
-        });
-        std::optional<TScan> later;
-        try {
-            Scan(middle, scan, nullptr);
-            // A record of the second half that the first read already
-            // would be counted twice.
-            if (FBufferStart + FPos == middle) {
-                try {
-                    later = second.get();
-                } catch (...) {
-                    // The second half could not be read on its own: the
-                    // first half reads on.
-                }
-            }
-        } catch (...) {
-            stop = true;
-            second.wait();
-            throw;
-        }
-        if (later) {
-            scan.Merge(*later);
-        } else {
-            stop = true;
-            try {
-                second.get();
-            } catch (...) {
-                // A guess that began inside a quoted cell may fail: the
-                // first half reads on.
-            }
-            Scan(FFileSize, scan, nullptr);
-        }
+        ScanAll(dataStart, scan, stop);
     }
     FRecordCount = scan.Records;
     QList<TColumnGuess>& guesses = scan.Guesses;
@@ -343,9 +338,78 @@ TCsvReader::TCsvReader(const QString& path) : FPath(path), FFile(path)
             def.Size = int(qMin<qsizetype>(guesses.at(i).MaxLength, std::numeric_limits<int>::max()));
         FFields.append(def);
     }
+    if (!FFirstRowsKinds && stamp.Size >= 0) {
+        const QMutexLocker locker(&KnownKindsLock);
+        if (KnownKinds.size() >= MaxKnownKinds)
+            KnownKinds.clear();
+        KnownKinds.insert(FPath, {stamp, FFields, FUtf8, FRecordCount});
+    }
 
     Rewind();
 }
+
+void TCsvReader::ScanAll(qint64 dataStart, TScan& scan, const std::atomic<bool>* stop)
+{
+    // A large file is scanned in two halves at once. The second starts
+    // after a line end near the middle, which may lie inside a quoted
+    // cell: its findings count only when the first half's last record ends
+    // right where the second began; else the first goes on to the end.
+    qint64 middle = -1;
+    if (FMap && FFileSize - dataStart >= ParallelScanBytes) {
+        const qint64 from = dataStart + (FFileSize - dataStart) / 2;
+        const auto* newline = static_cast<const uchar*>(std::memchr(FMap + from, '\n', size_t(FFileSize - from)));
+        if (newline && newline + 1 < FMap + FFileSize)
+            middle = newline + 1 - FMap;
+    }
+    std::atomic<bool> stopSecond = false;
+    if (middle < 0) {
+        Scan(FFileSize, scan, stop);
+    } else {
+        const qsizetype columns = scan.Guesses.size();
+        // Stopped, the first half ends early, not where the second began:
+        // that stops the second too.
+        auto second = std::async(std::launch::async, [this, middle, columns, &stopSecond] {
+            TScan half;
+            half.Guesses.resize(columns);
+            TCsvReader reader(FPath, middle);
+            reader.Scan(reader.FFileSize, half, &stopSecond);
+            return half;
+        });
+        std::optional<TScan> later;
+        try {
+            Scan(middle, scan, stop);
+            // A record of the second half that the first read already
+            // would be counted twice.
+            if (FBufferStart + FPos == middle) {
+                try {
+                    later = second.get();
+                } catch (...) {
+                    // The second half could not be read on its own: the
+                    // first half reads on.
+                }
+            }
+        } catch (...) {
+            stopSecond = true;
+            second.wait();
+            throw;
+        }
+        if (later) {
+            scan.Merge(*later);
+        } else {
+            stopSecond = true;
+            try {
+                second.get();
+            } catch (...) {
+                // A guess that began inside a quoted cell may fail: the
+                // first half reads on.
+            }
+            Scan(FFileSize, scan, stop);
+        }
+    }
+    if (stop && stop->load())
+        throw EDatabaseError(FormatMessage("Reading table file %s was stopped", {FPath}));
+}
+
 
 TCsvReader::TCsvReader(const QString& path, qint64 offset) : FPath(path), FFile(path)
 {
@@ -708,4 +772,19 @@ QVariant TCsvReader::Value(TFieldType type, const QByteArray& cell)
     }
     default: return DecodeField(FDecoder, cell);
     }
+}
+
+TCursor::TKindsCheck TCsvReader::KindsCheck() const
+{
+    if (!FFirstRowsKinds)
+        return {};
+    return [path = FPath, fields = FFields, utf8 = FUtf8](const std::atomic<bool>& stop) {
+        const TCsvReader all(path, TKindSource::AllRows, &stop);
+        // A longer text than the first records held changes no value.
+        const auto same = [](const TFieldDef& a, const TFieldDef& b) {
+            return a.Name == b.Name && a.DataType == b.DataType;
+        };
+        return all.FUtf8 == utf8 && std::equal(fields.cbegin(), fields.cend(), all.FFields.cbegin(),
+                                               all.FFields.cend(), same);
+    };
 }

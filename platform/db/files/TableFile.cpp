@@ -33,7 +33,7 @@ bool orvoquery::IsRegularFile(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-std::unique_ptr<TCursor> orvoquery::OpenTableFile(const QString& path)
+std::unique_ptr<TCursor> orvoquery::OpenTableFile(const QString& path, TKindSource kinds)
 {
     const QFileInfo info(path);
     // Checked here so that a missing file gets the same message whatever
@@ -52,6 +52,6 @@ std::unique_ptr<TCursor> orvoquery::OpenTableFile(const QString& path)
     if (suffix == QLatin1String("dbf"))
         return std::make_unique<TXBaseReader>(path);
     if (suffix == QLatin1String("csv"))
-        return std::make_unique<TCsvReader>(path);
+        return std::make_unique<TCsvReader>(path, kinds);
     throw EDatabaseError(FormatMessage("Cannot read table file %s: unknown file type", {path}));
 }

@@ -23,6 +23,7 @@ bool IsRegularFile(const QString& path);
 // Opens a table file by its extension. A missing, unreadable, truncated or
 // corrupt file raises EDatabaseError naming the file; it never crashes or
 // hangs.
-std::unique_ptr<TCursor> OpenTableFile(const QString& path);
+// Kinds says where a CSV file's field kinds come from.
+std::unique_ptr<TCursor> OpenTableFile(const QString& path, TKindSource kinds = TKindSource::AllRows);
 
 } // namespace orvoquery

@@ -7,10 +7,12 @@
 #include <QStringList>
 
 // The rows of Sql run in Session, every value with its Qt type, so that 5
-// and 5.0 and "5" differ.
-inline QStringList TypedRows(TSession& session, const QStringList& sql)
+// and 5.0 and "5" differ. Read once (UniDirectional), the engine is told
+// the rows are read front to back.
+inline QStringList TypedRows(TSession& session, const QStringList& sql, bool once = false)
 {
     TQuery query;
+    query.UniDirectional = once;
     query.SetDBSession(&session);
     query.SQL().Assign(sql);
     query.Open();

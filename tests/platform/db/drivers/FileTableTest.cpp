@@ -1,6 +1,7 @@
 #include "QtPrinters.h"
 #include "platform/db/TypedRows.h"
 
+#include "CsvReader.h"
 #include "Exception.h"
 #include "LocalSQL.h"
 #include "Query.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -272,6 +274,81 @@ TEST(FileTableCsvTest, EveryKindOfCellReadsAsACopyHoldsIt)
         ASSERT_EQ(expected.size(), table == QLatin1String("utf8") ? 3 : 2);
         EXPECT_EQ(TypedRows(direct, sql), expected) << table;
         EXPECT_GT(VirtualTables(direct), 0) << table;
+    }
+}
+
+TEST(FileTableCsvTest, KindsFromTheFirstRowsHoldOrTheStatementRunsAgain)
+{
+    // A large CSV file's first statement takes the kinds from its first
+    // records and checks the rest meanwhile; no value may differ from what
+    // the kinds of all cells give, read for a grid or front to back (where
+    // the engine sorts the rows itself), and a damage further on fails the
+    // statement as it fails when all cells are read first.
+    const qint64 sampleBytes = TCsvReader::SampleBytes;
+    TCsvReader::SampleBytes = 64;
+    const auto restore = qScopeGuard([sampleBytes] { TCsvReader::SampleBytes = sampleBytes; });
+    const auto rows = [](const QByteArray& last) {
+        QByteArray text = "n,v,s\n";
+        for (int i = 1; i <= 60; ++i)
+            text += QByteArray::number(i) + ',' + QByteArray::number(i % 7) + ",x" + QByteArray::number(i) + '\n';
+        return text + last;
+    };
+    const struct {
+        const char* Name;
+        QByteArray Text;
+    } cases[] = {
+        {"the kinds hold", rows("61,1,y\n")},
+        {"a word in the last row", rows("61,n/a,y\n")},
+        {"a number beyond 32 bits", rows("61,5000000000,y\n")},
+        {"a decimal number", rows("61,1.5,y\n")},
+        {"Windows-1252 in the last row", rows("61,1,caf\xE9\n")},
+        {"a quoted cell runs to the end", rows("61,1,\"y\n")},
+    };
+    const QStringList statements[] = {
+        {"SELECT * FROM ':FILES:t'"},
+        {"SELECT DISTINCT v, s, n FROM ':FILES:t' ORDER BY v, n"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        QFile file(dir.filePath("t.csv"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.Text);
+        file.close();
+        for (const QStringList& sql : statements) {
+            for (const bool once : {false, true}) {
+                const std::string how = sql.first().toStdString() + (once ? ", read once" : "");
+                TCsvReader::ForgetKnownKinds();
+                QString expected;
+                try {
+                    TSession copied;
+                    copied.AddAlias("FILES", "STANDARD", {{"path", dir.path() + "/"}});
+                    copied.LocalSQL().DirectReadRows = std::numeric_limits<qint64>::max();
+                    expected = TypedRows(copied, sql, once).join(u'\n');
+                } catch (const EDatabaseError& error) {
+                    expected = error.Message();
+                }
+                TCsvReader::ForgetKnownKinds();
+                QString direct;
+                TSession session;
+                session.AddAlias("FILES", "STANDARD", {{"path", dir.path() + "/"}});
+                session.LocalSQL().DirectReadRows = 0;
+                try {
+                    direct = TypedRows(session, sql, once).join(u'\n');
+                    EXPECT_GT(VirtualTables(session), 0) << c.Name << ", " << how;
+                } catch (const EDatabaseError& error) {
+                    direct = error.Message();
+                }
+                EXPECT_EQ(direct, expected) << c.Name << ", " << how;
+                // The next statement reads the table as the check found it.
+                QString again;
+                try {
+                    again = TypedRows(session, sql, once).join(u'\n');
+                } catch (const EDatabaseError& error) {
+                    again = error.Message();
+                }
+                EXPECT_EQ(again, expected) << c.Name << ", " << how << ", again";
+            }
+        }
     }
 }
 

@@ -392,6 +392,9 @@ TEST_F(QueryFileTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole)
     std::srand(20261215);
     int sawOld = 0;
     int sawNew = 0;
+    // A child slow to start (a busy machine) is killed before any save is
+    // complete: the kills then spread over more time, until some come after.
+    int killWindowUs = 3000;
     for (int round = 0; round < 200; ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -405,7 +408,7 @@ TEST_F(QueryFileTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole)
             }
             _exit(1);
         }
-        usleep(useconds_t(std::rand() % 3000));
+        usleep(useconds_t(std::rand() % killWindowUs));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -414,6 +417,8 @@ TEST_F(QueryFileTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole)
         const QByteArray bytes = file.readAll();
         ASSERT_TRUE(bytes == old || bytes == saved) << "round " << round << ": " << bytes.size() << " bytes";
         (bytes == old ? sawOld : sawNew)++;
+        if (round % 20 == 19 && sawNew == 0)
+            killWindowUs *= 2;
         if (round % 2 == 1) {
             // Put the old file back, so that later rounds can cut either.
             QFile::remove(path);

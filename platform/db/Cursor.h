@@ -22,8 +22,15 @@ struct TRawValue {
 
 // How the rows of a statement are to be read: a grid wants the first rows
 // as soon as the engine has them; an export or a report reads them all,
-// front to back, and wants the last one soon.
-enum class TRowReading { FirstRowsSoon, FrontToBack };
+// front to back, and wants the last one soon. A grid that reads its rows
+// again when told (TCursor::KindsState) takes them at once, before the
+// kinds of a large CSV file's fields are known from all its cells.
+enum class TRowReading { FirstRowsSoon, FrontToBack, FirstRowsAtOnce };
+
+// Whether the field kinds of rows read FirstRowsAtOnce hold: known, still
+// being checked against the rest of a table, or found not to hold for all
+// its rows (the rows are to be read again).
+enum class TKindsState { Known, Checking, Wrong };
 
 // Where a reader of a table file whose format declares no field kinds
 // (CSV) takes them from: every cell, or the first rows only, for a caller
@@ -86,6 +93,8 @@ public:
     // (readers opened later get the kinds it found). Empty for the others.
     using TKindsCheck = std::function<bool(const std::atomic<bool>& stop)>;
     virtual TKindsCheck KindsCheck() const { return {}; }
+    // For a statement's rows read FirstRowsAtOnce: whether their kinds hold.
+    virtual TKindsState KindsState() const { return TKindsState::Known; }
 
 protected:
     // Next of a cursor that is read a step at a time: Step, then Value of

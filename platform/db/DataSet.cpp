@@ -5,6 +5,8 @@
 #include "LongWork.h"
 #include "Session.h"
 
+#include <algorithm>
+
 using namespace orvoquery;
 
 TDataSet::TDataSet() = default;
@@ -90,6 +92,50 @@ bool TDataSet::FetchRow()
     if (FAllFetched || !FCursor)
         return false;
     TLongWork work;
+    // Rows read after the check found other kinds would not match those
+    // before them.
+    ReadAgainIfKindsWrong();
+    return StepRow();
+}
+
+bool TDataSet::ReadAgainIfKindsWrong()
+{
+    if (!FActive || !FCursor || FCursor->KindsState() != TKindsState::Wrong)
+        return false;
+    TBusyCursor busy;
+    TLongWork work;
+    std::unique_ptr<TCursor> cursor = CreateCursor();
+    const QList<TFieldDef> defs = cursor->FieldDefs();
+    const bool sameFields = defs.size() == FieldCount() &&
+                            std::equal(defs.cbegin(), defs.cend(), FFields.cbegin(), [](const TFieldDef& def, const auto& field) {
+                                return def.Name == field->FieldName();
+                            });
+    const qint64 fetched = FFetched;
+    const int current = FCurrent;
+    const bool eof = FEof;
+    FCursor = std::move(cursor);
+    FRows.Clear();
+    FFetched = 0;
+    FAllFetched = false;
+    if (sameFields) {
+        for (int i = 0; i < defs.size(); ++i)
+            FFields[size_t(i)]->SetDef(defs.at(i));
+    } else {
+        // Not seen: a file saved with other columns in the meantime.
+        FFields.clear();
+        for (int i = 0; i < defs.size(); ++i)
+            FFields.push_back(std::make_unique<TField>(*this, i, defs.at(i)));
+    }
+    while (FFetched < qMax<qint64>(fetched, 1) && StepRow()) {
+    }
+    FCurrent = FFetched == 0 ? 0 : int(qMin<qint64>(current, FFetched - 1));
+    FEof = eof || FFetched == 0;
+    NotifyState();
+    return true;
+}
+
+bool TDataSet::StepRow()
+{
     if (!FCursor->Step()) {
         FAllFetched = true;
         return false;

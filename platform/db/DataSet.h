@@ -55,12 +55,28 @@ public:
 
     // Keep no rows behind the current one: for reading a result once.
     bool UniDirectional = false;
+    // Set by a grid's model, which watches KindsState: the first rows of a
+    // large CSV file come before the kinds of all its cells are known, and
+    // where those turn out other than the first rows gave, the rows read
+    // are read again (ReadAgainIfKindsWrong). Otherwise no row comes before
+    // its kinds are known.
+    bool FirstRowsAtOnce = false;
     // How the engine is told the rows will be read: a result read once is
     // read front to back, one kept is looked at from its first rows.
     TRowReading Reading() const
     {
-        return UniDirectional ? TRowReading::FrontToBack : TRowReading::FirstRowsSoon;
+        if (UniDirectional)
+            return TRowReading::FrontToBack;
+        return FirstRowsAtOnce ? TRowReading::FirstRowsAtOnce : TRowReading::FirstRowsSoon;
     }
+    // Whether the kinds of the rows read hold: Checking while a large CSV
+    // file is still read for them (FirstRowsAtOnce only).
+    TKindsState KindsState() const { return FCursor ? FCursor->KindsState() : TKindsState::Known; }
+    // When the kinds of the rows read turned out wrong: runs the statement
+    // again and reads as many rows as before, with the kinds of all cells.
+    // The fields stay (their kinds may change), the current row keeps its
+    // number, and observers are told as on an open. Whether it did.
+    bool ReadAgainIfKindsWrong();
 
     // Random access for grids. Rows are read from the cursor as asked;
     // a value is converted when it is asked for, not when its row is read.
@@ -101,6 +117,8 @@ private:
     // Back to the state of a closed data set: no cursor, fields or rows.
     void Release();
     bool FetchRow();
+    // Reads the next row from the cursor into the rows kept.
+    bool StepRow();
 
     QString FDatabaseName;
     TSession* FSession = nullptr;

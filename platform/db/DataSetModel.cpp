@@ -21,26 +21,50 @@ bool IsNumberKind(TFieldType type)
 
 } // namespace
 
-TDataSetModel::TDataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
+TDataSetModel::TDataSetModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    FKindsTimer.setInterval(50);
+    connect(&FKindsTimer, &QTimer::timeout, this, &TDataSetModel::CheckKinds);
+}
 
 TDataSetModel::~TDataSetModel()
 {
-    if (FDataSet)
+    if (FDataSet) {
         FDataSet->RemoveStateObserver(this);
+        FDataSet->FirstRowsAtOnce = false;
+    }
 }
 
 void TDataSetModel::SetDataSet(TDataSet* dataSet)
 {
-    if (FDataSet)
+    if (FDataSet) {
         FDataSet->RemoveStateObserver(this);
+        FDataSet->FirstRowsAtOnce = false;
+    }
     FDataSet = dataSet;
-    if (FDataSet)
+    if (FDataSet) {
+        FDataSet->FirstRowsAtOnce = true;
         FDataSet->AddStateObserver(this, [this](TDataSet* sender) {
             if (sender->Destroying())
                 FDataSet = nullptr;
             Reset();
         });
+    }
     Reset();
+}
+
+void TDataSetModel::CheckKinds()
+{
+    // While the engine works (the progress window's own events), the
+    // check waits for it.
+    if (TLongWork::Busy())
+        return;
+    const TKindsState state = FDataSet && FDataSet->Active() ? FDataSet->KindsState() : TKindsState::Known;
+    if (state == TKindsState::Checking)
+        return;
+    FKindsTimer.stop();
+    if (state == TKindsState::Wrong)
+        Read([this] { FDataSet->ReadAgainIfKindsWrong(); });
 }
 
 void TDataSetModel::Reset()
@@ -60,6 +84,10 @@ void TDataSetModel::Reset()
         FRows = FDataSet->FetchedCount();
     }
     endResetModel();
+    if (FDataSet && FDataSet->Active() && FDataSet->KindsState() != TKindsState::Known)
+        FKindsTimer.start();
+    else
+        FKindsTimer.stop();
 }
 
 int TDataSetModel::rowCount(const QModelIndex& parent) const

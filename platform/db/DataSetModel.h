@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QTimer>
 
 #include <functional>
 
@@ -12,6 +13,11 @@ class TField;
 // view asks for them (canFetchMore/fetchMore), so a huge result shows its
 // first screen at once and memory grows with what was scrolled. Opening and
 // closing the data set resets the model.
+//
+// A data set shown in a grid takes its first rows before the kinds of a
+// large CSV file are known from all its cells (TDataSet::FirstRowsAtOnce):
+// the model watches the check of the rest and has the rows read again,
+// which resets it, in the rare case that a later cell changes a kind.
 //
 // The display role gives typed values for numbers, dates, times and flags
 // (a sorting proxy then orders 9925.79 before 24985.7), text for the rest;
@@ -67,8 +73,11 @@ private:
     void Read(const std::function<void()>& read);
 
     void Reset();
+    // Reads the rows again once the check of their kinds found others.
+    void CheckKinds();
 
     TDataSet* FDataSet = nullptr;
+    QTimer FKindsTimer;
     QList<TField*> FColumns;
     int FRows = 0;
     bool FFailed = false;

@@ -25,6 +25,9 @@ public:
     int Size() const { return FDef.Size; }
     int Index() const { return FIndex; }
     const TFieldDef& Def() const { return FDef; }
+    // For a data set that read its rows again with other kinds: the field
+    // (and whatever holds it) stays, with the new description.
+    void SetDef(const TFieldDef& def) { FDef = def; }
 
     // A format for dates and times in Qt's notation ("dd.MM.yyyy"); empty
     // for the locale's short form.

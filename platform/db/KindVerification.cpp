@@ -11,6 +11,11 @@ TKindVerification::TKindVerification(TCursor::TKindsCheck check)
 
 TKindVerification::~TKindVerification()
 {
+    Stop();
+}
+
+void TKindVerification::Stop()
+{
     FStop = true;
     FResult.wait();
 }
@@ -27,4 +32,58 @@ bool TKindVerification::Holds()
     while (FResult.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
         TLongWork::Poll();
     return FResult.get();
+}
+
+TKindsState TKindVerification::State() const
+{
+    if (!Finished())
+        return TKindsState::Checking;
+    try {
+        return FResult.get() ? TKindsState::Known : TKindsState::Wrong;
+    } catch (...) {
+        return TKindsState::Wrong;
+    }
+}
+
+namespace {
+
+class TCursorBeforeKindChecks : public TCursor {
+public:
+    TCursorBeforeKindChecks(std::unique_ptr<TCursor> inner, QList<std::shared_ptr<TKindVerification>> checks)
+        : FInner(std::move(inner)), FChecks(std::move(checks))
+    {
+    }
+
+    QList<TFieldDef> FieldDefs() const override { return FInner->FieldDefs(); }
+    bool Next(QVariantList& row) override { return FInner->Next(row); }
+    bool Step() override { return FInner->Step(); }
+    QVariant Value(int column) override { return FInner->Value(column); }
+    bool HasRawValues() const override { return FInner->HasRawValues(); }
+    TRawValue RawValue(int column) override { return FInner->RawValue(column); }
+    QVariant ValueOf(const TRawValue& raw, int column) const override { return FInner->ValueOf(raw, column); }
+
+    TKindsState KindsState() const override
+    {
+        TKindsState state = TKindsState::Known;
+        for (const auto& check : FChecks) {
+            const TKindsState one = check->State();
+            if (one == TKindsState::Wrong)
+                return one;
+            if (one == TKindsState::Checking)
+                state = one;
+        }
+        return state;
+    }
+
+private:
+    std::unique_ptr<TCursor> FInner;
+    QList<std::shared_ptr<TKindVerification>> FChecks;
+};
+
+} // namespace
+
+std::unique_ptr<TCursor> orvoquery::CursorBeforeKindChecks(std::unique_ptr<TCursor> inner,
+                                                           QList<std::shared_ptr<TKindVerification>> checks)
+{
+    return std::make_unique<TCursorBeforeKindChecks>(std::move(inner), std::move(checks));
 }

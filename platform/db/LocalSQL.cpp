@@ -458,6 +458,10 @@ void TLocalSQL::TakeCopy(TLoaded& loaded, TTableCopy& copy)
 
 void TLocalSQL::StopCopies()
 {
+    for (TLoaded& loaded : FLoaded) {
+        if (loaded.Verification)
+            loaded.Verification->Stop();
+    }
     FCopies.clear();
     // The copies taken into the connection go with their folder; the
     // connection keeps the open files until it closes.
@@ -799,7 +803,13 @@ std::unique_ptr<TCursor> TLocalSQL::Execute(const TDatabaseResolver& session, co
     if (TDriver* driver = FindServer(session, sql, databaseName, server, limit))
         return driver->ExecuteOnServer(server, sql);
     std::unique_ptr<TCursor> cursor = ExecuteLocally(session, sql, databaseName, reading, limit);
-    // The rows of a table whose kinds came from its first rows wait for the
+    // A grid shows the rows at once and reads them again should the check
+    // find other kinds.
+    if (reading == TRowReading::FirstRowsAtOnce) {
+        QList<std::shared_ptr<TKindVerification>> checks = KindChecks();
+        return checks.isEmpty() ? std::move(cursor) : CursorBeforeKindChecks(std::move(cursor), std::move(checks));
+    }
+    // Otherwise the rows of a table whose kinds came from its first rows wait for the
     // check of the rest, which ran while the statement was prepared (and,
     // sorted by the engine, read). Where they do not hold, the statement
     // runs again over the table loaded with the kinds of all cells.
@@ -827,6 +837,16 @@ bool TLocalSQL::KindsFailed(TLoaded& loaded)
         // Loaded again, the file raises its error where it is read.
     }
     return true;
+}
+
+QList<std::shared_ptr<TKindVerification>> TLocalSQL::KindChecks() const
+{
+    QList<std::shared_ptr<TKindVerification>> checks;
+    for (const TLoaded& loaded : FLoaded) {
+        if (loaded.Verification && FReadTables.contains(QualifiedName(loaded)))
+            checks.append(loaded.Verification);
+    }
+    return checks;
 }
 
 QString TLocalSQL::KindsHold()

@@ -73,8 +73,8 @@ public:
     // use inside the engine's work (a TLongWork), which the copies wait
     // for.
     void WaitForCopies();
-    // Stops the copies being made and removes the copies' folder: for the
-    // end of the program.
+    // Stops the copies being made and the checks of kinds, and removes the
+    // copies' folder: for the end of the program.
     void StopCopies();
 
     // Tables of more rows than this whose cursors can go back are read
@@ -139,6 +139,9 @@ private:
     // read; the key of one whose kinds do not hold for all its rows, or
     // empty.
     QString KindsHold();
+    // The checks of kinds still running, or finished, for the tables the
+    // last statement read.
+    QList<std::shared_ptr<TKindVerification>> KindChecks() const;
     // Whether the check of Loaded's kinds is finished and found that they
     // do not hold (or could not read the file to its end).
     static bool KindsFailed(TLoaded& loaded);

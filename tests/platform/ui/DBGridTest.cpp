@@ -6,11 +6,14 @@
 #include "LocalSQL.h"
 #include "ProgressWindow.h"
 #include "Query.h"
+#include "CsvReader.h"
+#include "LocalSQL.h"
 #include "Session.h"
 #include "platform/db/files/DamagedSampleTables.h"
 
 #include <QFile>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -22,6 +25,63 @@
 #include <gtest/gtest.h>
 
 using namespace orvoquery;
+
+// A grid shows a large CSV file's first rows before its kinds are known
+// from all its cells; where a later cell changes a kind, the rows shown
+// are read again and end as the kinds of all cells give them, in the same
+// fields.
+TEST(DBGridTest, AGridReadsItsRowsAgainWhenALaterCellChangesAKind)
+{
+    const qint64 sampleBytes = TCsvReader::SampleBytes;
+    TCsvReader::SampleBytes = 64;
+    const auto restore = qScopeGuard([sampleBytes] { TCsvReader::SampleBytes = sampleBytes; });
+    const struct {
+        const char* Name;
+        QByteArray Last;
+        const char* Kind;
+    } cases[] = {
+        {"the kinds hold", "61,1\n", "Integer"},
+        {"a word in the last row", "61,n/a\n", "String"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        QFile file(dir.filePath("t.csv"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("n,v\n");
+        for (int i = 1; i <= 600; ++i)
+            file.write(QByteArray::number(i) + ',' + QByteArray::number(i % 7) + '\n');
+        file.write(c.Last);
+        file.close();
+        TCsvReader::ForgetKnownKinds();
+        TSession session;
+        session.AddAlias("FILES", "STANDARD", {{"path", dir.path() + "/"}});
+        session.LocalSQL().DirectReadRows = 0;
+        TQuery query;
+        query.SetDBSession(&session);
+        query.SQL().Assign({"SELECT n, v FROM ':FILES:t'"});
+        TDBGrid grid;
+        grid.resize(400, 300);
+        grid.SetDataSet(&query);
+        grid.show();
+        query.Open();
+        TField* const value = query.FieldByName("v");
+        TDataSetModel& model = grid.DataSource();
+        for (int waited = 0; query.KindsState() != TKindsState::Known && waited < 10000; waited += 10)
+            QTest::qWait(10);
+        QTest::qWait(100);
+        EXPECT_EQ(query.KindsState(), TKindsState::Known) << c.Name;
+        EXPECT_EQ(query.FieldByName("v"), value) << c.Name << ": the field stays";
+        EXPECT_EQ(FieldTypeName(value->DataType()), c.Kind) << c.Name;
+        model.FetchAll();
+        ASSERT_EQ(model.rowCount(), 601) << c.Name;
+        EXPECT_FALSE(model.Incomplete()) << c.Name;
+        const QString kind = QString::fromLatin1(c.Kind);
+        EXPECT_EQ(model.data(model.index(0, 1), Qt::EditRole).typeId(),
+                  kind == "String" ? QMetaType::QString : QMetaType::Int) << c.Name;
+        EXPECT_EQ(model.DisplayText(model.index(600, 1)), QString::fromLatin1(c.Last).section(u',', 1).trimmed())
+            << c.Name;
+    }
+}
 
 // A result whose rows stop part way (a table file damaged past the rows
 // shown, a server gone) must not look complete: the grid says so across

@@ -64,6 +64,9 @@ public:
 
     TKindsState KindsState() const override
     {
+        // Asked before every row a data set reads: once known, known.
+        if (FKnown)
+            return TKindsState::Known;
         TKindsState state = TKindsState::Known;
         for (const auto& check : FChecks) {
             const TKindsState one = check->State();
@@ -72,12 +75,14 @@ public:
             if (one == TKindsState::Checking)
                 state = one;
         }
+        FKnown = state == TKindsState::Known;
         return state;
     }
 
 private:
     std::unique_ptr<TCursor> FInner;
     QList<std::shared_ptr<TKindVerification>> FChecks;
+    mutable bool FKnown = false;
 };
 
 } // namespace

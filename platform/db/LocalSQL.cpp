@@ -809,10 +809,11 @@ std::unique_ptr<TCursor> TLocalSQL::Execute(const TDatabaseResolver& session, co
         QList<std::shared_ptr<TKindVerification>> checks = KindChecks();
         return checks.isEmpty() ? std::move(cursor) : CursorBeforeKindChecks(std::move(cursor), std::move(checks));
     }
-    // Otherwise the rows of a table whose kinds came from its first rows wait for the
-    // check of the rest, which ran while the statement was prepared (and,
-    // sorted by the engine, read). Where they do not hold, the statement
-    // runs again over the table loaded with the kinds of all cells.
+    // Otherwise the rows of a table whose kinds came from its first rows
+    // wait for the check of the rest, which ran while the statement was
+    // prepared (and, sorted by the engine, read). Where they do not hold,
+    // the statement runs again over the table loaded with the kinds of all
+    // cells.
     if (!KindsHold().isEmpty()) {
         cursor.reset();
         cursor = ExecuteLocally(session, sql, databaseName, reading, limit);

@@ -1,7 +1,7 @@
 // Runs of one query over large desktop table files, each measured in a
 // process of its own so that nothing else has raised its high-water mark:
 //   bench_file_query_runs write xbase|paradox|csv FOLDER ORDERS
-//   bench_file_query_runs measure FOLDER scan|demonstration [RUNS]
+//   bench_file_query_runs measure FOLDER scan|grid|demonstration [RUNS]
 // "measure" opens a session over FOLDER, notes the resident size, and runs
 // the query RUNS times (default 1) in that session, each reading every
 // field of every row. It prints, per run, the time to the first row and to
@@ -10,6 +10,8 @@
 // copies the engine makes in the background, as a user's pause between
 // two queries would let them finish (the wait is printed, not counted):
 // the later runs show what a repeated query costs over loaded tables.
+// "scan" and "grid" read every order, "grid" as a grid reads them: kept,
+// and taken before the kinds of a CSV file are known from all its cells.
 
 #include "BuiltInDrivers.h"
 #include "DemonstrationQuery.h"
@@ -69,7 +71,9 @@ int Measure(const QString& folder, const QString& which, int runs)
         timer.start();
         TQuery query;
         query.SetDBSession(&session);
-        query.UniDirectional = true;
+        const bool grid = which == QLatin1String("grid");
+        query.UniDirectional = !grid;
+        query.FirstRowsAtOnce = grid;
         if (which == QLatin1String("demonstration"))
             query.SQL().Assign(DemonstrationSQL(":FILES:"));
         else
@@ -121,7 +125,7 @@ int main(int argc, char** argv)
     if ((args.size() == 4 || args.size() == 5) && args[1] == QLatin1String("measure"))
         return Measure(args[2], args[3], args.size() == 5 ? qMax(1, args[4].toInt()) : 1);
     std::fprintf(stderr,
-                 "usage: %s write xbase|paradox|csv FOLDER ORDERS | measure FOLDER scan|demonstration [RUNS]\n",
+                 "usage: %s write xbase|paradox|csv FOLDER ORDERS | measure FOLDER scan|grid|demonstration [RUNS]\n",
                  argv[0]);
     return 2;
 }

@@ -651,7 +651,7 @@ bool TLocalSQL::AddJoinIndexes(const QString& sql, const QStringList& plan)
     return created;
 }
 
-QString TLocalSQL::LargestTableFirst(const QString& sql)
+QString TLocalSQL::LargestTableFirst(const QString& sql, qint64& rows)
 {
     // SQLite starts a join with a small table and looks the rows of a large
     // one up through an index, to have them in the order asked for; without
@@ -668,6 +668,7 @@ QString TLocalSQL::LargestTableFirst(const QString& sql)
             }
         }
     }
+    rows = largest.isEmpty() ? 0 : largestRows;
     if (largest.isEmpty())
         return sql;
     // Only when SQLite would read another table through to its end first:
@@ -701,7 +702,7 @@ std::unique_ptr<TCursor> TLocalSQL::SortItself(const QString& sql, const QString
     if (!sort)
         return nullptr;
     sqlite3_stmt* inner = nullptr;
-    sort->Inner = LargestTableFirst(sort->Inner);
+    sort->Inner = LargestTableFirst(sort->Inner, sort->ExpectedRows);
     try {
         inner = PrepareStatement(sort->Inner, databaseName);
     } catch (const EDatabaseError&) {

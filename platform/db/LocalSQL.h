@@ -161,7 +161,9 @@ private:
     bool AddJoinIndexes(const QString& sql, const QStringList& plan);
     // Sql with the largest loaded table it reads joined first, when SQLite
     // would read a smaller one through first and look the large one up.
-    QString LargestTableFirst(const QString& sql);
+    // Rows: the largest table's rows, 0 when the statement reads none of
+    // the engine's large tables.
+    QString LargestTableFirst(const QString& sql, qint64& rows);
     qint64 CountRows(const QString& table);
     // Whether SQLite's Plan sorts or de-duplicates rows in a temporary
     // B-tree, rather than meeting them in order.

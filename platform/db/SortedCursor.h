@@ -24,6 +24,9 @@ struct TOwnSort {
     QString Inner; // the statement without DISTINCT and ORDER BY
     bool Distinct = false;
     QList<TTerm> Terms;
+    // How many rows the result is expected to have, as far as known (the
+    // rows of the largest table read): room for them is made at once.
+    qint64 ExpectedRows = 0;
 };
 
 namespace orvoquery {

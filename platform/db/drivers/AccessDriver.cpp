@@ -407,6 +407,13 @@ void ReadIndexKeys(const TAliasInfo& database, const TCatalogItem& item, TTableK
     std::unique_ptr<MdbCatalogEntry> entry;
     MdbTableDef* table = ReadTableDef(mdb.get(), item.Name, item.Page, database.Path(), entry);
     const auto free = qScopeGuard([table] { mdb_free_tabledef(table); });
+    // mdbtools reads as many index entries as the definition's counts say,
+    // allocating each: a count damaged into the millions takes minutes and
+    // gigabytes. Access allows 32 indexes a table; a count far beyond that
+    // is a damaged definition.
+    constexpr unsigned MostIndexes = 256;
+    if (table->num_idxs > MostIndexes || table->num_real_idxs > MostIndexes)
+        RaiseDamaged(database.Path());
     // The index definitions follow the columns'; mdbtools keeps them with
     // the table (its return value says nothing) and frees them with it.
     mdb_read_indices(table);

@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 
+#include "Cursor.h"
 #include "DataSetRows.h"
 #include "Driver.h"
 #include "Exception.h"
@@ -7,6 +8,8 @@
 #include "OrvoQuery.h"
 #include "Session.h"
 #include "Table.h"
+
+#include <algorithm>
 
 #include <QDateTime>
 #include <QDir>
@@ -301,5 +304,77 @@ TEST_F(AccessDriverTest, DamagedCopiesReadOrRaiseButNeverCrash)
         }
         EXPECT_EQ(read + refused, 100) << name;
         EXPECT_GT(refused, 10) << name << ": the copies cut inside a page at least";
+    }
+}
+
+// A table definition whose index counts are damaged into the millions and
+// whose pages run in a circle: the keys are refused as damaged at once
+// (mdbtools would read and allocate an entry per counted index, minutes and
+// gigabytes).
+TEST_F(AccessDriverTest, AnIndexCountFarBeyondAccesssLimitIsADamagedDefinition)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TDriver* driver = FindDriver("MSACCESS");
+    ASSERT_NE(driver, nullptr);
+    // Where the table definition page keeps its logical and real index
+    // counts (32 bits each): Jet 3 at 0x1b and 0x1f, later versions at
+    // 0x2f and 0x33.
+    const struct {
+        const char* File;
+        const char* Table;
+    } cases[] = {{"nwind.mdb", "Orders"}, {"DateTestDatabase.mdb", "DateTest"}, {"ASampleDatabase.accdb", "Asset Items"}};
+    for (const auto& c : cases) {
+        for (const int which : {0, 1}) {
+            const TAliasInfo original{"ORIGINAL", "MSACCESS", {{"path", QDir(AccessFiles).filePath(c.File)}}};
+            qint64 page = -1;
+            const std::unique_ptr<TCursor> catalog = driver->OpenTable(original, "MSysObjects");
+            const QList<TFieldDef> defs = catalog->FieldDefs();
+            const auto column = [&defs](const QString& name) {
+                return int(std::find_if(defs.cbegin(), defs.cend(), [&](const TFieldDef& def) {
+                               return def.Name == name;
+                           }) - defs.cbegin());
+            };
+            QVariantList row;
+            while (catalog->Next(row)) {
+                if (row.at(column("Name")).toString() == c.Table)
+                    page = row.at(column("Id")).toLongLong() & 0x00ffffff;
+            }
+            ASSERT_GT(page, 0) << c.File;
+
+            QFile source(original.Path());
+            ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+            QByteArray bytes = source.readAll();
+            const bool jet3 = bytes.at(0x14) == 0;
+            const qint64 at = page * (jet3 ? 2048 : 4096) + (jet3 ? 0x1b : 0x2f) + 4 * which;
+            const char count[] = {'\xff', '\xff', '\xff', '\x02'};
+            bytes.replace(at, 4, count, 4);
+            // The definition continued on its own page, so that every
+            // counted entry reads as if it were there.
+            const qint64 next = page * (jet3 ? 2048 : 4096) + 4;
+            for (int i = 0; i < 4; ++i)
+                bytes[next + i] = char(page >> (8 * i));
+            const TAliasInfo copy{"COPY", "MSACCESS", {{"path", dir.filePath(c.File)}}};
+            QFile file(copy.Path());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+            file.close();
+
+            try {
+                driver->TableKeys(copy, c.Table);
+                ADD_FAILURE() << c.File << " " << which;
+            } catch (const EDatabaseError& e) {
+                EXPECT_EQ(e.Message(), "Database file " + copy.Path() + " is damaged or is no Access database");
+            }
+            // The columns' definitions follow the real indexes' entries, so
+            // only a damaged logical count leaves the rows readable.
+            if (which == 0) {
+                const std::unique_ptr<TCursor> cursor = driver->OpenTable(copy, c.Table);
+                int rows = 0;
+                while (cursor->Next(row))
+                    ++rows;
+                EXPECT_GT(rows, 0) << c.File;
+            }
+        }
     }
 }

@@ -48,3 +48,8 @@ void TCursor::SeekRow(qint64)
 {
     Rewind();
 }
+
+void orvoquery::RaiseTableChanged(const QString& path)
+{
+    throw EDatabaseError(QStringLiteral("Table file %1 changed while it was being read").arg(path));
+}

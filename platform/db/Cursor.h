@@ -104,3 +104,12 @@ protected:
 private:
     QVariantList FRow; // the current row of a cursor read through Next
 };
+
+namespace orvoquery {
+
+// Raises EDatabaseError "Table file PATH changed while it was being read":
+// a reader that found its file changed under it, or a statement whose
+// tables' kinds still did not hold when it ran again.
+[[noreturn]] void RaiseTableChanged(const QString& path);
+
+} // namespace orvoquery

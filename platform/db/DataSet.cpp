@@ -48,8 +48,7 @@ void TDataSet::SetActive(bool active)
         std::unique_ptr<TCursor> cursor = CreateCursor();
         const QList<TFieldDef> defs = cursor->FieldDefs();
         FCursor = std::move(cursor);
-        for (int i = 0; i < defs.size(); ++i)
-            FFields.push_back(std::make_unique<TField>(*this, i, defs.at(i)));
+        MakeFields(defs);
         FActive = true;
         FAllFetched = false;
         try {
@@ -122,9 +121,7 @@ bool TDataSet::ReadAgainIfKindsWrong()
             FFields[size_t(i)]->SetDef(defs.at(i));
     } else {
         // Not seen: a file saved with other columns in the meantime.
-        FFields.clear();
-        for (int i = 0; i < defs.size(); ++i)
-            FFields.push_back(std::make_unique<TField>(*this, i, defs.at(i)));
+        MakeFields(defs);
     }
     while (FFetched < qMax<qint64>(fetched, 1) && StepRow()) {
     }
@@ -132,6 +129,13 @@ bool TDataSet::ReadAgainIfKindsWrong()
     FEof = eof || FFetched == 0;
     NotifyState();
     return true;
+}
+
+void TDataSet::MakeFields(const QList<TFieldDef>& defs)
+{
+    FFields.clear();
+    for (int i = 0; i < defs.size(); ++i)
+        FFields.push_back(std::make_unique<TField>(*this, i, defs.at(i)));
 }
 
 bool TDataSet::StepRow()

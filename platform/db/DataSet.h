@@ -117,6 +117,8 @@ private:
     // Back to the state of a closed data set: no cursor, fields or rows.
     void Release();
     bool FetchRow();
+    // The data set's fields, one per definition, in place of any before.
+    void MakeFields(const QList<TFieldDef>& defs);
     // Reads the next row from the cursor into the rows kept.
     bool StepRow();
 

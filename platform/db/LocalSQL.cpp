@@ -821,24 +821,21 @@ std::unique_ptr<TCursor> TLocalSQL::Execute(const TDatabaseResolver& session, co
         // Loaded again, its reader knows the kinds of every cell, unless
         // the file changed in the meantime.
         if (const QString changed = KindsHold(); !changed.isEmpty())
-            throw EDatabaseError(QStringLiteral("Table file %1 changed while it was being read").arg(changed));
+            RaiseTableChanged(changed);
     }
     return cursor;
 }
 
 bool TLocalSQL::KindsFailed(TLoaded& loaded)
 {
-    if (!loaded.Verification || !loaded.Verification->Finished())
+    if (!loaded.Verification)
         return false;
-    try {
-        if (loaded.Verification->Holds()) {
-            loaded.Verification.reset();
-            return false;
-        }
-    } catch (const EDatabaseError&) {
-        // Loaded again, the file raises its error where it is read.
-    }
-    return true;
+    // A check that raised counts as Wrong: loaded again, the file raises
+    // its error where it is read.
+    const TKindsState state = loaded.Verification->State();
+    if (state == TKindsState::Known)
+        loaded.Verification.reset();
+    return state == TKindsState::Wrong;
 }
 
 QList<std::shared_ptr<TKindVerification>> TLocalSQL::KindChecks() const

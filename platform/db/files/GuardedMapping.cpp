@@ -1,7 +1,5 @@
 #include "GuardedMapping.h"
 
-#include "Exception.h"
-
 #include <atomic>
 #include <csignal>
 #include <cstdint>
@@ -9,8 +7,6 @@
 
 #include <sys/mman.h>
 #include <unistd.h>
-
-using namespace orvoquery;
 
 // The mappings the SIGBUS handler may mend, in a fixed table it can read
 // without locks or allocation. A mapping that finds no free slot is not
@@ -127,9 +123,4 @@ void TGuardedMapping::Unmap()
 bool TGuardedMapping::Changed() const
 {
     return FSlot && FSlot->Changed.load(std::memory_order_acquire);
-}
-
-void orvoquery::RaiseTableChanged(const QString& path)
-{
-    throw EDatabaseError(QStringLiteral("Table file %1 changed while it was being read").arg(path));
 }

@@ -39,10 +39,3 @@ private:
     qint64 FSize = 0;
     TGuardSlot* FSlot = nullptr;
 };
-
-namespace orvoquery {
-
-// Raises EDatabaseError "Table file PATH changed while it was being read".
-[[noreturn]] void RaiseTableChanged(const QString& path);
-
-} // namespace orvoquery

@@ -39,6 +39,11 @@ function(oq_add_library target export_name)
   # The warning and sanitizer settings are for our own build only; an
   # installed library hands them to no one.
   target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:oq_settings>)
+  # Qt's headers, parsed once per library rather than once per file. The
+  # fuzzing build turns precompiled headers off, so that a file missing one
+  # of its includes still fails to build somewhere.
+  target_precompile_headers(${target} PRIVATE
+    <QString> <QStringList> <QVariant> <QList> <QHash> <QMap> <QObject> <QDateTime>)
   set(headers ${ARGN})
   list(FILTER headers INCLUDE REGEX "\\.h$")
   install(TARGETS ${target} EXPORT OrvoQueryTargets
@@ -68,6 +73,14 @@ function(oq_add_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest ${main_library} oq_settings)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # Every test file parses GoogleTest's and Qt's headers; parsed once per
+  # executable instead, the tests build in far less time.
+  target_precompile_headers(${name} PRIVATE
+    <gtest/gtest.h> <QString> <QStringList> <QVariant> <QList> <QHash> <QMap> <QObject>
+    <QDateTime> <QDir> <QFile> <QTemporaryDir>)
+  if(ARG_GUI OR ARG_HOST_GUI)
+    target_precompile_headers(${name} PRIVATE <QApplication> <QWidget> <QTest>)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

@@ -73,6 +73,10 @@ function(oq_add_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest ${main_library} oq_settings)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # A test's own code needs no more than -O1 and line tables, which build in
+  # a third less time than -O2 with full debug information; the libraries it
+  # tests keep the build's optimization.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1 -g1>)
   # Every test file parses GoogleTest's and Qt's headers; parsed once per
   # executable instead, the tests build in far less time.
   target_precompile_headers(${name} PRIVATE

@@ -20,6 +20,12 @@ if(OQ_SANITIZE OR OQ_FUZZ)
   target_link_options(oq_settings INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Qt's headers nearly every file of ours includes: precompiled once per
+# library and test executable rather than parsed once per file. The fuzzing
+# build turns precompiled headers off, so that a file missing one of its
+# includes still fails to build somewhere.
+set(OQ_PRECOMPILED_QT_HEADERS <QString> <QStringList> <QVariant> <QList> <QHash> <QMap> <QObject> <QDateTime>)
+
 # oq_add_library(<target> <export name> <sources...>)
 # One library of the project, static unless BUILD_SHARED_LIBS is on: built with the shared settings, its
 # headers found by their file names from its own folder while building and
@@ -39,11 +45,7 @@ function(oq_add_library target export_name)
   # The warning and sanitizer settings are for our own build only; an
   # installed library hands them to no one.
   target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:oq_settings>)
-  # Qt's headers, parsed once per library rather than once per file. The
-  # fuzzing build turns precompiled headers off, so that a file missing one
-  # of its includes still fails to build somewhere.
-  target_precompile_headers(${target} PRIVATE
-    <QString> <QStringList> <QVariant> <QList> <QHash> <QMap> <QObject> <QDateTime>)
+  target_precompile_headers(${target} PRIVATE ${OQ_PRECOMPILED_QT_HEADERS})
   set(headers ${ARGN})
   list(FILTER headers INCLUDE REGEX "\\.h$")
   install(TARGETS ${target} EXPORT OrvoQueryTargets
@@ -77,11 +79,10 @@ function(oq_add_test name)
   # a third less time than -O2 with full debug information; the libraries it
   # tests keep the build's optimization.
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1 -g1>)
-  # Every test file parses GoogleTest's and Qt's headers; parsed once per
-  # executable instead, the tests build in far less time.
+  # Every test file also includes GoogleTest's header, and most of them
+  # Qt's file and folder classes.
   target_precompile_headers(${name} PRIVATE
-    <gtest/gtest.h> <QString> <QStringList> <QVariant> <QList> <QHash> <QMap> <QObject>
-    <QDateTime> <QDir> <QFile> <QTemporaryDir>)
+    <gtest/gtest.h> ${OQ_PRECOMPILED_QT_HEADERS} <QDir> <QFile> <QTemporaryDir>)
   if(ARG_GUI OR ARG_HOST_GUI)
     target_precompile_headers(${name} PRIVATE <QApplication> <QWidget> <QTest>)
   endif()

@@ -9,8 +9,6 @@
 #include "Session.h"
 #include "Table.h"
 
-#include <algorithm>
-
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -321,39 +319,35 @@ TEST_F(AccessDriverTest, AnIndexCountFarBeyondAccesssLimitIsADamagedDefinition)
     // counts (32 bits each): Jet 3 at 0x1b and 0x1f, later versions at
     // 0x2f and 0x33.
     const struct {
+        const char* Database;
         const char* File;
         const char* Table;
-    } cases[] = {{"nwind.mdb", "Orders"}, {"DateTestDatabase.mdb", "DateTest"}, {"ASampleDatabase.accdb", "Asset Items"}};
+    } cases[] = {{"NWIND", "nwind.mdb", "Orders"},
+                 {"DATES", "DateTestDatabase.mdb", "DateTest"},
+                 {"ASSETS", "ASampleDatabase.accdb", "Asset Items"}};
     for (const auto& c : cases) {
+        // The catalog tells the page the table's definition starts on.
+        qint64 page = -1;
+        TTable catalog;
+        OpenTable(catalog, c.Database, "MSysObjects");
+        for (; !catalog.Eof(); catalog.Next()) {
+            if (catalog.FieldByName("Name")->AsString() == c.Table)
+                page = catalog.FieldByName("Id")->Value().toLongLong() & 0x00ffffff;
+        }
+        ASSERT_GT(page, 0) << c.File;
+        QFile source(QDir(AccessFiles).filePath(c.File));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        const QByteArray original = source.readAll();
+        const bool jet3 = original.at(0x14) == 0;
+        const qint64 definition = page * (jet3 ? 2048 : 4096);
         for (const int which : {0, 1}) {
-            const TAliasInfo original{"ORIGINAL", "MSACCESS", {{"path", QDir(AccessFiles).filePath(c.File)}}};
-            qint64 page = -1;
-            const std::unique_ptr<TCursor> catalog = driver->OpenTable(original, "MSysObjects");
-            const QList<TFieldDef> defs = catalog->FieldDefs();
-            const auto column = [&defs](const QString& name) {
-                return int(std::find_if(defs.cbegin(), defs.cend(), [&](const TFieldDef& def) {
-                               return def.Name == name;
-                           }) - defs.cbegin());
-            };
-            QVariantList row;
-            while (catalog->Next(row)) {
-                if (row.at(column("Name")).toString() == c.Table)
-                    page = row.at(column("Id")).toLongLong() & 0x00ffffff;
-            }
-            ASSERT_GT(page, 0) << c.File;
-
-            QFile source(original.Path());
-            ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-            QByteArray bytes = source.readAll();
-            const bool jet3 = bytes.at(0x14) == 0;
-            const qint64 at = page * (jet3 ? 2048 : 4096) + (jet3 ? 0x1b : 0x2f) + 4 * which;
+            QByteArray bytes = original;
             const char count[] = {'\xff', '\xff', '\xff', '\x02'};
-            bytes.replace(at, 4, count, 4);
+            bytes.replace(definition + (jet3 ? 0x1b : 0x2f) + 4 * which, 4, count, 4);
             // The definition continued on its own page, so that every
             // counted entry reads as if it were there.
-            const qint64 next = page * (jet3 ? 2048 : 4096) + 4;
             for (int i = 0; i < 4; ++i)
-                bytes[next + i] = char(page >> (8 * i));
+                bytes[definition + 4 + i] = char(page >> (8 * i));
             const TAliasInfo copy{"COPY", "MSACCESS", {{"path", dir.filePath(c.File)}}};
             QFile file(copy.Path());
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -371,6 +365,7 @@ TEST_F(AccessDriverTest, AnIndexCountFarBeyondAccesssLimitIsADamagedDefinition)
             if (which == 0) {
                 const std::unique_ptr<TCursor> cursor = driver->OpenTable(copy, c.Table);
                 int rows = 0;
+                QVariantList row;
                 while (cursor->Next(row))
                     ++rows;
                 EXPECT_GT(rows, 0) << c.File;

@@ -115,11 +115,17 @@ private:
 
     // Groups and sorts are named by column name; Access does not accept an
     // output column's name there, so bracket mode repeats its expression.
-    QString ColumnReference(const QString& columnName)
+    // In GROUP BY every engine takes a bare name for a table's column
+    // before an output column's label (SQLite, PostgreSQL and MariaDB
+    // alike): a label that is also a column's name groups by that column,
+    // or is ambiguous. The statement that runs repeats the expression there
+    // too. ORDER BY takes a label before a table's column everywhere, so a
+    // sort keeps its label (the engine's own sort reads it).
+    QString ColumnReference(const QString& columnName, bool inGroupBy)
     {
-        if (BracketMode) {
+        if (BracketMode || (ResolveLabels && inGroupBy)) {
             if (const QString* selectExpr = SelectExprOfColumn(columnName))
-                return Bracketed(*selectExpr);
+                return Expression(*selectExpr);
         }
         return columnName;
     }
@@ -419,7 +425,7 @@ void TSQLWriter::WriteGroups()
             Pending += u',';
         }
         Flush();
-        Pending += kTab + ColumnReference(groups.Read<TOQGroupRec>(i).ColumnName.Text());
+        Pending += kTab + ColumnReference(groups.Read<TOQGroupRec>(i).ColumnName.Text(), true);
     }
 }
 
@@ -435,7 +441,7 @@ void TSQLWriter::WriteSorts()
             Pending += u',';
         }
         Flush();
-        Pending += kTab + ColumnReference(sort.ColumnName.Text());
+        Pending += kTab + ColumnReference(sort.ColumnName.Text(), false);
         if (sort.Direction == sdAscending)
             Pending += QLatin1String(" ASC");
         else if (sort.Direction == sdDescending)
@@ -533,7 +539,7 @@ std::unique_ptr<TCursor> TOrvoQuery::CreateCursor()
     // The text the definition writes runs with its labels resolved; a text
     // a caller put in its place runs as it stands.
     QString runnable;
-    if (OQCriterias().Count() > 0 && SQL().Count() > 0) {
+    if ((OQCriterias().Count() > 0 || OQGroups().Count() > 0) && SQL().Count() > 0) {
         try {
             if (SQL().Text() == WrittenSQL(false))
                 runnable = WrittenSQL(true);

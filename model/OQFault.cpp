@@ -4,6 +4,7 @@
 #include "LongWork.h"
 #include "OQEditing.h"
 #include "OQHaving.h"
+#include "OQJoinPlan.h"
 #include "OrvoQuery.h"
 
 #include <functional>
@@ -111,6 +112,12 @@ void CoreOnly(TOrvoQuery& probe)
 
 TOQFault TFaultFinder::Find()
 {
+    // Outer links that no statement can hold are told without asking the
+    // engine, which would only see the statement refused.
+    if (const TOQJoinPlan plan = PlanJoins(Q); !plan.IsSound())
+        return Fault(TOQFaultPart::Link, plan.FaultLink, LinkText(Q.OQTableLinks().Read<TOQLinkRec>(plan.FaultLink)),
+                     plan.Fault);
+
     const QString whole = Check([](TOrvoQuery&) {});
     if (whole.isEmpty())
         return {};

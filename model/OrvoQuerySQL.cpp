@@ -6,12 +6,13 @@
 #include "OrvoQuery.h"
 
 #include "Exception.h"
+#include "OQEditing.h"
 #include "OQHaving.h"
+#include "OQJoinPlan.h"
 #include "OQTableChoice.h"
 #include "Session.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <exception>
 #include <optional>
@@ -234,66 +235,42 @@ void TSQLWriter::WriteFrom()
 {
     const TOQList& tables = Q.OQTables();
     const TOQList& links = Q.OQTableLinks();
-    // What each table needs of the links and tables, gathered once: the
-    // joined side of an outer join is written only inside its join, and a
-    // table starts the joins of its outer links. Asking the lists for each
-    // table would make a large definition quadratic.
-    QSet<QString> joinedSides;
-    QHash<QString, QList<int>> outerLinksFrom;
-    for (int l = 0; l < links.Count(); ++l) {
-        const auto link = links.Read<TOQLinkRec>(l);
-        if (!IsOuterJoin(link.JoinKind))
-            continue;
-        joinedSides.insert(link.ToAlias.Text());
-        outerLinksFrom[link.FromAlias.Text()].append(l);
-    }
-    QHash<QString, int> tableOfAlias;
-    for (int t = 0; t < tables.Count(); ++t) {
-        const QString alias = tables.Read<TOQTableRec>(t).Alias.Text();
-        if (!tableOfAlias.contains(alias))
-            tableOfAlias.insert(alias, t);
-    }
-
-    bool first = true;
-    QSet<QString> joinedWritten;
-    for (int t = 0; t < tables.Count(); ++t) {
-        const auto table = tables.Read<TOQTableRec>(t);
-        const QString alias = table.Alias.Text();
-        if (joinedSides.contains(alias))
-            continue;
-
-        if (first) {
+    // A statement that left out a link's condition or a table would give
+    // other rows than the definition says, without a word: such a
+    // definition is refused instead.
+    const TOQJoinPlan plan = PlanJoins(Q);
+    if (!plan.IsSound())
+        throw EDatabaseError(QStringLiteral("The link %1 cannot be written into a statement. %2")
+                                 .arg(LinkText(links.Read<TOQLinkRec>(plan.FaultLink)), plan.Fault));
+    for (qsizetype i = 0; i < plan.Items.size(); ++i) {
+        const TOQFromItem& item = plan.Items.at(i);
+        if (i == 0) {
             Flush();
             Pending = QStringLiteral("FROM");
-            first = false;
         } else {
             Pending += u',';
         }
         Flush();
-        Pending += kTab + TableRef(table);
-
-        // Its outer joins, then those of the tables they join, and so on:
-        // a table joined to a joined table (A to B, B to C) or a second
-        // table joined to the same one comes in the same chain.
-        QStringList chain{alias};
-        for (qsizetype c = 0; c < chain.size(); ++c) {
-            const QList<int> outerLinks = outerLinksFrom.value(chain.at(c));
-            for (const int l : outerLinks) {
-                const auto outerLink = links.Read<TOQLinkRec>(l);
-                const QString to = outerLink.ToAlias.Text();
-                const int joined = tableOfAlias.value(to, -1);
-                if (joined < 0 || joinedWritten.contains(to))
-                    continue;
-                joinedWritten.insert(to);
-                chain.append(to);
-                Pending += outerLink.JoinKind == jkLeftOuter ? QLatin1String(" LEFT OUTER JOIN ")
-                                                             : QLatin1String(" RIGHT OUTER JOIN ");
-                Pending += TableRef(tables.Read<TOQTableRec>(joined));
-                Flush();
-                Pending += kTab + QLatin1String("ON (") + outerLink.FromAlias.Text() + u'.' +
-                           Quoted(outerLink.FromField.Text()) + QLatin1String(" = ") + to + u'.' +
-                           Quoted(outerLink.ToField.Text()) + u')';
+        Pending += kTab + TableRef(tables.Read<TOQTableRec>(item.Table));
+        for (const TOQJoin& join : item.Joins) {
+            const QString joined = TableRef(tables.Read<TOQTableRec>(join.Table));
+            if (join.Links.isEmpty()) {
+                Pending += QLatin1String(" CROSS JOIN ") + joined;
+                continue;
             }
+            Pending += join.Kind == jkLeftOuter ? QLatin1String(" LEFT OUTER JOIN ")
+                                                : QLatin1String(" RIGHT OUTER JOIN ");
+            Pending += joined;
+            Flush();
+            Pending += kTab + QLatin1String("ON (");
+            for (qsizetype k = 0; k < join.Links.size(); ++k) {
+                const auto link = links.Read<TOQLinkRec>(join.Links.at(k));
+                if (k > 0)
+                    Pending += QLatin1String(" AND ");
+                Pending += link.FromAlias.Text() + u'.' + Quoted(link.FromField.Text()) + QLatin1String(" = ") +
+                           link.ToAlias.Text() + u'.' + Quoted(link.ToField.Text());
+            }
+            Pending += u')';
         }
     }
 }

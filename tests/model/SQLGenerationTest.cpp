@@ -268,6 +268,35 @@ const TCase kCases[] = {
      },
      {"SELECT DISTINCT", "\tA.'F' AS F", "FROM", "\t':DBDEMOS:A' A LEFT OUTER JOIN ':DBDEMOS:B' B",
       "\tON (A.'K' = B.'K') LEFT OUTER JOIN ':DBDEMOS:C' C", "\tON (B.'K' = C.'K')"}},
+    {"TwoOuterLinksBetweenTheSameTablesShareTheirOn",
+     [](TOrvoQuery& q) {
+         Field(q, "A.'F'", "F");
+         Tables(q, "DBDEMOS", {"A", "B"});
+         Link(q, jkLeftOuter, "A.K", "B.K");
+         Link(q, jkLeftOuter, "A.L", "B.L");
+     },
+     {"SELECT DISTINCT", "\tA.'F' AS F", "FROM", "\t':DBDEMOS:A' A LEFT OUTER JOIN ':DBDEMOS:B' B",
+      "\tON (A.'K' = B.'K' AND A.'L' = B.'L')"}},
+    {"ATableJoinedFromTwoTablesOfOneChainComesAfterBoth",
+     [](TOrvoQuery& q) {
+         Field(q, "A.'F'", "F");
+         Tables(q, "DBDEMOS", {"A", "B", "C"});
+         Link(q, jkLeftOuter, "A.K", "B.K");
+         Link(q, jkLeftOuter, "A.K", "C.K");
+         Link(q, jkLeftOuter, "C.L", "B.L");
+     },
+     {"SELECT DISTINCT", "\tA.'F' AS F", "FROM", "\t':DBDEMOS:A' A LEFT OUTER JOIN ':DBDEMOS:C' C",
+      "\tON (A.'K' = C.'K') LEFT OUTER JOIN ':DBDEMOS:B' B", "\tON (A.'K' = B.'K' AND C.'L' = B.'L')"}},
+    {"ATableJoinedFromTwoSeparateTablesFollowsTheirCrossJoin",
+     [](TOrvoQuery& q) {
+         Field(q, "A.'F'", "F");
+         Tables(q, "DBDEMOS", {"A", "B", "C", "D"});
+         Link(q, jkRightOuter, "A.K", "B.K");
+         Link(q, jkRightOuter, "C.K", "B.K");
+     },
+     {"SELECT DISTINCT", "\tA.'F' AS F", "FROM",
+      "\t':DBDEMOS:A' A CROSS JOIN ':DBDEMOS:C' C RIGHT OUTER JOIN ':DBDEMOS:B' B",
+      "\tON (A.'K' = B.'K' AND C.'K' = B.'K'),", "\t':DBDEMOS:D' D"}},
     {"OuterLinkToAnUnknownAlias",
      [](TOrvoQuery& q) {
          Field(q, "A.'F'", "F");
@@ -415,6 +444,64 @@ TEST(SQLGenerationErrorsTest, UnknownAliasEndsGenerationWithAnEmptyText)
     EXPECT_EQ(lines.UpdateCount(), 0);
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(query.DatabaseName(), "KEPT");
+}
+
+// Outer links that no statement can hold as they stand: writing them
+// anyway left out a table or a condition, and gave other rows.
+TEST(SQLGenerationErrorsTest, OuterLinksThatCannotBeWrittenAreRefusedNamingTheLink)
+{
+    struct TRefusal {
+        const char* Name;
+        std::function<void(TOrvoQuery&)> Links;
+        const char* Message;
+    };
+    const TRefusal refusals[] = {
+        {"TwoTablesJoinedToEachOther",
+         [](TOrvoQuery& q) {
+             Link(q, jkLeftOuter, "A.K", "B.K");
+             Link(q, jkLeftOuter, "B.L", "A.L");
+         },
+         "The link A.K = B.K cannot be written into a statement. The outer links join B in a circle, so that no "
+         "table of the circle comes first; make one of the links an inner link."},
+        {"ACircleThroughThreeTables",
+         [](TOrvoQuery& q) {
+             Link(q, jkEqual, "A.K", "C.K");
+             Link(q, jkLeftOuter, "A.K", "B.K");
+             Link(q, jkLeftOuter, "B.K", "C.K");
+             Link(q, jkLeftOuter, "C.K", "A.K");
+         },
+         "The link A.K = B.K cannot be written into a statement. The outer links join B in a circle, so that no "
+         "table of the circle comes first; make one of the links an inner link."},
+        {"JoinedBothWays",
+         [](TOrvoQuery& q) {
+             Link(q, jkLeftOuter, "A.K", "C.K");
+             Link(q, jkRightOuter, "B.K", "C.K");
+         },
+         "The link B.K = C.K cannot be written into a statement. C would be the joined side of both a LEFT and a "
+         "RIGHT outer join; make the links one kind, or one of them an inner link."},
+        {"FromATableThatIsGone",
+         [](TOrvoQuery& q) { Link(q, jkLeftOuter, "GONE.K", "B.K"); },
+         "The link GONE.K = B.K cannot be written into a statement. GONE is not a table of the query."},
+        {"ATableToItself",
+         [](TOrvoQuery& q) { Link(q, jkLeftOuter, "A.K", "A.L"); },
+         "The link A.K = A.L cannot be written into a statement. An outer link cannot join a table to itself; add "
+         "the table a second time under another alias and link the two."},
+    };
+    for (const TRefusal& r : refusals) {
+        SCOPED_TRACE(r.Name);
+        TTestSession session;
+        TOrvoQuery query;
+        query.SetDBSession(&session);
+        Field(query, "A.'F'", "F");
+        Tables(query, "DBDEMOS", {"A", "B", "C"});
+        r.Links(query);
+        try {
+            query.UpdateSQL();
+            FAIL() << query.SQL().Text().toStdString();
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), r.Message);
+        }
+    }
 }
 
 TEST(SQLGenerationErrorsTest, DirectoriesAndEmptyDatabasesAreNotAskedForADriver)

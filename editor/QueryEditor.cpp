@@ -15,6 +15,7 @@
 #include "OQFault.h"
 #include "OQImportSQL.h"
 #include "OQLinkCtrl.h"
+#include "OQLinkProposals.h"
 #include "OQTableChoice.h"
 #include "OQViewData.h"
 #include "OQViewText.h"
@@ -278,101 +279,38 @@ void TFormQuery::FormShow()
     }
 }
 
-namespace {
-
-// Whether two kinds of value can be compared by a link: numbers with
-// numbers, texts with texts, dates with dates; an unknown kind with any.
-bool KindsMatch(TFieldType a, TFieldType b)
-{
-    const auto family = [](TFieldType kind) {
-        if (IsNumberKind(kind))
-            return 1;
-        switch (kind) {
-        case TFieldType::ftString:
-        case TFieldType::ftFixedChar:
-            return 2;
-        case TFieldType::ftDate:
-        case TFieldType::ftTime:
-        case TFieldType::ftDateTime:
-            return 3;
-        case TFieldType::ftUnknown:
-            return 0;
-        default:
-            return 4;
-        }
-    };
-    return family(a) == 0 || family(b) == 0 || family(a) == family(b);
-}
-
-} // namespace
-
 void TFormQuery::ProposeLinks(const QString& alias)
 {
-    TOQList& tables = Query().OQTables();
-    const int added = tables.Find(alias);
-    if (added < 0)
-        return;
-    const TOQTableRec table = tables.Read<TOQTableRec>(added);
-    const TTableKeys keys = FKeys.value(alias);
-    const QStringList* fields = CachedFieldNames(alias);
-    QList<TOQLinkLine> proposed;
-    const auto propose = [&](const QString& from, const QString& fromField, const QString& toField) {
-        TOQLinkLine line;
-        line.JoinKind = jkEqual;
-        line.FromAlias = from;
-        line.FromField = fromField;
-        line.ToAlias = alias;
-        line.ToField = toField;
-        proposed.append(line);
-    };
+    const TOQList& tables = Query().OQTables();
+    QList<TOQKeyedTable> keyed;
+    TOQKeyedTable added;
     for (int t = 0; t < tables.Count(); ++t) {
-        const TOQTableRec other = tables.Read<TOQTableRec>(t);
-        const QString otherAlias = other.Alias.Text();
-        // Keys name tables of their own database only.
-        if (t == added || other.Database.Text() != table.Database.Text())
-            continue;
-        const TTableKeys otherKeys = FKeys.value(otherAlias);
-        const qsizetype before = proposed.size();
-        for (const TForeignKey& key : keys.ForeignKeys) {
-            if (key.RefTable.compare(other.TableName.Text(), Qt::CaseInsensitive) == 0) {
-                for (qsizetype k = 0; k < key.Fields.size(); ++k)
-                    propose(otherAlias, key.RefFields.at(k), key.Fields.at(k));
-            }
+        const TOQTableRec table = tables.Read<TOQTableRec>(t);
+        TOQKeyedTable entry{table.Alias.Text(), table.Database.Text(), table.TableName.Text(), {}, {}};
+        // A table the cache could not read has neither fields nor keys.
+        if (TOQTableFieldsRec* cached = FieldNamesOf(entry.Alias); cached && cached->Table) {
+            entry.Fields = cached->Table->Structure();
+            entry.Keys = FKeys.value(entry.Alias);
         }
-        for (const TForeignKey& key : otherKeys.ForeignKeys) {
-            if (key.RefTable.compare(table.TableName.Text(), Qt::CaseInsensitive) == 0) {
-                for (qsizetype k = 0; k < key.Fields.size(); ++k)
-                    propose(otherAlias, key.Fields.at(k), key.RefFields.at(k));
-            }
-        }
-        if (proposed.size() > before || !fields)
-            continue;
-        // No declared key between them: a field named like the other's
-        // one-field primary key, or the other way round.
-        const QStringList* otherFields = CachedFieldNames(otherAlias);
-        const auto sameName = [](const QStringList* names, const QString& name) {
-            for (const QString& candidate : names ? *names : QStringList()) {
-                if (candidate.compare(name, Qt::CaseInsensitive) == 0)
-                    return candidate;
-            }
-            return QString();
-        };
-        if (otherKeys.PrimaryKey.size() == 1) {
-            const QString key = otherKeys.PrimaryKey.front();
-            const QString field = sameName(fields, key);
-            if (!field.isEmpty() && KindsMatch(FieldKind(otherAlias, key), FieldKind(alias, field)))
-                propose(otherAlias, key, field);
-        } else if (keys.PrimaryKey.size() == 1) {
-            const QString key = keys.PrimaryKey.front();
-            const QString field = sameName(otherFields, key);
-            if (!field.isEmpty() && KindsMatch(FieldKind(otherAlias, field), FieldKind(alias, key)))
-                propose(otherAlias, field, key);
-        }
+        if (entry.Alias == alias)
+            added = entry;
+        else
+            keyed.append(std::move(entry));
     }
+    if (added.Alias.isEmpty())
+        return;
+    const QList<TOQProposedLink> proposed = ::ProposeLinks(keyed, added, TOQLinkProposals::KeysAndNames);
     if (proposed.isEmpty())
         return;
-    for (const TOQLinkLine& line : proposed)
+    for (const TOQProposedLink& link : proposed) {
+        TOQLinkLine line;
+        line.JoinKind = jkEqual;
+        line.FromAlias = link.FromAlias;
+        line.FromField = link.FromField;
+        line.ToAlias = link.ToAlias;
+        line.ToField = link.ToField;
         LinkCtrl->AddLinkLine(line);
+    }
     LinkCtrl->RefreshLinks();
 }
 

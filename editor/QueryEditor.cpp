@@ -35,6 +35,7 @@
 #include <QCollator>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
@@ -84,7 +85,7 @@ TFormQuery::TFormQuery(QWidget* owner)
       LinkCtrl(new TOQLinkCtrl), BBDeleteLink(Button(QStringLiteral("&Delete"), "BBDeleteLink")),
       BBOptionLine(Button(QStringLiteral("&Option"), "BBOptionLine")),
       BBArrange(Button(QStringLiteral("&Arrange"), "BBArrange")),
-      CBProposeLinks(new QCheckBox(QStringLiteral("Propose links from &keys"))),
+      LProposeLinks(new QLabel(QStringLiteral("Propose &links:"))), CBProposeLinks(new QComboBox),
       BBViewData(Button(QStringLiteral("&Brows Data"), "BBViewData")),
       BBViewSQL(Button(QStringLiteral("View SQL"), "BBViewSQL")), BBOK(Button(QStringLiteral("&OK"), "BBOK")),
       BBCancel(Button(QStringLiteral("&Cancel"), "BBCancel")), BBHelp(Button(QStringLiteral("&Help"), "BBHelp")),
@@ -126,13 +127,19 @@ TFormQuery::TFormQuery(QWidget* owner)
     linkButtons->addWidget(BBOptionLine);
     linkButtons->addWidget(BBArrange);
     linkButtons->addStretch();
+    LProposeLinks->setObjectName(QStringLiteral("LProposeLinks"));
+    LProposeLinks->setBuddy(CBProposeLinks);
     CBProposeLinks->setObjectName(QStringLiteral("CBProposeLinks"));
-    CBProposeLinks->setToolTip(QStringLiteral("A table added is linked to the tables already there by its declared "
-                                              "keys, or by a field named like their primary key"));
-    CBProposeLinks->setChecked(ProgramSettings()->value(QStringLiteral("QueryEditor/ProposeLinks"), true).toBool());
-    connect(CBProposeLinks, &QCheckBox::toggled, this, [](bool on) {
-        ProgramSettings()->setValue(QStringLiteral("QueryEditor/ProposeLinks"), on);
-    });
+    CBProposeLinks->addItem(QStringLiteral("From keys and key names"), int(TOQLinkProposals::KeysAndNames));
+    CBProposeLinks->addItem(QStringLiteral("From declared keys only"), int(TOQLinkProposals::DeclaredKeys));
+    CBProposeLinks->addItem(QStringLiteral("None"), int(TOQLinkProposals::None));
+    CBProposeLinks->setToolTip(QStringLiteral(
+        "A table added is linked to the tables already there by the foreign keys its database declares, or "
+        "else, with key names, by a field named like one other table's primary key"));
+    CBProposeLinks->setCurrentIndex(CBProposeLinks->findData(int(StoredLinkProposals())));
+    connect(CBProposeLinks, &QComboBox::currentIndexChanged, this,
+            [this] { StoreLinkProposals(LinkProposals()); });
+    linkButtons->addWidget(LProposeLinks);
     linkButtons->addWidget(CBProposeLinks);
     auto* linksLayout = new QVBoxLayout(TableLinksPage);
     linksLayout->addWidget(LinkCtrl, 1);
@@ -279,8 +286,55 @@ void TFormQuery::FormShow()
     }
 }
 
+TOQLinkProposals TFormQuery::LinkProposals() const
+{
+    return TOQLinkProposals(CBProposeLinks->currentData().toInt());
+}
+
+namespace {
+
+const QString kLinkProposalsKey = QStringLiteral("QueryEditor/LinkProposals");
+// Where builds that only turned proposals on or off keep that choice.
+const QString kProposeLinksKey = QStringLiteral("QueryEditor/ProposeLinks");
+
+const std::pair<TOQLinkProposals, QLatin1String> kLinkProposalWords[] = {
+    {TOQLinkProposals::KeysAndNames, QLatin1String("names")},
+    {TOQLinkProposals::DeclaredKeys, QLatin1String("keys")},
+    {TOQLinkProposals::None, QLatin1String("none")},
+};
+
+} // namespace
+
+TOQLinkProposals TFormQuery::StoredLinkProposals()
+{
+    const auto settings = ProgramSettings();
+    const QString word = settings->value(kLinkProposalsKey).toString();
+    for (const auto& [choice, stored] : kLinkProposalWords) {
+        if (word == stored)
+            return choice;
+    }
+    // Proposals turned off in an older build stay off; on, they were
+    // from keys and names.
+    return settings->value(kProposeLinksKey, true).toBool() ? TOQLinkProposals::KeysAndNames
+                                                            : TOQLinkProposals::None;
+}
+
+void TFormQuery::StoreLinkProposals(TOQLinkProposals choice)
+{
+    const auto settings = ProgramSettings();
+    for (const auto& [known, stored] : kLinkProposalWords) {
+        if (known == choice)
+            settings->setValue(kLinkProposalsKey, stored);
+    }
+    // An older build of the program reads its own on-or-off: off only
+    // when there are none.
+    settings->setValue(kProposeLinksKey, choice != TOQLinkProposals::None);
+}
+
 void TFormQuery::ProposeLinks(const QString& alias)
 {
+    if (LinkProposals() == TOQLinkProposals::None)
+        return;
     const TOQList& tables = Query().OQTables();
     QList<TOQKeyedTable> keyed;
     TOQKeyedTable added;
@@ -299,7 +353,7 @@ void TFormQuery::ProposeLinks(const QString& alias)
     }
     if (added.Alias.isEmpty())
         return;
-    const QList<TOQProposedLink> proposed = ::ProposeLinks(keyed, added, TOQLinkProposals::KeysAndNames);
+    const QList<TOQProposedLink> proposed = ::ProposeLinks(keyed, added, LinkProposals());
     if (proposed.isEmpty())
         return;
     for (const TOQProposedLink& link : proposed) {
@@ -646,8 +700,7 @@ void TFormQuery::AddQueryTable(const QString& database, const QString& tableName
     TablesPage->LBTable->addItem(alias);
     AppendTableRecord(Query(), database, tableName, alias);
     ShowTable(alias, database, tableName);
-    if (CBProposeLinks->isChecked())
-        ProposeLinks(alias);
+    ProposeLinks(alias);
     // Its fields can be tested by criteria from now on.
     RefreshColumnLists();
 }

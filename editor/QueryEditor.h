@@ -2,6 +2,7 @@
 
 #include "Form.h"
 #include "OQEditorHook.h"
+#include "OQLinkProposals.h"
 #include "QueryEditorFrame.h"
 
 #include "Driver.h"
@@ -12,7 +13,8 @@
 #include <memory>
 
 class QAction;
-class QCheckBox;
+class QComboBox;
+class QLabel;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
@@ -56,8 +58,10 @@ public:
     QPushButton* BBDeleteLink;
     QPushButton* BBOptionLine;
     QPushButton* BBArrange;
-    // Whether a table added gets links proposed from keys; kept per program.
-    QCheckBox* CBProposeLinks;
+    // Which links a table added is given (TOQLinkProposals as item data);
+    // kept per program.
+    QLabel* LProposeLinks;
+    QComboBox* CBProposeLinks;
     QPushButton* BBViewData;
     QPushButton* BBViewSQL;
     QPushButton* BBOK;
@@ -149,9 +153,12 @@ private:
     // A first table of an Access alias keeps every table in its database.
     void UpdateDatabaseChoice();
     // Links from the keys between the table of Alias and the tables already
-    // there: its declared foreign keys and theirs, or else a field named
-    // like the other table's one-field primary key, of a kind that matches.
+    // there, as CBProposeLinks chooses (see ::ProposeLinks).
     void ProposeLinks(const QString& alias);
+    TOQLinkProposals LinkProposals() const;
+    // The choice kept per program, and keeping it.
+    static TOQLinkProposals StoredLinkProposals();
+    static void StoreLinkProposals(TOQLinkProposals choice);
     void DiscardCacheEntry(int index);
     void UpdateRemoveButtons();
     // "&Delete" is enabled exactly when a link is selected.

@@ -6,7 +6,7 @@
 // (under 50 ms each), and View SQL under half a second.
 //
 // The database is a schema as large applications grow them: every table
-// keyed by a field named id, with thirty fields, a few of them referring
+// keyed by a field named id, with 200 fields, a few of them referring
 // to an earlier table by a declared foreign key and a few by a field named
 // like another table's key. The SQLite file is made once and kept in the
 // build folder for later runs.
@@ -39,6 +39,7 @@ using namespace orvoquery;
 namespace {
 
 constexpr int kTables = 60;
+constexpr int kFields = 200;
 
 QString TableName(int i)
 {
@@ -47,7 +48,7 @@ QString TableName(int i)
 
 QString DataFile()
 {
-    const QString file = QDir(QStringLiteral(OQ_BENCH_DATA_DIR)).filePath(QStringLiteral("keyed-%1.sqlite").arg(kTables));
+    const QString file = QDir(QStringLiteral(OQ_BENCH_DATA_DIR)).filePath(QStringLiteral("keyed-%1x%2.sqlite").arg(kTables).arg(kFields));
     if (QFile::exists(file))
         return file;
     const QString partial = file + QStringLiteral(".part");
@@ -66,7 +67,7 @@ QString DataFile()
             columns.append(QStringLiteral("parent INTEGER REFERENCES %1(id)").arg(TableName(i - 1)));
         if (i % 7 == 6)
             columns.append(QStringLiteral("Code INTEGER"));
-        for (int c = columns.size(); c < 30; ++c)
+        for (int c = columns.size(); c < kFields; ++c)
             columns.append(QStringLiteral("f%1 TEXT").arg(c));
         sql += QStringLiteral("CREATE TABLE %1 (%2);").arg(TableName(i), columns.join(QStringLiteral(", ")));
     }

@@ -113,6 +113,14 @@ QStringList SortedFields(TSession& session, const QString& table)
     return names;
 }
 
+// Chooses which links a table added is given, with the keyboard.
+void ChooseProposals(TFormQuery& editor, TOQLinkProposals choice)
+{
+    const int index = editor.CBProposeLinks->findData(int(choice));
+    ASSERT_GE(index, 0);
+    ChooseItem(editor.CBProposeLinks, index);
+}
+
 // The editor on a working copy of Query, driven by Act while it is shown
 // modally. Act ends the editor (OK or Cancel); should it not, the editor is
 // cancelled so that a failed check cannot hang the test.
@@ -889,10 +897,8 @@ TEST_F(QueryEditorTest, OrdersAddedBesideCustomerIsLinkedOnCustNo)
             Session.AddAlias("MDB", "MARIADB", MariaDBParams());
         }
         RunEditor([&](TFormQuery& editor) {
-            if (!editor.CBProposeLinks->isChecked()) {
-                ClickTab(editor, TFormQuery::pgTableLinks);
-                Click(editor.CBProposeLinks);
-            }
+            ClickTab(editor, TFormQuery::pgTableLinks);
+            ChooseProposals(editor, TOQLinkProposals::KeysAndNames);
             editor.AddQueryTable(c.Database, c.Customer, "C");
             editor.AddQueryTable(c.Database, c.Orders, "O");
             ASSERT_EQ(editor.LinkCtrl->LinkLineCount(), 1);
@@ -934,29 +940,34 @@ TEST_F(QueryEditorTest, AddedTablesAreLinkedByTheirKeysAndKeyFieldsShowInBold)
         CREATE TABLE Items (OrderNo INTEGER REFERENCES Orders, PartNo INTEGER, Qty INTEGER,
                             PRIMARY KEY (OrderNo, PartNo));
         CREATE TABLE Parts (PartNo INTEGER PRIMARY KEY, Name TEXT);
-        CREATE TABLE Labels (PartNo TEXT, Text TEXT);)",
+        CREATE TABLE Labels (PartNo TEXT, Text TEXT);
+        CREATE TABLE OrderLines2024archive (id INTEGER PRIMARY KEY, Text TEXT);
+        CREATE TABLE wide200 (id INTEGER PRIMARY KEY, Code TEXT);)",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
     Session.AddAlias("SHOP", "SQLITE", {{"path", path}});
 
     const struct {
-        bool Propose;
+        TOQLinkProposals Choice;
         QStringList Links;
     } cases[] = {
         // A declared key either way, a field named like a one-field primary
         // key; none for a name whose kind does not match (Labels.PartNo is
-        // text).
-        {true, {"Customer.CustNo = Orders.CustNo", "Parts.PartNo = Items.PartNo", "Orders.OrderNo = Items.OrderNo"}},
-        {false, {}},
+        // text), nor between two tables keyed by fields of one name (id).
+        {TOQLinkProposals::KeysAndNames,
+         {"Customer.CustNo = Orders.CustNo", "Parts.PartNo = Items.PartNo", "Orders.OrderNo = Items.OrderNo"}},
+        // Keys only: the declared ones stay.
+        {TOQLinkProposals::DeclaredKeys, {"Customer.CustNo = Orders.CustNo", "Orders.OrderNo = Items.OrderNo"}},
+        {TOQLinkProposals::None, {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Propose);
+        SCOPED_TRACE(int(c.Choice));
         RunEditor([&](TFormQuery& editor) {
             ClickTab(editor, TFormQuery::pgTableLinks);
-            if (editor.CBProposeLinks->isChecked() != c.Propose)
-                Click(editor.CBProposeLinks);
-            for (const char* table : {"Customer", "Parts", "Orders", "Items", "Labels"})
+            ChooseProposals(editor, c.Choice);
+            for (const char* table :
+                 {"Customer", "Parts", "Orders", "Items", "Labels", "OrderLines2024archive", "wide200"})
                 editor.AddQueryTable("SHOP", table, table);
             QStringList links;
             for (int i = 0; i < editor.LinkCtrl->LinkLineCount(); ++i) {
@@ -974,11 +985,57 @@ TEST_F(QueryEditorTest, AddedTablesAreLinkedByTheirKeysAndKeyFieldsShowInBold)
             Click(editor.BBCancel);
         });
     }
-    // The choice is kept for the next editor.
-    RunEditor([&](TFormQuery& editor) {
-        EXPECT_FALSE(editor.CBProposeLinks->isChecked());
-        ClickTab(editor, TFormQuery::pgTableLinks);
-        Click(editor.CBProposeLinks);
-        Click(editor.BBCancel);
-    });
+}
+
+// The choice is kept for the next editor, and a choice kept by a build
+// that only turned proposals on or off still holds: off stays off.
+TEST_F(QueryEditorTest, TheChoiceOfProposalsIsKeptPerProgram)
+{
+    const auto settings = [] { return ProgramSettings(); };
+    const struct {
+        QVariant Stored;    // the choice kept today
+        QVariant OnOrOff;   // what older builds kept
+        TOQLinkProposals Shown;
+    } cases[] = {
+        {QVariant(), QVariant(), TOQLinkProposals::KeysAndNames},
+        {QVariant(), true, TOQLinkProposals::KeysAndNames},
+        {QVariant(), false, TOQLinkProposals::None},
+        {"keys", true, TOQLinkProposals::DeclaredKeys},
+        {"none", true, TOQLinkProposals::None},
+        {"names", false, TOQLinkProposals::KeysAndNames},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Stored.toString().toStdString() + " " + c.OnOrOff.toString().toStdString());
+        settings()->remove("QueryEditor/LinkProposals");
+        settings()->remove("QueryEditor/ProposeLinks");
+        if (c.Stored.isValid())
+            settings()->setValue("QueryEditor/LinkProposals", c.Stored);
+        if (c.OnOrOff.isValid())
+            settings()->setValue("QueryEditor/ProposeLinks", c.OnOrOff);
+        RunEditor([&](TFormQuery& editor) {
+            EXPECT_EQ(editor.CBProposeLinks->currentData().toInt(), int(c.Shown));
+            Click(editor.BBCancel);
+        });
+    }
+    const struct {
+        TOQLinkProposals Choice;
+        bool OnOrOff;
+    } chosen[] = {
+        {TOQLinkProposals::DeclaredKeys, true},
+        {TOQLinkProposals::None, false},
+        {TOQLinkProposals::KeysAndNames, true},
+    };
+    for (const auto& c : chosen) {
+        SCOPED_TRACE(int(c.Choice));
+        RunEditor([&](TFormQuery& editor) {
+            ClickTab(editor, TFormQuery::pgTableLinks);
+            ChooseProposals(editor, c.Choice);
+            Click(editor.BBCancel);
+        });
+        RunEditor([&](TFormQuery& editor) {
+            EXPECT_EQ(editor.CBProposeLinks->currentData().toInt(), int(c.Choice));
+            Click(editor.BBCancel);
+        });
+        EXPECT_EQ(settings()->value("QueryEditor/ProposeLinks").toBool(), c.OnOrOff);
+    }
 }

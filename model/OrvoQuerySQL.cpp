@@ -193,9 +193,13 @@ QString TSQLWriter::TableRef(const TOQTableRec& table) const
     const QString database = table.Database.Text();
     if (table.IsDirectory()) {
         ref = TableFileLiteral(database, table.TableName.Text());
+    } else if (BracketMode && database == AccessDatabase) {
+        ref = BracketedName(table.TableName.Text());
     } else if (!database.isEmpty()) {
-        ref = BracketMode ? BracketedName(table.TableName.Text())
-                          : QuotedName(u':' + database + u':' + table.TableName.Text());
+        // A table of another database than the Access one keeps its
+        // database in the text, so that the engine refuses the mix rather
+        // than read the Access table of the same name.
+        ref = QuotedName(u':' + database + u':' + table.TableName.Text());
     }
     return ref + u' ' + table.Alias.Text();
 }

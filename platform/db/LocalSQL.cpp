@@ -578,6 +578,12 @@ void TLocalSQL::PrepareTables(const TDatabaseResolver& session, const QString& s
             databaseTables = databaseDriver->TableNames(database, true, false) +
                              databaseDriver->TableNames(database, false, false);
     }
+    struct TReferenced {
+        TSQLReference Ref;
+        TAliasInfo Info;
+        QString Table;
+    };
+    QList<TReferenced> referenced;
     for (const TSQLReference& ref : ScanSQLReferences(sql, databaseDriver != nullptr)) {
         TAliasInfo info;
         QString table;
@@ -598,6 +604,23 @@ void TLocalSQL::PrepareTables(const TDatabaseResolver& session, const QString& s
         } else {
             continue;
         }
+        referenced.append({ref, info, table});
+    }
+    // A bracketed name is a table of the statement's own database, named
+    // without it, as Access writes its tables. Beside a table of another
+    // database it may as well have been meant for that one (a definition
+    // of several databases written in Access's dialect reads so), which
+    // the engine cannot tell: such a statement is refused rather than run
+    // over tables it may not name.
+    if (std::any_of(referenced.cbegin(), referenced.cend(), [](const TReferenced& r) { return r.Ref.Bracketed && !r.Ref.Qualified; })) {
+        for (const TReferenced& other : std::as_const(referenced)) {
+            if (other.Info.Name != database.Name)
+                throw EDatabaseError(QStringLiteral("The tables in brackets are those of %1, which cannot be joined "
+                                                   "with tables of %2 in one statement")
+                                         .arg(database.Name, other.Info.Name));
+        }
+    }
+    for (const auto& [ref, info, table] : std::as_const(referenced)) {
         TDriver* driver = FindDriver(info.Driver);
         if (!driver)
             throw EDatabaseError(QStringLiteral("Unknown driver %1 of alias %2").arg(info.Driver, info.Name));

@@ -344,6 +344,20 @@ const TCase kCases[] = {
      {"SELECT DISTINCT", "\tcustomer.[CustNo] AS CustNo", "FROM", "\t'C:\\DATA\\customer.db' customer,",
       "\t[ORDERS] ORDERS"},
      "ACCESS"},
+    // A table of another database, which no path lets into such a
+    // definition, keeps its database: the engine then refuses the mix
+    // instead of reading the Access table of that name.
+    {"AnotherDatabasesTableInBracketModeKeepsItsDatabase",
+     [](TOrvoQuery& q) {
+         q.DBSession()->AddAlias("ACCESS2", "MSACCESS");
+         Field(q, "a.'Freight'", "Freight");
+         Table(q, "DBDEMOS", "ORDERS", "a");
+         Table(q, "ACCESS", "Customers", "b");
+         Table(q, "ACCESS2", "Orders", "c");
+     },
+     {"SELECT DISTINCT", "\ta.[Freight] AS Freight", "FROM", "\t':DBDEMOS:ORDERS' a,", "\t[Customers] b,",
+      "\t':ACCESS2:Orders' c"},
+     "ACCESS"},
     {"BracketModeGroupsAndSortsWithoutAField",
      [](TOrvoQuery& q) {
          Table(q, "ACCESS", "T", "T");

@@ -6,6 +6,7 @@
 #include "Exception.h"
 #include "Field.h"
 #include "OrvoQuery.h"
+#include "Query.h"
 #include "Session.h"
 #include "Table.h"
 
@@ -201,6 +202,69 @@ TEST_F(AccessDriverTest, GeneratedBracketSQLRunsAgainstTheFile)
         EXPECT_TRUE(query.SQL().Text().contains("[Customers] CUSTOMER")) << query.SQL().Text().toStdString();
         query.Open();
         EXPECT_EQ(DataSetRows(query).mid(0, c.Rows.size()), c.Rows) << c.Name << "\n" << query.SQL().Text().toStdString();
+    }
+}
+
+// A bracketed name is a table of the statement's Access database, which
+// the statement does not name. Beside a table of another database it may
+// have been meant for that one, as a definition of tables of both writes
+// it: such a statement is refused, never run over the Access table of
+// that name. Tables of the Access database alone, in either form, run.
+TEST_F(AccessDriverTest, BracketedTablesAreNeverJoinedWithTablesOfAnotherDatabase)
+{
+    const QString orders = QDir(SampleDataPath()).filePath("ORDERS.db");
+    const QString refused = QStringLiteral("The tables in brackets are those of NWIND, which cannot be joined with "
+                                           "tables of %1 in one statement");
+    const struct {
+        const char* Name;
+        QString Sql;
+        QString Database;
+        QStringList Rows;
+        QString Error;
+    } cases[] = {
+        {"an alias's table", "SELECT COUNT(a.[Freight]) FROM ':DBDEMOS:ORDERS' a, [Customers] b", "NWIND", {},
+         refused.arg("DBDEMOS")},
+        {"a folder's table", "SELECT COUNT(a.[Freight]) FROM '" + orders + "' a, [Customers] b", "NWIND", {},
+         refused.arg(SampleDataPath() + u'/')},
+        {"the Access database in both forms",
+         "SELECT COUNT(*) FROM ':NWIND:Orders' a, [Customers] b WHERE a.[CustomerID] = b.[CustomerID]", "NWIND",
+         {"830"}, ""},
+        // Named with their databases, each table is read from its own.
+        {"no brackets", "SELECT COUNT(*) FROM ':DBDEMOS:ORDERS' a, ':NWIND:Shippers' b", "", {"3600"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TQuery query;
+        query.SetDBSession(&Session);
+        query.SetDatabaseName(c.Database);
+        query.SQL().Add(c.Sql);
+        try {
+            query.Open();
+            EXPECT_EQ(DataSetRows(query), c.Rows);
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), c.Error);
+        }
+        EXPECT_EQ(query.Active(), c.Error.isEmpty());
+    }
+}
+
+// A definition of tables of an Access alias and of DBDEMOS, made in code
+// where no path refuses it, read nwind's Orders for DBDEMOS's ORDERS.
+TEST_F(AccessDriverTest, ADefinitionOfAnAccessAndAnotherDatabaseNeverRuns)
+{
+    TOrvoQuery query;
+    query.SetDBSession(&Session);
+    for (const auto& t : {MakeTableRec("DBDEMOS", "ORDERS", "a"), MakeTableRec("NWIND", "Shippers", "b")})
+        query.OQTables().Add(&t);
+    for (const auto& f : {MakeFieldRec("COUNT(a.'Freight')", "N"), MakeFieldRec("SUM(a.'Freight')", "Freight")})
+        query.OQFields().Add(&f);
+    query.UpdateSQL();
+    try {
+        query.Open();
+        ADD_FAILURE() << "opened: " << DataSetRows(query).join(' ').toStdString();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "The tables in brackets are those of NWIND, which cannot be joined with tables of "
+                               "DBDEMOS in one statement");
     }
 }
 

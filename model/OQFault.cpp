@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "LongWork.h"
+#include "OQDatabaseMix.h"
 #include "OQEditing.h"
 #include "OQHaving.h"
 #include "OQJoinPlan.h"
@@ -110,8 +111,22 @@ void CoreOnly(TOrvoQuery& probe)
     probe.OQSorts().Clear();
 }
 
+// A table of another database beside an Access database's tables: the
+// engine would read the Access table of that name, or say only that there
+// is none, so the table is named before the engine is asked.
+TOQFault DatabaseMixFault(TOrvoQuery& query)
+{
+    const TOQDatabaseMix mix = FindDatabaseMix(*query.DBSession(), query.OQTables());
+    if (mix.IsNone())
+        return {};
+    return {TOQFaultPart::Table, mix.Index, mix.Alias, mix.Message};
+}
+
 TOQFault TFaultFinder::Find()
 {
+    if (TOQFault mixed = DatabaseMixFault(Q); !mixed.IsNone())
+        return mixed;
+
     // Outer links that no statement can hold are told without asking the
     // engine, which would only see the statement refused.
     if (const TOQJoinPlan plan = PlanJoins(Q); !plan.IsSound())

@@ -7,6 +7,7 @@
 
 #include "OQSQLImport.h"
 
+#include "OQDatabaseMix.h"
 #include "OQEditing.h"
 #include "OQHaving.h"
 #include "OQRecords.h"
@@ -177,6 +178,8 @@ private:
     };
     std::vector<TField> Fields;
     QStringList Aliases;
+    // The token each table was read at, in the order of the tables.
+    QList<int> TableTokens;
     QHash<QString, TOQTableMatch> TableOfName;
     // The tables of the FROM item being read: the first and those joined
     // to it so far.
@@ -438,6 +441,7 @@ void TImporter::AddTable(const QString& database, const QString& tableName, cons
         Fail(at, QStringLiteral("The database %1 is longer than a definition keeps.").arg(database));
     AppendTableRecord(Q, database, tableName, alias);
     Aliases.append(alias);
+    TableTokens.append(at);
 }
 
 // A table in FROM: ':ALIAS:TABLE', a file path in apostrophes, or a name
@@ -1080,6 +1084,9 @@ void TImporter::Run(TOrvoQuery& out)
         if (having.at(int(k)))
             Fail(FWhereCriteria[k].At, QStringLiteral("A criterion on a total belongs in HAVING."));
     }
+
+    if (const TOQDatabaseMix mix = FindDatabaseMix(*out.DBSession(), Q.OQTables()); !mix.IsNone())
+        Fail(TableTokens.value(mix.Index), mix.Message);
 
     out.ClearDefinition();
     out.Assign(&Q);

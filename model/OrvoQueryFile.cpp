@@ -12,6 +12,7 @@
 #include "OrvoQuery.h"
 
 #include "Exception.h"
+#include "OQDatabaseMix.h"
 #include "OQText.h"
 #include "Stream.h"
 
@@ -215,6 +216,10 @@ bool TOrvoQuery::LoadFromFile(const QString& fileName)
     file.close();
     if (!loaded)
         return false;
+    // A file written by hand or by another program may mix an Access
+    // database with another one, which no statement can read right.
+    if (const TOQDatabaseMix mix = FindDatabaseMix(*DBSession(), scratch.OQTables()); !mix.IsNone())
+        throw Exception(mix.Message);
     // Taken over rather than copied: a large definition is not held twice.
     FDuplicate = scratch.FDuplicate;
     for (auto [mine, read] : {std::pair{&FOQTables, &scratch.FOQTables}, {&FOQTableLinks, &scratch.FOQTableLinks},

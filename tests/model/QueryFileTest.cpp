@@ -266,6 +266,39 @@ TEST_F(QueryFileTest, MissingFileLeavesTheDefinitionUntouched)
     }
 }
 
+TEST_F(QueryFileTest, AFileThatMixesAnAccessDatabaseWithAnotherIsRefusedAndChangesNothing)
+{
+    const auto save = [this](const QString& name, const QStringList& databases) {
+        TOrvoQuery written;
+        for (const QString& database : databases) {
+            const auto table = MakeTableRec(database, QStringLiteral("T%1").arg(written.OQTables().Count()),
+                                            QStringLiteral("A%1").arg(written.OQTables().Count()));
+            written.OQTables().Add(&table);
+        }
+        const QString path = Dir.filePath(name);
+        written.SaveToFile(path);
+        return path;
+    };
+    BuildDemonstration(Query);
+    Query.SQL().Assign(QStringList{"SELECT 'before'"});
+    const QString before = Definition(Query);
+    try {
+        Query.LoadFromFile(save("mixed.oqf", {"DBDEMOS", "ACCESS"}));
+        ADD_FAILURE() << "loaded";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "The table T1 of the Access database ACCESS cannot be joined with tables of DBDEMOS "
+                               "in one query: a query on an Access database reads that database alone.");
+    }
+    EXPECT_EQ(Definition(Query), before);
+    EXPECT_EQ(Query.SQL().Lines(), QStringList{"SELECT 'before'"});
+    EXPECT_TRUE(Query.FileName().isEmpty());
+
+    // The tables of one Access alias load as always.
+    EXPECT_TRUE(Query.LoadFromFile(save("access.oqf", {"ACCESS", "ACCESS"})));
+    EXPECT_EQ(Query.OQTables().Count(), 2);
+    EXPECT_EQ(Query.DatabaseName(), "ACCESS");
+}
+
 TEST_F(QueryFileTest, FailedRegenerationKeepsTheLoadedDefinition)
 {
     QByteArray bytes = DemonstrationFile();

@@ -196,6 +196,44 @@ TEST(SQLImportRefusalTest, WhatADefinitionCannotHoldIsRefusedWithItsPlaceAndNoth
     }
 }
 
+// Orders and Customers are tables of the Access alias ACCESS: a statement
+// that joins them with a table of any other database is refused at that
+// table; the Access tables alone are imported.
+TEST(SQLImportRefusalTest, AnAccessTableBesideAnotherDatabasesTableIsRefusedAtIt)
+{
+    const QString tail = QStringLiteral(" in one query: a query on an Access database reads that database alone.");
+    const struct {
+        QString Sql;
+        int Column; // 0: imported
+        QString Reason;
+    } cases[] = {
+        {"SELECT O.OrderID FROM Orders O, Customers C", 0, ""},
+        {"SELECT C.Company FROM CUSTOMER C, Orders O", 35,
+         "The table Orders of the Access database ACCESS cannot be joined with tables of DBDEMOS"},
+        {"SELECT O.OrderID FROM [Orders] O INNER JOIN ':DBDEMOS:ORDERS' D ON O.OrderID = D.OrderNo", 45,
+         "The table ORDERS of DBDEMOS cannot be joined with tables of the Access database ACCESS"},
+        {"SELECT O.OrderID FROM Orders O, '/data/parts.db' P", 33,
+         "The table parts.db of the folder /data/ cannot be joined with tables of the Access database ACCESS"},
+    };
+    TTestSession session;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Sql.toStdString());
+        TOrvoQuery query;
+        query.SetDBSession(&session);
+        BuildDemonstration(query);
+        const QStringList before = Compact(query);
+        try {
+            ImportSQL(c.Sql, query, TestResolver());
+            EXPECT_EQ(c.Column, 0) << "imported";
+            EXPECT_EQ(query.OQTables().Count(), 2);
+        } catch (const ESQLImportError& e) {
+            EXPECT_EQ(e.Column, c.Column);
+            EXPECT_EQ(e.Reason, c.Reason + tail);
+            EXPECT_EQ(Compact(query), before);
+        }
+    }
+}
+
 TEST(SQLImportRefusalTest, SeveralAliasesWithATableAreAskedOrNamed)
 {
     QStringList asked;

@@ -393,11 +393,19 @@ TEST_F(OQToolTest, ImportWritesTheQueryFileOfAStatementOrSaysWhereItCannot)
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     EXPECT_EQ(run.Out, "Company,Orders\n\"Alder, \"\"the elder\"\"\",2\nCedar,1\n");
 
-    // No one to ask which alias is meant: the message names them.
+    // No one to ask which alias is meant: the message names them. An
+    // Access table beside another database's is refused at that table.
+    QFile aliases(AliasFile);
+    ASSERT_TRUE(aliases.open(QIODevice::Append));
+    aliases.write("[NW]\ndriver=MSACCESS\npath=" OQ_TEST_ACCESS_DIR "/nwind.mdb\n");
+    aliases.close();
     const struct {
         const char* Sql;
         const char* Error;
     } refusals[] = {
+        {"SELECT o.Freight\nFROM ':DBDEMOS:ORDERS' o, ':NW:Customers' c",
+         "Line 2, column 27: The table Customers of the Access database NW cannot be joined with tables of DBDEMOS in "
+         "one query: a query on an Access database reads that database alone."},
         {"SELECT c.Company\nFROM ':SALES:CUSTOMER' c UNION SELECT 1",
          "Line 2, column 26: UNION cannot be kept in a query definition: import one SELECT at a time."},
         {"SELECT * FROM customer",

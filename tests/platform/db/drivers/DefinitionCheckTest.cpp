@@ -153,3 +153,41 @@ TEST(DefinitionCheckServerTest, AServerThatCannotBeReachedIsReportedWithoutCheck
     EXPECT_TRUE(fault.EngineMessage.startsWith("Cannot connect to database DOWN")) << fault.Text().toStdString();
     EXPECT_TRUE(fault.Text().startsWith("The query cannot run. The tables on the Tables page cannot be read."));
 }
+
+namespace {
+
+// Counts the statements the engine is asked to check.
+class TCheckCountingSession : public TSession {
+public:
+    void CheckSQL(const QString& sql, const QString& databaseName) override
+    {
+        ++Checks;
+        TSession::CheckSQL(sql, databaseName);
+    }
+    int Checks = 0;
+};
+
+} // namespace
+
+// A table of DBDEMOS beside an Access table: the engine would read the
+// Access database's ORDERS, or find none, so the table is named before it
+// is asked. The Access file need not even be there.
+TEST(DefinitionCheckMixTest, ATableOfAnotherDatabaseBesideAnAccessTableIsNamedBeforeTheEngineIsAsked)
+{
+    TCheckCountingSession session;
+    session.AddAlias("NWIND", "MSACCESS", {{"path", "/nonexistent/nwind.mdb"}});
+    TOrvoQuery query;
+    query.SetDBSession(&session);
+    for (const auto& table : {MakeTableRec("NWIND", "Customers", "C"), MakeTableRec("DBDEMOS", "ORDERS", "O")})
+        query.OQTables().Add(&table);
+    const auto field = MakeFieldRec("O.'Freight'", "Freight");
+    query.OQFields().Add(&field);
+
+    const TOQFault fault = CheckDefinition(query);
+    EXPECT_EQ(int(fault.Part), int(TOQFaultPart::Table));
+    EXPECT_EQ(fault.Index, 1);
+    EXPECT_EQ(fault.Line, "O");
+    EXPECT_EQ(fault.EngineMessage, "The table ORDERS of DBDEMOS cannot be joined with tables of the Access database "
+                                   "NWIND in one query: a query on an Access database reads that database alone.");
+    EXPECT_EQ(session.Checks, 0);
+}

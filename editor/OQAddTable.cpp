@@ -6,6 +6,7 @@
 #include "DataSetModel.h"
 #include "Exception.h"
 #include "OQAliases.h"
+#include "OQDatabaseMix.h"
 #include "OQTableChoice.h"
 #include "OQViewData.h"
 #include "Session.h"
@@ -483,6 +484,7 @@ void TFormOQAddTable::BBAddClick()
     DatabaseName = GetDatabaseName();
     TableName = SelectedTableName();
     TableAlias = EAlias->text();
+    RefuseDatabaseMix();
     // An Access database is one file that the editor opens once; all its
     // further tables must come from the same file, so the database cannot
     // be changed any more.
@@ -522,6 +524,7 @@ void TFormOQAddTable::BBDataBaseFileClick()
             DatabaseName = chosen.Database;
             TableName = chosen.TableName;
             TableAlias = chosen.Alias;
+            RefuseDatabaseMix();
             if (OnAddTable)
                 OnAddTable(this);
         }
@@ -530,6 +533,15 @@ void TFormOQAddTable::BBDataBaseFileClick()
     }
     if (!FReopen)
         done(QDialog::Accepted);
+}
+
+void TFormOQAddTable::RefuseDatabaseMix() const
+{
+    if (!QueryTables)
+        return;
+    const TOQTableChoice table{DatabaseName, TableName, TableAlias};
+    if (const TOQDatabaseMix mix = FindDatabaseMix(*FSession, *QueryTables, &table); !mix.IsNone())
+        throw Exception(mix.Message);
 }
 
 void TFormOQAddTable::CheckOneDatabase(const QString& database, const QString& alias)

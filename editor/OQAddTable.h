@@ -16,6 +16,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class TAliasLengthValidator;
+class TOQList;
 class TSession;
 
 // The dialog of the query editor that picks tables through the database
@@ -46,6 +47,10 @@ public:
     bool ShowDatabase = true;
     // Called for each table handed over.
     std::function<void(TFormOQAddTable* sender)> OnAddTable;
+    // The tables of the query the dialog adds to, when the caller gives
+    // them: a table that would mix an Access database with another
+    // database is not handed over, and the dialog says why.
+    const TOQList* QueryTables = nullptr;
 
     QLabel* LDB;
     QComboBox* CBDatabase;
@@ -127,6 +132,9 @@ protected:
 
 private:
     void LayOut();
+    // Raises when the table DatabaseName, TableName, TableAlias would mix
+    // databases in the query of QueryTables.
+    void RefuseDatabaseMix() const;
     // Set by "Database File...": the dialog comes back on this database.
     bool FReopen = false;
     // The selected table name; raises the list's index error when no table

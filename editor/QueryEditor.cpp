@@ -11,6 +11,7 @@
 #include "GroupsPage.h"
 #include "LongWork.h"
 #include "Memo.h"
+#include "OQDatabaseMix.h"
 #include "OQEditing.h"
 #include "OQFault.h"
 #include "OQImportSQL.h"
@@ -691,6 +692,11 @@ void TFormQuery::AddQueryTable(const QString& database, const QString& tableName
     }
     if (Query().OQTables().FindPt(alias)) {
         ShowWarningFmt("The Alias [%s] redefine.", {alias});
+        return;
+    }
+    const TOQTableChoice table{database, tableName, alias};
+    if (const TOQDatabaseMix mix = FindDatabaseMix(*Query().DBSession(), Query().OQTables(), &table); !mix.IsNone()) {
+        ShowWarning(mix.Message);
         return;
     }
     // Opened first: a table that cannot be read (no permission, a damaged

@@ -74,6 +74,7 @@ void TTablesPage::BBBDEClick()
     TFormOQAddTable dialog(FFrame.Window(), FFrame.Query().DBSession());
     dialog.ShowDatabase = FFrame.CanChooseDatabase();
     dialog.OnAddTable = [this](TFormOQAddTable* sender) { AddTableFromDialog(sender); };
+    dialog.QueryTables = &FFrame.Query().OQTables();
     dialog.ShowModal();
     FFrame.SetCanChooseDatabase(dialog.ShowDatabase);
 }

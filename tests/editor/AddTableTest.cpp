@@ -7,6 +7,7 @@
 #include "OQAddTable.h"
 #include "OQAliases.h"
 #include "OQViewData.h"
+#include "OrvoQuery.h"
 #include "Session.h"
 #include "editor/EditorTestSupport.h"
 
@@ -452,6 +453,76 @@ TEST_F(AddTableTest, AddingAnAccessTableHidesTheDatabaseChoiceForGood)
         EXPECT_FALSE(next.LDB->isVisible());
     });
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+// Given the query's tables, the dialog hands over no table that would mix
+// an Access database with another one: it says why, and the database
+// stays to be chosen again.
+TEST_F(AddTableTest, ATableThatWouldMixAnAccessDatabaseWithAnotherIsNotHandedOver)
+{
+    if (!QFile::exists(QDir(AccessFiles).filePath("nwind.mdb")))
+        GTEST_SKIP() << "no Access test files in " << AccessFiles.toStdString();
+    const QString tail = QStringLiteral(" in one query: a query on an Access database reads that database alone.");
+    const QString orders = Dir.filePath("files/orders.DB");
+    const struct {
+        const char* how;
+        THanded inQuery;
+        std::function<void()> add;
+        std::vector<THanded> handed;
+        QString error; // up to the tail
+    } cases[] = {
+        {"an Access table beside a desktop table",
+         {"DBDEMOS", "ORDERS", "ORDERS"},
+         [this] {
+             ClickTable("Orders");
+             QTest::mouseClick(Dialog->BBAdd, Qt::LeftButton);
+         },
+         {},
+         "The table Orders of the Access database NWIND cannot be joined with tables of DBDEMOS"},
+        {"a table file beside an Access table",
+         {"NWIND", "Orders", "Orders"},
+         [this] { QTest::mouseClick(Dialog->BBDataBaseFile, Qt::LeftButton); },
+         {},
+         "The table orders.DB of the folder " + Dir.filePath("files/") +
+             " cannot be joined with tables of the Access database NWIND"},
+        {"an Access table beside one of the same database",
+         {"NWIND", "Orders", "Orders"},
+         [this] {
+             ClickTable("Customers");
+             QTest::mouseClick(Dialog->BBAdd, Qt::LeftButton);
+         },
+         {{"NWIND", "Customers", "Customers"}},
+         ""},
+    };
+    SetFileDialogHandler([&](TFileDialogRequest& request) {
+        request.FileName = orders;
+        return true;
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        // The dialog starts on NWIND.
+        TFormOQAddTable::LastDatabaseIndex = kNwind;
+        Dialog = std::make_unique<TFormOQAddTable>(nullptr, &Session);
+        Collect();
+        Handed.clear();
+        Errors.clear();
+        TOrvoQuery query;
+        const auto table = MakeTableRec(c.inQuery.Database, c.inQuery.Table, c.inQuery.Alias);
+        query.OQTables().Add(&table);
+        Dialog->QueryTables = &query.OQTables();
+        bool databaseShown = false;
+        Run([&] {
+            c.add();
+            databaseShown = Dialog->CBDatabase->isVisible();
+        });
+        EXPECT_EQ(Handed, c.handed);
+        EXPECT_EQ(Errors, c.error.isEmpty() ? QStringList() : QStringList{c.error + tail});
+        // Refused, an Access table leaves the database to be chosen.
+        if (!c.error.isEmpty() && c.inQuery.Database == "DBDEMOS") {
+            EXPECT_TRUE(Dialog->ShowDatabase);
+            EXPECT_TRUE(databaseShown);
+        }
+    }
 }
 
 TEST_F(AddTableTest, OnlyCloseAndEscapeRememberTheDatabase)

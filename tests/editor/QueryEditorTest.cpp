@@ -667,6 +667,33 @@ TEST_F(QueryEditorTest, AFirstTableOnAnAccessAliasHidesTheDatabaseChoice)
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
 
+// A table file chosen with "With Database File" beside an Access table is
+// not added: the statement would read the Access database's table of that
+// name.
+TEST_F(QueryEditorTest, ATableFileIsNotAddedBesideAnAccessTable)
+{
+    const QString file = QStringLiteral(OQ_TEST_ACCESS_DIR "/nwind.mdb");
+    if (!QFile::exists(file))
+        GTEST_SKIP() << "no Access test database at " << file.toStdString();
+    Session.AddAlias("NWIND", "MSACCESS", {{"path", file}});
+    const auto table = MakeTableRec("NWIND", "Orders", "Orders");
+    Query.OQTables().Add(&table);
+    ChooseFile(SampleFile("ORDERS.db"));
+    QString warning;
+    RunEditor([&](TFormQuery& editor) {
+        AnswerWarning(warning);
+        Click(editor.TablesPage->BBTable);
+        EXPECT_EQ(editor.WorkQuery().OQTables().Count(), 1);
+        EXPECT_EQ(Lines(editor.TablesPage->LBTable), QStringList({"Orders"}));
+        EXPECT_EQ(TopNodes(editor.FieldsPage->FieldAllField), QStringList({"Orders"}));
+        Click(editor.BBCancel);
+    });
+    EXPECT_EQ(warning, "The table ORDERS.db of the folder " + SampleFolder() +
+                           " cannot be joined with tables of the Access database NWIND in one query: a query on an "
+                           "Access database reads that database alone.");
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
 // A criterion on a field of an Access table that the result does not show
 // is written in bracket mode and runs there; a field whose name, with its
 // table's alias, is longer than a criterion keeps is refused with a word.

@@ -73,17 +73,17 @@ TOQDatabaseMix FindDatabaseMix(const TSession& session, const TOQList& tables, c
         if (table.Database.isEmpty())
             continue;
         if (!table.Folder) {
-            const auto known = access.constFind(table.Database);
-            table.Access = known != access.constEnd() ? *known : IsAccessAlias(session, table.Database);
-            access.insert(table.Database, table.Access);
+            if (!access.contains(table.Database))
+                access.insert(table.Database, IsAccessAlias(session, table.Database));
+            table.Access = access.value(table.Database);
         }
-        const auto other = [&]() -> int {
-            if (firstAccess >= 0)
-                return all.at(firstAccess).Database != table.Database ? firstAccess : -1;
-            if (table.Access && firstTable >= 0 && all.at(firstTable).Database != table.Database)
-                return firstTable;
-            return -1;
-        }();
+        // Before the first Access table every table is of another kind of
+        // database, so an Access table after one of them mixes too.
+        int other = -1;
+        if (firstAccess >= 0 && all.at(firstAccess).Database != table.Database)
+            other = firstAccess;
+        else if (firstAccess < 0 && table.Access && firstTable >= 0)
+            other = firstTable;
         if (other >= 0)
             return {i, table.Alias, MixMessage(table, all.at(other))};
         if (firstTable < 0)

@@ -134,15 +134,22 @@ void TWherePage::ShowValueControls(bool showValue1, bool showValue2)
     SBValue2->setVisible(showValue2);
 }
 
-QString TWherePage::WrittenValue(const QLineEdit* edit) const
+TFieldType TWherePage::ChosenFieldKind() const
 {
-    const QString column = ChosenField();
-    const TFieldType kind = ColumnKind(FFrame.Query(), column, [this](const QString& alias, const QString& field) {
+    return ColumnKind(FFrame.Query(), ChosenField(), [this](const QString& alias, const QString& field) {
         return FFrame.FieldKind(alias, field);
     });
+}
+
+uint8_t TWherePage::ValueCommand(const QLineEdit* edit) const
+{
     // The second value is a between's upper bound: a single value.
-    const auto command = uint8_t(CBCommand->currentIndex() + 1);
-    return CriterionValueText(edit->text(), kind, edit == CBValue2 ? uint8_t(cmEqual) : command);
+    return edit == CBValue2 ? uint8_t(cmEqual) : uint8_t(CBCommand->currentIndex() + 1);
+}
+
+QString TWherePage::WrittenValue(const QLineEdit* edit) const
+{
+    return CriterionValueText(edit->text(), ChosenFieldKind(), ValueCommand(edit));
 }
 
 void TWherePage::GetCriteria(TOQCriteriaRec& rec) const
@@ -191,6 +198,9 @@ QString TWherePage::CriteriaProblem(QWidget*& control) const
         const QString written = WrittenValue(value.Edit);
         if (written.isEmpty())
             return QString::fromLatin1(value.Missing);
+        if (const QString problem = CriterionValueProblem(value.Edit->text(), ChosenFieldKind(), ValueCommand(value.Edit));
+            !problem.isEmpty())
+            return problem;
         if (!FitsRecord(written, TOQString255::Capacity))
             return QStringLiteral("The value is longer than the %1 characters a criterion can keep, as SQL writes "
                                   "it:\n%2...")

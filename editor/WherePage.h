@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FieldType.h"
+
 #include <QList>
 #include <QStringList>
 #include <QWidget>
@@ -50,7 +52,8 @@ public:
     void GetCriteria(TOQCriteriaRec& rec) const;
     void SetCriteria(const TOQCriteriaRec& rec);
     // Why the controls make no criterion that can run (no field, no
-    // operator, a value missing or longer than a record holds), with the
+    // operator, a value missing, longer than a record holds or no date on a
+    // field of dates), with the
     // control to put right; empty when they make one.
     QString CriteriaProblem(QWidget*& control) const;
 
@@ -74,6 +77,10 @@ public:
 private:
     // The value of CBValue1 or CBValue2 as the criterion will store it.
     QString WrittenValue(const QLineEdit* edit) const;
+    // The kind of the chosen field, and the operator a value edit's text is
+    // written for.
+    TFieldType ChosenFieldKind() const;
+    uint8_t ValueCommand(const QLineEdit* edit) const;
     // False, with the user told why, when the controls make no criterion.
     bool CheckCriteria();
     // False, with the user told why, when the criteria with Rec added (Row

@@ -4,6 +4,8 @@
 #include "OQRecords.h"
 #include "OrvoQuery.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -102,6 +104,63 @@ QStringList ListItems(const QString& text)
     return items;
 }
 
+bool IsDateKind(TFieldType kind)
+{
+    return kind == TFieldType::ftDate || kind == TFieldType::ftDateTime;
+}
+
+// The locale's short date form with a year of four digits and days and
+// months of one digit or two: M/d/yyyy in en_US, d.M.yyyy in de_DE.
+QString LocaleDateFormat()
+{
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    static const QRegularExpression year(QStringLiteral("y+"));
+    static const QRegularExpression month(QStringLiteral("M+"));
+    static const QRegularExpression day(QStringLiteral("d+"));
+    format.replace(year, QStringLiteral("yyyy"));
+    format.replace(month, QStringLiteral("M"));
+    format.replace(day, QStringLiteral("d"));
+    return format;
+}
+
+// A day or a moment typed as ISO (1995-12-29, 1995-12-29 10:30[:00[.5]])
+// or in the locale's short form (12/29/1995, 12/29/1995 10:30): its ISO
+// text, the time (when given) with its seconds. Empty for anything else.
+QString IsoDateText(const QString& value)
+{
+    const qsizetype blank = value.indexOf(u' ');
+    const QString datePart = blank < 0 ? value : value.left(blank);
+    const QString timePart = blank < 0 ? QString() : value.mid(blank + 1).trimmed();
+    static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    QDate date = isoDate.match(datePart).hasMatch() ? QDate::fromString(datePart, Qt::ISODate) : QDate();
+    if (!date.isValid())
+        date = QLocale().toDate(datePart, LocaleDateFormat());
+    if (!date.isValid())
+        return QString();
+    if (timePart.isEmpty())
+        return date.toString(Qt::ISODate);
+    static const QRegularExpression isoTime(QStringLiteral("^\\d{1,2}:\\d{2}(:\\d{2}(\\.\\d{1,6})?)?$"));
+    if (!isoTime.match(timePart).hasMatch())
+        return QString();
+    // Qt's times keep milliseconds; finer digits are kept as typed.
+    const qsizetype dot = timePart.indexOf(u'.');
+    const QTime time = QTime::fromString(dot < 0 ? timePart : timePart.left(dot),
+                                         timePart.count(u':') == 1 ? QStringLiteral("H:mm") : QStringLiteral("H:mm:ss"));
+    if (!time.isValid())
+        return QString();
+    return date.toString(Qt::ISODate) + u' ' + time.toString(QStringLiteral("HH:mm:ss")) +
+           (dot < 0 ? QString() : timePart.mid(dot));
+}
+
+// Whether Value is kept as typed whatever the field: a literal, NULL or
+// CURRENT_DATE and its kin, an expression in parentheses, a call.
+bool IsPlainSQL(const QString& value)
+{
+    static const QStringList keywords = {"NULL", "CURRENT_DATE", "CURRENT_TIME", "CURRENT_TIMESTAMP"};
+    return value.isEmpty() || IsQuotedLiteral(value) || IsParenthesised(value) || IsFunctionCall(value) ||
+           keywords.contains(value.toUpper());
+}
+
 } // namespace
 
 QString CriterionLiteral(const QString& typed, TFieldType kind, bool pattern)
@@ -117,6 +176,10 @@ QString CriterionLiteral(const QString& typed, TFieldType kind, bool pattern)
         return value;
     if (!pattern && TakesBareNumbers(kind) && IsNumber(value))
         return value;
+    if (!pattern && IsDateKind(kind)) {
+        if (const QString iso = IsoDateText(value); !iso.isEmpty())
+            return Quoted(iso);
+    }
     if (value.size() >= 2 && value.front() == u'\'' && value.back() == u'\'')
         return Quoted(value.mid(1, value.size() - 2));
     return Quoted(value);
@@ -150,6 +213,25 @@ QString CriterionValueText(const QString& typed, TFieldType kind, uint8_t comman
     case cmBetweenOrEqual: return CriterionLiteral(typed, kind);
     default: return typed;
     }
+}
+
+QString CriterionValueProblem(const QString& typed, TFieldType kind, uint8_t command)
+{
+    if (!IsDateKind(kind) || command < cmEqual || (command > cmBetweenOrEqual && command != cmIn))
+        return QString();
+    static const QRegularExpression subquery(QStringLiteral("^\\s*SELECT\\s"), QRegularExpression::CaseInsensitiveOption);
+    if (command == cmIn && subquery.match(typed).hasMatch())
+        return QString();
+    const QStringList values = command == cmIn ? ListItems(typed) : QStringList{typed};
+    for (const QString& item : values) {
+        const QString value = item.trimmed();
+        if (IsPlainSQL(value) || !IsoDateText(value).isEmpty())
+            continue;
+        const QDate example(1995, 12, 29);
+        return QStringLiteral("%1 is no date. Type a date as %2 or %3, or a moment as %2 14:30.")
+            .arg(value, example.toString(Qt::ISODate), QLocale().toString(example, LocaleDateFormat()));
+    }
+    return QString();
 }
 
 TFieldType ColumnKind(const TOrvoQuery& query, const QString& columnName, const TFieldKindOf& fieldKind)

@@ -25,7 +25,20 @@ class TOrvoQuery;
 // Anything else is written in apostrophes, an apostrophe inside written
 // twice; a value wrapped in apostrophes whose inner apostrophes are not
 // doubled ('it's') is taken for the text between them.
+//
+// On a field of dates or moments a date typed in the program's locale
+// (1/1/1995 in en_US, 1.1.1995 in de_DE, QLocale's short form with a year
+// of four digits), also followed by a time (1/1/1995 10:30), is written
+// in ISO form ('1995-01-01', '1995-01-01 10:30:00'), the one every engine
+// reads.
 QString CriterionLiteral(const QString& typed, TFieldType kind, bool pattern = false);
+
+// Why Typed cannot be the value of a criterion with operator Command on a
+// field of that kind, or empty when it can: on a field of dates or moments
+// a value that is no date in ISO form or in the locale's (2/30/1995, 1/1/95,
+// 29 Dec), saying which forms are taken. The editor refuses such a value at
+// Add, as no engine would find a row with it.
+QString CriterionValueProblem(const QString& typed, TFieldType kind, uint8_t command);
 
 // Value1 or Value2 of a criterion with operator Command (1 to 13) as
 // CriterionLiteral writes it: the items of an IN list one by one, joined

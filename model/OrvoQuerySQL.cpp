@@ -6,6 +6,7 @@
 #include "OrvoQuery.h"
 
 #include "Exception.h"
+#include "OQDayCriteria.h"
 #include "OQEditing.h"
 #include "OQHaving.h"
 #include "OQJoinPlan.h"
@@ -173,6 +174,7 @@ private:
     void WriteCriterias();
     void WriteHaving();
     void WriteCondition(const TOQCriteriaRec& c, const QString& field);
+    bool WriteDayCondition(const TOQCriteriaRec& c, const QString& field);
     void WriteGroups();
     void WriteSorts();
 
@@ -185,6 +187,7 @@ private:
     QList<int> WhereIndexes;
     QList<int> HavingIndexes;
     std::optional<QHash<QString, QString>> FSelectExprs;
+    QHash<QString, QList<TFieldDef>> FTableFields; // of the tables criteria on days test
 };
 
 QString TSQLWriter::TableRef(const TOQTableRec& table) const
@@ -365,6 +368,8 @@ void TSQLWriter::WriteHaving()
 // it.
 void TSQLWriter::WriteCondition(const TOQCriteriaRec& c, const QString& field)
 {
+    if (WriteDayCondition(c, field))
+        return;
     const QString value1 = c.Value1.Text();
     const QString value2 = c.Value2.Text();
     Pending += field;
@@ -393,6 +398,18 @@ void TSQLWriter::WriteCondition(const TOQCriteriaRec& c, const QString& field)
         // field name directly, as stored definitions have always produced.
         Pending += value1 + QLatin1String(") And (") + field + value2 + u')';
     }
+}
+
+// The statement that runs compares a field of dates or moments with a date
+// alone as with its whole day, on every engine (OQDayCriteria.h); the text
+// the component keeps stays as the criterion reads. Whether the field holds
+// dates is asked of the engine only for a criterion with such a value.
+bool TSQLWriter::WriteDayCondition(const TOQCriteriaRec& c, const QString& field)
+{
+    if (!ResolveLabels || !ComparesWithADay(c) || !TestsDatesOrMoments(Q, c.FieldName.Text(), FTableFields))
+        return false;
+    Pending += DayCondition(c, field) + u')';
+    return true;
 }
 
 void TSQLWriter::WriteGroups()

@@ -3,6 +3,8 @@
 #include "OQCriterionValue.h"
 #include "OrvoQuery.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 using enum TFieldType;
@@ -63,6 +65,59 @@ TEST(CriterionValueTest, TypedValuesBecomeLiteralsUnlessPlainlyMeantAsSQL)
         // Written once, a value stays as it is when it is saved again.
         EXPECT_EQ(CriterionValueText(written, c.kind, c.command), written) << c.typed.toStdString();
     }
+}
+
+// Dates as users type them where the program speaks American English or
+// German: the locale's short form becomes ISO, which every engine reads;
+// what is no date in either form is refused, naming both.
+TEST(CriterionValueTest, DatesTypedInTheLocaleAreWrittenAsISOOrRefused)
+{
+    const struct {
+        QLocale::Language language;
+        QLocale::Country country;
+        QString typed;
+        TFieldType kind;
+        uint8_t command;
+        QString written; // empty: refused
+    } cases[] = {
+        {QLocale::English, QLocale::UnitedStates, "1/1/1995", ftDateTime, cmEqual, "'1995-01-01'"},
+        {QLocale::English, QLocale::UnitedStates, "12/29/1995", ftDate, cmLessOrEqual, "'1995-12-29'"},
+        {QLocale::English, QLocale::UnitedStates, "12/29/1995 9:05", ftDateTime, cmLess, "'1995-12-29 09:05:00'"},
+        {QLocale::English, QLocale::UnitedStates, "1995-12-29 23:59:59.999999", ftDateTime, cmLess,
+         "'1995-12-29 23:59:59.999999'"},
+        {QLocale::English, QLocale::UnitedStates, "1995-12-29", ftDateTime, cmEqual, "'1995-12-29'"},
+        {QLocale::English, QLocale::UnitedStates, "1/1/1995, 12/29/1995", ftDate, cmIn,
+         "'1995-01-01' , '1995-12-29'"},
+        {QLocale::English, QLocale::UnitedStates, "29.12.1995", ftDate, cmEqual, ""},
+        {QLocale::English, QLocale::UnitedStates, "2/30/1995", ftDate, cmEqual, ""},
+        {QLocale::English, QLocale::UnitedStates, "1/1/95", ftDate, cmEqual, ""},
+        {QLocale::English, QLocale::UnitedStates, "1995-13-01", ftDateTime, cmGreater, ""},
+        {QLocale::English, QLocale::UnitedStates, "12/29/1995 25:00", ftDateTime, cmEqual, ""},
+        {QLocale::English, QLocale::UnitedStates, "1/1/1995, soon", ftDate, cmIn, ""},
+        {QLocale::German, QLocale::Germany, "1.1.1995", ftDateTime, cmEqual, "'1995-01-01'"},
+        {QLocale::German, QLocale::Germany, "29.12.1995", ftDate, cmBetweenOrEqual, "'1995-12-29'"},
+        {QLocale::German, QLocale::Germany, "12/29/1995", ftDate, cmEqual, ""},
+        // What is meant as SQL, and texts, stay as they were.
+        {QLocale::German, QLocale::Germany, "CURRENT_DATE", ftDate, cmEqual, "CURRENT_DATE"},
+        {QLocale::German, QLocale::Germany, "'29.12.1995'", ftDate, cmEqual, "'29.12.1995'"},
+        {QLocale::German, QLocale::Germany, "1.1.1995", ftString, cmEqual, "'1.1.1995'"},
+        {QLocale::German, QLocale::Germany, "1.1.1995", ftDate, cmLike, "'1.1.1995'"},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(QLocale(c.language, c.country));
+        const QString problem = CriterionValueProblem(c.typed, c.kind, c.command);
+        if (c.written.isEmpty()) {
+            EXPECT_TRUE(problem.contains("1995-12-29")) << c.typed.toStdString() << ": " << problem.toStdString();
+            EXPECT_TRUE(problem.contains(c.language == QLocale::German ? "29.12.1995" : "12/29/1995"))
+                << problem.toStdString();
+            continue;
+        }
+        EXPECT_EQ(problem, "") << c.typed.toStdString();
+        const QString written = CriterionValueText(c.typed, c.kind, c.command);
+        EXPECT_EQ(written, c.written) << c.typed.toStdString();
+        EXPECT_EQ(CriterionValueText(written, c.kind, c.command), written) << c.typed.toStdString();
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST(CriterionValueTest, AColumnHasTheKindOfItsFieldOrOfItsFunction)

@@ -29,6 +29,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -232,6 +234,35 @@ TEST_F(EditorInputTest, AddRefusesACriterionWithoutItsValueAndKeepsWhatWasTyped)
         Click(page.BBAdd);
         EXPECT_EQ(warning, "Choose how the criterion compares the field.");
         EXPECT_EQ(page.LBSelect->count(), 0);
+        Click(editor.BBCancel);
+    });
+}
+
+// A date on a date field as the program's locale writes it is kept in ISO
+// form; one that is no date is refused at Add, saying which forms are.
+TEST_F(EditorInputTest, ADateTypedInTheLocaleIsKeptAsISOAndANonDateIsRefused)
+{
+    BuildDemonstration(Query);
+    InstallQueryEditor();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+    RunEditor([&](TFormQuery& editor) {
+        ClickTab(editor, TFormQuery::pgWhere);
+        TWherePage& page = *editor.WherePage;
+        ChooseCriterion(page, "ORDERS.SaleDate", cmLessOrEqual);
+        QTest::keyClicks(page.CBValue1, "1/1/95");
+        QString warning;
+        AnswerWarning(warning);
+        Click(page.BBAdd);
+        EXPECT_EQ(warning, "1/1/95 is no date. Type a date as 1995-12-29 or 12/29/1995, or a moment as "
+                           "1995-12-29 14:30.");
+        EXPECT_EQ(page.LBSelect->count(), 0);
+        EXPECT_EQ(page.CBValue1->text(), "1/1/95");
+        page.CBValue1->selectAll();
+        QTest::keyClicks(page.CBValue1, "5/11/1988");
+        Click(page.BBAdd);
+        ASSERT_EQ(page.LBSelect->count(), 1);
+        EXPECT_EQ(editor.WorkQuery().OQCriterias().Read<TOQCriteriaRec>(0).Value1.Text(), "'1988-05-11'");
         Click(editor.BBCancel);
     });
 }

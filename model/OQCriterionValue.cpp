@@ -115,8 +115,9 @@ QString LocaleDateFormat()
 {
     QString format = QLocale().dateFormat(QLocale::ShortFormat);
     static const QRegularExpression year(QStringLiteral("y+"));
-    static const QRegularExpression month(QStringLiteral("M+"));
-    static const QRegularExpression day(QStringLiteral("d+"));
+    // Month and day names (MMM, ddd) stay names.
+    static const QRegularExpression month(QStringLiteral("(?<!M)MM?(?!M)"));
+    static const QRegularExpression day(QStringLiteral("(?<!d)dd?(?!d)"));
     format.replace(year, QStringLiteral("yyyy"));
     format.replace(month, QStringLiteral("M"));
     format.replace(day, QStringLiteral("d"));

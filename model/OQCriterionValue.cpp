@@ -124,33 +124,46 @@ QString LocaleDateFormat()
     return format;
 }
 
-// A day or a moment typed as ISO (1995-12-29, 1995-12-29 10:30[:00[.5]])
-// or in the locale's short form (12/29/1995, 12/29/1995 10:30): its ISO
-// text, the time (when given) with its seconds. Empty for anything else.
+// A day or a moment typed as ISO (1995-12-29, 1995-12-29 9:30[:00[.5]],
+// also with a T and a zone: 1995-12-29T10:30+02) or in the locale's short
+// form (12/29/1995, 12/29/1995 10:30): its ISO text with a blank between
+// day and time and the time's seconds, the form the engines store (SQLite
+// compares it as text: '1995-12-29 10:30' would be less than the stored
+// '1995-12-29 10:30:00'). Empty for anything else.
 QString IsoDateText(const QString& value)
 {
-    const qsizetype blank = value.indexOf(u' ');
-    const QString datePart = blank < 0 ? value : value.left(blank);
-    const QString timePart = blank < 0 ? QString() : value.mid(blank + 1).trimmed();
-    static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    QDate date = isoDate.match(datePart).hasMatch() ? QDate::fromString(datePart, Qt::ISODate) : QDate();
-    if (!date.isValid())
-        date = QLocale().toDate(datePart, LocaleDateFormat());
+    // Day, hour, minute, seconds with their fraction, zone.
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})(?:[ T](\\d{1,2}):(\\d{2})(:\\d{2}(?:\\.\\d{1,6})?)?"
+                                                       "( ?(?:Z|[+-]\\d{2}(?::?\\d{2})?))?)?$"));
+    QDate date;
+    QString hour, minute, seconds, zone;
+    if (const auto match = iso.match(value); match.hasMatch()) {
+        date = QDate::fromString(match.captured(1), Qt::ISODate);
+        hour = match.captured(2);
+        minute = match.captured(3);
+        seconds = match.captured(4);
+        zone = match.captured(5);
+    } else {
+        static const QRegularExpression localTime(QStringLiteral("^(\\d{1,2}):(\\d{2})(:\\d{2})?$"));
+        const qsizetype blank = value.indexOf(u' ');
+        date = QLocale().toDate(blank < 0 ? value : value.left(blank), LocaleDateFormat());
+        if (blank >= 0) {
+            const auto time = localTime.match(value.mid(blank + 1).trimmed());
+            if (!time.hasMatch())
+                return QString();
+            hour = time.captured(1);
+            minute = time.captured(2);
+            seconds = time.captured(3);
+        }
+    }
     if (!date.isValid())
         return QString();
-    if (timePart.isEmpty())
+    if (hour.isEmpty())
         return date.toString(Qt::ISODate);
-    static const QRegularExpression isoTime(QStringLiteral("^\\d{1,2}:\\d{2}(:\\d{2}(\\.\\d{1,6})?)?$"));
-    if (!isoTime.match(timePart).hasMatch())
+    if (hour.toInt() > 23 || minute.toInt() > 59 || seconds.mid(1, 2).toInt() > 59)
         return QString();
-    // Qt's times keep milliseconds; finer digits are kept as typed.
-    const qsizetype dot = timePart.indexOf(u'.');
-    const QTime time = QTime::fromString(dot < 0 ? timePart : timePart.left(dot),
-                                         timePart.count(u':') == 1 ? QStringLiteral("H:mm") : QStringLiteral("H:mm:ss"));
-    if (!time.isValid())
-        return QString();
-    return date.toString(Qt::ISODate) + u' ' + time.toString(QStringLiteral("HH:mm:ss")) +
-           (dot < 0 ? QString() : timePart.mid(dot));
+    return date.toString(Qt::ISODate) + u' ' + hour.rightJustified(2, u'0') + u':' + minute +
+           (seconds.isEmpty() ? QStringLiteral(":00") : seconds) + zone;
 }
 
 // Whether Value is kept as typed whatever the field: a literal, NULL or

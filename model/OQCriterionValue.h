@@ -30,7 +30,8 @@ class TOrvoQuery;
 // (1/1/1995 in en_US, 1.1.1995 in de_DE, QLocale's short form with a year
 // of four digits), also followed by a time (1/1/1995 10:30), is written
 // in ISO form ('1995-01-01', '1995-01-01 10:30:00'), the one every engine
-// reads.
+// reads; an ISO moment gets the same form (1995-01-01T9:30 gives
+// '1995-01-01 09:30:00').
 QString CriterionLiteral(const QString& typed, TFieldType kind, bool pattern = false);
 
 // Why Typed cannot be the value of a criterion with operator Command on a

@@ -160,3 +160,34 @@ TEST_F(AccessDateCriteriaTest, DatesFindTheOrdersOfThoseDays)
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(OrderIDs(cmBetweenOrEqual, "25.12.1995", "29.12.1995"), lastDays);
 }
+
+// The statement that runs writes each day as a range; the text the
+// component keeps is the one older builds write, and a definition without
+// dates alone runs as it reads.
+TEST_F(EngineFixture, DaysAreRangesOnlyInTheStatementThatRuns)
+{
+    TOrvoQuery query;
+    query.SetDBSession(&Session);
+    const auto table = MakeTableRec("SALES", "ORDERS", "O");
+    query.OQTables().Add(&table);
+    for (const auto& field : {MakeFieldRec("O.'OrderNo'", "OrderNo"), MakeFieldRec("O.'SaleDate'", "SaleDate")})
+        query.OQFields().Add(&field);
+    for (const auto& criterion : {MakeCriteriaRec("SaleDate", cmNotEqual, "'2024-01-02'"),
+                                  MakeCriteriaRec("O.'SaleDate'", cmBetweenOrEqual, "'2024-01-02 12:00:00'",
+                                                  "'9999-12-31'"),
+                                  MakeCriteriaRec("OrderNo", cmEqual, "'2024-01-02'")})
+        query.OQCriterias().Add(&criterion);
+    const QString head = QStringLiteral("SELECT DISTINCT\r\n\tO.'OrderNo' AS OrderNo,\r\n\tO.'SaleDate' AS SaleDate\r\n"
+                                        "FROM\r\n\t':SALES:ORDERS' O\r\nWHERE\r\n");
+    query.UpdateSQL();
+    EXPECT_EQ(query.SQL().Text(), head + "\t(SaleDate <> '2024-01-02') AND\r\n"
+                                              "\t(O.'SaleDate' >= '2024-01-02 12:00:00') And "
+                                              "(O.'SaleDate' <= '9999-12-31') AND\r\n"
+                                              "\t(OrderNo = '2024-01-02')\r\n");
+    // A number field compared with a date is no day: it stays as written.
+    EXPECT_EQ(query.RunnableSQL(),
+              head + "\t((O.'SaleDate') < '2024-01-02' OR (O.'SaleDate') >= '2024-01-03') AND\r\n"
+                     "\t(O.'SaleDate' >= '2024-01-02 12:00:00') And "
+                     "(O.'SaleDate' <= '9999-12-31 23:59:59.999999') AND\r\n"
+                     "\t((O.'OrderNo') = '2024-01-02')\r\n");
+}

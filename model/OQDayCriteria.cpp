@@ -6,6 +6,9 @@
 #include "OrvoQuery.h"
 #include "Session.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 namespace {
 
 QString DayLiteral(QDate day)
@@ -44,6 +47,23 @@ QString Comparison(const QString& field, uint8_t command, const QString& value)
     }
 }
 
+// The days of an IN list made of dates alone ('1995-12-29' , '1995-12-30');
+// empty when any item is something else.
+QList<QDate> DaysOfList(const QString& value)
+{
+    static const QRegularExpression list(QStringLiteral("^\\s*'\\d{4}-\\d{2}-\\d{2}'(\\s*,\\s*'\\d{4}-\\d{2}-\\d{2}')*\\s*$"));
+    if (!list.match(value).hasMatch())
+        return {};
+    QList<QDate> days;
+    for (const QString& item : value.split(u',')) {
+        const QDate day = DayOfCriterionValue(item.trimmed());
+        if (!day.isValid())
+            return {};
+        days.append(day);
+    }
+    return days;
+}
+
 bool IsDateKind(TFieldType kind)
 {
     return kind == TFieldType::ftDate || kind == TFieldType::ftDateTime;
@@ -60,6 +80,8 @@ QDate DayOfCriterionValue(const QString& value)
 
 bool ComparesWithADay(const TOQCriteriaRec& c)
 {
+    if (c.Command == cmIn)
+        return !DaysOfList(c.Value1.Text()).isEmpty();
     if (c.Command < cmEqual || c.Command > cmBetweenOrEqual)
         return false;
     const bool between = c.Command == cmBetween || c.Command == cmBetweenOrEqual;
@@ -76,6 +98,12 @@ QString DayCondition(const TOQCriteriaRec& c, const QString& field)
     case cmBetweenOrEqual:
         return Comparison(field, cmGreaterOrEqual, c.Value1.Text()) + QLatin1String(") And (") +
                Comparison(field, cmLessOrEqual, c.Value2.Text());
+    case cmIn: {
+        QStringList days;
+        for (const QDate day : DaysOfList(c.Value1.Text()))
+            days.append(Comparison(field, cmEqual, DayLiteral(day)));
+        return days.join(QLatin1String(" OR "));
+    }
     default: return Comparison(field, c.Command, c.Value1.Text());
     }
 }

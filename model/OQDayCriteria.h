@@ -16,7 +16,8 @@ struct TOQCriteriaRec;
 // same on every engine: = D is any moment of D, <> D any moment of another
 // day, < D before D, <= D up to the end of D, > D after the end of D, >= D
 // from the start of D; a between's bounds each keep their own comparison
-// (>= D1 AND <= D2 takes all of D2). On a field of dates this is what the
+// (>= D1 AND <= D2 takes all of D2), and IN of dates alone is any moment
+// of one of those days. On a field of dates this is what the
 // plain comparison means already, and it stays so when a date column holds
 // a time of day (SQLite keeps whatever text it was given).
 //
@@ -29,7 +30,8 @@ struct TOQCriteriaRec;
 QDate DayOfCriterionValue(const QString& value);
 
 // Whether criterion C compares with a date alone (either value of a
-// between) under one of the comparisons = to >=, > AND <, >= AND <=.
+// between) under one of the comparisons = to >=, > AND <, >= AND <=, or
+// is IN of a list of dates alone.
 bool ComparesWithADay(const TOQCriteriaRec& c);
 
 // The condition of C on Field (as the statement names it) with its dates

@@ -47,6 +47,7 @@ const TDateCase kDateCases[] = {
     {"AMomentBoundStaysAMoment",
      MakeCriteriaRec("SaleDate", cmBetweenOrEqual, "'2024-01-02'", "'2024-02-01 12:00:00'"), {"10", "11"}},
     {"AMomentStaysAMoment", MakeCriteriaRec("SaleDate", cmEqual, "'2024-01-02 10:30:00'"), {"10"}},
+    {"InIsAnyOfTheDays", MakeCriteriaRec("SaleDate", cmIn, "'2024-01-02' , '2024-02-09'"), {"10", "13"}},
     {"OnATableField", MakeCriteriaRec("O.'SaleDate'", cmEqual, "'2024-02-09'"), {"13"}},
 };
 

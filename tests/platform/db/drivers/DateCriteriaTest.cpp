@@ -192,3 +192,50 @@ TEST_F(EngineFixture, DaysAreRangesOnlyInTheStatementThatRuns)
                      "(O.'SaleDate' <= '9999-12-31 23:59:59.999999') AND\r\n"
                      "\t((O.'OrderNo') = '2024-01-02')\r\n");
 }
+
+namespace {
+
+// A server's moments with a time zone (PostgreSQL's timestamptz) or without
+// (MariaDB's DATETIME): customer 1 was contacted on 2024-03-01 at 10:00 UTC,
+// customer 3 on 2023-12-24.
+struct TContactedCase {
+    const char* Name;
+};
+
+void PrintTo(const TContactedCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+const TContactedCase kContactedCases[] = {{"BetweenOrEqual"}};
+
+class ContactedTest : public EngineCasesTest<TContactedCase> {
+protected:
+    void SetUp() override
+    {
+        EngineCasesTest::SetUp();
+        if (!IsSkipped() && Database == QLatin1String("SALES"))
+            GTEST_SKIP() << "the SQLite customers have no moment of contact";
+    }
+};
+
+} // namespace
+
+TEST_P(ContactedTest, ADayOfAMomentWithAZoneIsTheDayOfTheSessionsZone)
+{
+    TOrvoQuery query;
+    query.SetDBSession(&Session);
+    const auto table = MakeTableRec(Database, "CUSTOMER", "C");
+    query.OQTables().Add(&table);
+    const auto field = MakeFieldRec("C.'CustNo'", "CustNo");
+    query.OQFields().Add(&field);
+    const auto criterion = MakeCriteriaRec("C.'Contacted'", cmBetweenOrEqual, "'2024-01-01'", "'2024-03-01'");
+    query.OQCriterias().Add(&criterion);
+    query.UpdateSQL();
+    QStringList custNos;
+    for (query.Open(); !query.Eof(); query.Next())
+        custNos.append(query.FieldByName("CustNo")->AsString());
+    EXPECT_EQ(custNos, QStringList{"1"}) << query.RunnableSQL().toStdString();
+}
+
+OQ_INSTANTIATE_ENGINE_CASES(ContactedTest, kContactedCases);

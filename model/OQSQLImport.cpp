@@ -17,8 +17,11 @@
 #include "SQLWords.h"
 #include "Session.h"
 
+#include <QDate>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
+#include <QTime>
 
 #include <memory>
 #include <optional>
@@ -57,16 +60,54 @@ ESQLImportError::ESQLImportError(const QString& sql, qsizetype position, const Q
 
 namespace {
 
-enum class TTokenKind { Word, QuotedName, BracketName, String, Number, Symbol, End };
+enum class TTokenKind { Word, QuotedName, BracketName, String, Number, Date, Symbol, End };
 
 struct TToken {
     TTokenKind Kind = TTokenKind::End;
     qsizetype Start = 0;
     qsizetype End = 0;
-    // A name without its quotes, a string's value; a word or symbol as
-    // written.
+    // A name without its quotes, a string's value, a date as the text
+    // literal it is written as; a word or symbol as written.
     QString Value;
 };
+
+// How deep parentheses may nest. Real statements stay far below; the
+// limit keeps the reading of conditions, which descends one level per
+// parenthesis, within the stack.
+constexpr int kMaxParenthesisDepth = 1000;
+
+// An Access date literal's inside (1/31/1995, 12/31/1995 14:30:00,
+// 1/1/1995 2:30 PM, or 1995-01-31) as the ISO text in apostrophes that
+// the builder writes dates as; empty when it is no such date.
+QString AccessDateLiteral(const QString& inside)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "^\\s*(?:(\\d{1,2})/(\\d{1,2})/(\\d{4})|(\\d{4})-(\\d{1,2})-(\\d{1,2}))"
+        "(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?(?:\\s*([AaPp][Mm]))?)?\\s*$"));
+    const QRegularExpressionMatch match = form.match(inside);
+    if (!match.hasMatch())
+        return QString();
+    const bool us = match.capturedLength(1) > 0;
+    const QDate date(match.captured(us ? 3 : 4).toInt(), match.captured(us ? 1 : 5).toInt(),
+                     match.captured(us ? 2 : 6).toInt());
+    if (!date.isValid())
+        return QString();
+    QString text = date.toString(Qt::ISODate);
+    if (match.capturedLength(7) > 0) {
+        int hour = match.captured(7).toInt();
+        const QString half = match.captured(10).toUpper();
+        if (!half.isEmpty()) {
+            if (hour < 1 || hour > 12)
+                return QString();
+            hour = hour % 12 + (half == QLatin1String("PM") ? 12 : 0);
+        }
+        const QTime time(hour, match.captured(8).toInt(), match.captured(9).toInt());
+        if (!time.isValid())
+            return QString();
+        text += u' ' + time.toString(QStringLiteral("HH:mm:ss"));
+    }
+    return u'\'' + text + u'\'';
+}
 
 // The words that end an expression or stand for something other than a
 // name where one may follow an expression.
@@ -142,55 +183,99 @@ private:
     // Expressions, as token ranges [First, Last].
     int ExpressionEnd(int i, bool stopAtAnd) const;
     int SkipParentheses(int open) const;
-    // The expression with its references to fields of the query's tables
-    // written as Alias.'Field'; Label is the output column it is when it
-    // is one's name alone.
-    QString Normalised(int first, int last) const;
+    // The expression as the definition keeps it: its references to fields
+    // of the query's tables written as Alias.'Field', its dates as the
+    // builder writes them.
+    QString Normalised(int first, int last) const { return Rewritten(first, last, true); }
+    // A value as the definition keeps it: as written, but for its dates
+    // and the references through a table's name where the definition
+    // knows the table by another alias.
+    QString ValueText(int first, int last) const { return Rewritten(first, last, false); }
+    QString Rewritten(int first, int last, bool fields) const;
+    // What the expression means as far as its words tell: two writings of
+    // one expression (other spacing or letter case of words, comments,
+    // other quoting of names, a field with or without its table when one
+    // table has it, parentheses around it all) give the same key.
+    QStringList Key(int first, int last) const;
+    // First and Last without the parentheses around one operand, which
+    // Access writes around every field it tests: ((Orders.Freight)>5).
+    void Unwrap(int& first, int& last) const;
     std::optional<std::pair<QString, QString>> FieldReference(int i, int& length) const;
     QString TableAlias(const QString& name) const;
+    // The tables that have a field Name (letter case ignored), each as its
+    // alias and the field's name there; Unreadable gets the alias of a
+    // table whose fields are not known.
+    std::vector<std::pair<QString, QString>> TablesWithField(const QString& name, QString* unreadable) const;
+    // The output column named Name (letter case ignored), or empty.
+    QString ColumnNamed(const QString& name) const;
+    // The output column whose expression has Key, the one named Preferred
+    // if several do; -1 when none.
+    int ColumnWithKey(const QStringList& key, const QString& preferred = QString()) const;
+    // Its name, given one if it had none.
+    QString NamedColumn(int index);
 
     // Clauses.
     void ReadSelectList(int& i);
     void ReadFrom(int& i);
+    int ReadJoins(int i, QStringList& group);
+    int ReadJoinOperand(int i, QStringList& group);
     int ReadTableRef(int i);
-    void ReadJoinCondition(int& i, const QString& joined, uint8_t outerKind);
+    // Joined: the tables of the JOIN whose ON this is; Before: those it is
+    // joined to.
+    void ReadJoinCondition(int& i, const QStringList& joined, const QStringList& before, uint8_t outerKind);
     struct TCondition;
     std::unique_ptr<TCondition> ReadOr(int& i);
     std::unique_ptr<TCondition> ReadAnd(int& i);
     std::unique_ptr<TCondition> ReadPredicate(int& i);
-    // Joined: the table of an inner JOIN whose ON this is, empty for WHERE.
-    void TakeWhere(std::unique_ptr<TCondition> where, const QString& joined = QString());
+    // Joined: the tables of an inner JOIN whose ON this is, none for WHERE.
+    void TakeWhere(std::unique_ptr<TCondition> where, const QStringList& joined = QStringList());
     void TakeCriteria(const TCondition& condition, bool having);
-    void ReadColumnList(int& i, bool sorts);
-    QString ColumnOf(int first, int last, bool forHaving);
+    enum class TClause { Group, Having, Sort };
+    void ReadColumnList(int& i, TClause clause);
+    QString ColumnOf(int first, int last, TClause clause);
     QString CriterionField(const TCondition* c) const;
-    void AddTable(const QString& database, const QString& tableName, const QString& alias, int at);
+    [[noreturn]] void FailAmbiguous(int token, const std::vector<std::pair<QString, QString>>& owners) const;
+    [[noreturn]] void FailUnknownFields(int token, const QString& unreadable) const;
+    void AddTable(const QString& database, const QString& tableName, const QString& alias, const QString& written,
+                  int at);
 
     const QString& S;
     const TOQTableResolver& Resolver;
     std::vector<TToken> T;
+    // For each parenthesis the token of its partner, -1 for other tokens
+    // and for one that has none.
+    std::vector<int> Partner;
     TOrvoQuery Q;
-    // Output fields as read: expression, label as written, where.
+    // Output fields as read: the expression's tokens (First -1 for "*"),
+    // the label as written. The definition's output fields are these, in
+    // this order.
     struct TField {
-        QString Expression;
+        int First;
+        int Last;
         QString Label;
-        int At;
     };
     std::vector<TField> Fields;
     QStringList Aliases;
     // The token each table was read at, in the order of the tables.
     QList<int> TableTokens;
+    // The query's tables, as Aliases holds them: the name the statement
+    // refers to one by when it gives none, and its fields once asked.
+    struct TTableInfo {
+        QString Alias;
+        TOQTableMatch Table;
+        QString Written;
+        std::optional<QStringList> Fields;
+        bool FieldsAsked;
+    };
+    mutable std::vector<TTableInfo> FTables;
     QHash<QString, TOQTableMatch> TableOfName;
-    // The tables of the FROM item being read: the first and those joined
-    // to it so far.
-    QStringList FJoinGroup;
     struct TCriterion {
         TOQCriteriaRec Rec;
         int At;
     };
     std::vector<TCriterion> FWhereCriteria;
     std::vector<TCriterion> FHavingCriteria;
-    std::vector<std::pair<std::unique_ptr<TCondition>, QString>> FInnerJoinConditions;
+    std::vector<std::pair<std::unique_ptr<TCondition>, QStringList>> FInnerJoinConditions;
 };
 
 struct TImporter::TCondition {
@@ -236,7 +321,7 @@ void TImporter::Tokenize()
         if (i >= n) {
             t.End = n;
             T.push_back(t);
-            return;
+            break;
         }
         const QChar c = S.at(i);
         const auto quoted = [&](QChar close, TTokenKind kind, const char* what) {
@@ -267,6 +352,20 @@ void TImporter::Tokenize()
             quoted(u'`', TTokenKind::QuotedName, "name in back quotes");
         } else if (c == u'[') {
             quoted(u']', TTokenKind::BracketName, "name in brackets");
+        } else if (c == u'#' && i + 1 < n && S.at(i + 1).isDigit()) {
+            // Access's date literal, on one line.
+            qsizetype close = i + 1;
+            while (close < n && S.at(close) != u'#' && S.at(close) != u'\n')
+                ++close;
+            if (close >= n || S.at(close) != u'#')
+                Fail(i, QStringLiteral("The date is not closed: a date is written as #m/d/yyyy#."));
+            t.Kind = TTokenKind::Date;
+            t.Value = AccessDateLiteral(S.mid(i + 1, close - i - 1));
+            t.End = close + 1;
+            if (t.Value.isEmpty())
+                Fail(i, QStringLiteral("%1 is no date: a date is written as #m/d/yyyy#, with a time as "
+                                       "#m/d/yyyy hh:mm:ss#.")
+                            .arg(S.mid(i, t.End - i)));
         } else if (IsNameStart(c)) {
             qsizetype j = i;
             while (j < n && (IsNameStart(S.at(j)) || S.at(j).isDigit() || S.at(j) == u'$'))
@@ -304,19 +403,32 @@ void TImporter::Tokenize()
         T.push_back(t);
         i = t.End;
     }
+    // Each parenthesis's partner, found once: the reading of expressions
+    // and conditions jumps over a parenthesised part instead of counting
+    // through it again at every level.
+    Partner.assign(T.size(), -1);
+    std::vector<int> open;
+    for (int k = 0; k < int(T.size()); ++k) {
+        if (IsSymbol(k, "(")) {
+            if (open.size() >= size_t(kMaxParenthesisDepth))
+                Fail(k, QStringLiteral("Parentheses are nested more than %1 levels deep here, deeper than a "
+                                       "statement is imported.")
+                            .arg(kMaxParenthesisDepth));
+            open.push_back(k);
+        } else if (IsSymbol(k, ")") && !open.empty()) {
+            Partner[size_t(open.back())] = k;
+            Partner[size_t(k)] = open.back();
+            open.pop_back();
+        }
+    }
 }
 
 int TImporter::SkipParentheses(int open) const
 {
-    int depth = 0;
-    for (int i = open;; ++i) {
-        if (Tok(i).Kind == TTokenKind::End)
-            Fail(open, QStringLiteral("This parenthesis is not closed."));
-        if (IsSymbol(i, "("))
-            ++depth;
-        else if (IsSymbol(i, ")") && --depth == 0)
-            return i;
-    }
+    const int close = open < int(Partner.size()) ? Partner[size_t(open)] : -1;
+    if (close < 0)
+        Fail(open, QStringLiteral("This parenthesis is not closed."));
+    return close;
 }
 
 // The last token of the expression starting at I: it runs to a comma, a
@@ -380,11 +492,19 @@ int TImporter::ExpressionEnd(int i, bool stopAtAnd) const
     return i - 1;
 }
 
+// The alias of the table a statement's Name stands for: a table's alias,
+// or the name of a table given no alias, by which SQL refers to it
+// ([Order Details].UnitPrice, whose table the definition keeps under the
+// alias OrderDetails).
 QString TImporter::TableAlias(const QString& name) const
 {
     for (const QString& alias : Aliases) {
         if (alias.compare(name, Qt::CaseInsensitive) == 0)
             return alias;
+    }
+    for (const TTableInfo& table : FTables) {
+        if (!table.Written.isEmpty() && table.Written.compare(name, Qt::CaseInsensitive) == 0)
+            return table.Alias;
     }
     return QString();
 }
@@ -412,24 +532,172 @@ std::optional<std::pair<QString, QString>> TImporter::FieldReference(int i, int&
     return std::nullopt;
 }
 
-QString TImporter::Normalised(int first, int last) const
+QString TImporter::Rewritten(int first, int last, bool fields) const
 {
     QString text;
     qsizetype at = Tok(first).Start;
     for (int i = first; i <= last;) {
-        int length = 0;
-        if (const auto reference = FieldReference(i, length); reference && i + length - 1 <= last) {
-            text += S.mid(at, Tok(i).Start - at) + QualifiedField(reference->first, reference->second);
-            i += length;
-            at = Tok(i - 1).End;
-            continue;
+        const TToken& t = Tok(i);
+        QString replacement;
+        int length = 1;
+        if (t.Kind == TTokenKind::Date) {
+            replacement = t.Value;
+        } else if (const auto reference = FieldReference(i, length); reference && i + length - 1 <= last) {
+            if (fields)
+                replacement = QualifiedField(reference->first, reference->second);
+            else if (reference->first != t.Value)
+                replacement = reference->first + S.mid(Tok(i + 1).Start, Tok(i + length - 1).End - Tok(i + 1).Start);
+        } else if (IsSymbol(i + 1, ".") && IsSymbol(i + 2, "*") && i + 2 <= last && !IsSymbol(i - 1, ".") &&
+                   (t.Kind == TTokenKind::Word || t.Kind == TTokenKind::QuotedName ||
+                    t.Kind == TTokenKind::BracketName)) {
+            length = 3;
+            if (const QString alias = TableAlias(t.Value); !alias.isEmpty() && alias != t.Value)
+                replacement = alias + QLatin1String(".*");
         }
-        ++i;
+        if (!replacement.isNull()) {
+            text += S.mid(at, t.Start - at) + replacement;
+            at = Tok(i + length - 1).End;
+        }
+        i += std::max(length, 1);
     }
     return text + S.mid(at, Tok(last).End - at);
 }
 
-void TImporter::AddTable(const QString& database, const QString& tableName, const QString& alias, int at)
+QStringList TImporter::Key(int first, int last) const
+{
+    while (IsSymbol(first, "(") && SkipParentheses(first) == last) {
+        ++first;
+        --last;
+    }
+    QStringList key;
+    for (int i = first; i <= last;) {
+        const TToken& t = Tok(i);
+        int length = 0;
+        if (const auto reference = FieldReference(i, length); reference && i + length - 1 <= last) {
+            key.append(QStringLiteral("field:%1.%2").arg(reference->first.toUpper(), reference->second.toUpper()));
+            i += length;
+            continue;
+        }
+        switch (t.Kind) {
+        case TTokenKind::Word:
+        case TTokenKind::QuotedName:
+        case TTokenKind::BracketName: {
+            // A name alone is the field of the one table that has it.
+            std::vector<std::pair<QString, QString>> owners;
+            if (!IsSymbol(i - 1, ".") && !IsSymbol(i + 1, ".") && !IsSymbol(i + 1, "("))
+                owners = TablesWithField(t.Value, nullptr);
+            if (owners.size() == 1)
+                key.append(QStringLiteral("field:%1.%2").arg(owners[0].first.toUpper(), owners[0].second.toUpper()));
+            else
+                key.append(QStringLiteral("name:") + t.Value.toUpper());
+            break;
+        }
+        case TTokenKind::String: key.append(QStringLiteral("text:") + t.Value); break;
+        case TTokenKind::Date: key.append(QStringLiteral("date:") + t.Value); break;
+        default: key.append(t.Value.toUpper()); break;
+        }
+        ++i;
+    }
+    return key;
+}
+
+void TImporter::Unwrap(int& first, int& last) const
+{
+    while (first + 2 <= last && IsSymbol(first, "(") && SkipParentheses(first) == last) {
+        const int a = first + 1;
+        const int b = last - 1;
+        int length = 0;
+        const bool operand = (a == b && Tok(a).Kind != TTokenKind::Symbol) ||
+                             (FieldReference(a, length) && a + length - 1 == b) ||
+                             (Tok(a).Kind == TTokenKind::Word && IsSymbol(a + 1, "(") && SkipParentheses(a + 1) == b) ||
+                             (IsSymbol(a, "(") && SkipParentheses(a) == b);
+        if (!operand)
+            return;
+        first = a;
+        last = b;
+    }
+}
+
+std::vector<std::pair<QString, QString>> TImporter::TablesWithField(const QString& name, QString* unreadable) const
+{
+    std::vector<std::pair<QString, QString>> owners;
+    for (TTableInfo& table : FTables) {
+        if (!table.FieldsAsked) {
+            table.FieldsAsked = true;
+            try {
+                if (Resolver.Fields)
+                    table.Fields = Resolver.Fields(table.Table);
+            } catch (const Exception&) {
+                // Not known: said where it matters.
+            }
+        }
+        if (!table.Fields) {
+            if (unreadable && unreadable->isEmpty())
+                *unreadable = table.Alias;
+            continue;
+        }
+        for (const QString& field : *table.Fields) {
+            if (field.compare(name, Qt::CaseInsensitive) == 0) {
+                owners.push_back({table.Alias, field});
+                break;
+            }
+        }
+    }
+    return owners;
+}
+
+QString TImporter::ColumnNamed(const QString& name) const
+{
+    const TOQList& fields = Q.OQFields();
+    for (int k = 0; k < fields.Count(); ++k) {
+        const QString column = fields.Read<TOQFieldRec>(k).ColumnName.Text();
+        if (!column.isEmpty() && column.compare(name, Qt::CaseInsensitive) == 0)
+            return column;
+    }
+    return QString();
+}
+
+int TImporter::ColumnWithKey(const QStringList& key, const QString& preferred) const
+{
+    int found = -1;
+    for (int k = 0; k < int(Fields.size()); ++k) {
+        if (Fields[size_t(k)].First < 0 || Key(Fields[size_t(k)].First, Fields[size_t(k)].Last) != key)
+            continue;
+        if (found < 0)
+            found = k;
+        if (!preferred.isEmpty() && Q.OQFields().Read<TOQFieldRec>(k).ColumnName.Text() == preferred)
+            return k;
+    }
+    return found;
+}
+
+QString TImporter::NamedColumn(int index)
+{
+    auto* field = Q.OQFields().At<TOQFieldRec>(index);
+    if (field->ColumnName.IsEmpty())
+        field->ColumnName.SetText(
+            MakeUniqueColumnName(Q, MakeSQLName(ColumnBase(field->SelectExpr.Text()), QStringLiteral("Column"))));
+    return field->ColumnName.Text();
+}
+
+void TImporter::FailAmbiguous(int token, const std::vector<std::pair<QString, QString>>& owners) const
+{
+    QStringList tables;
+    for (const auto& owner : owners)
+        tables.append(owner.first);
+    Fail(token, QStringLiteral("%1 is a field of several tables (%2): name its table, as %3.%1.")
+                    .arg(Tok(token).Value, tables.join(QStringLiteral(", ")), tables.front()));
+}
+
+void TImporter::FailUnknownFields(int token, const QString& unreadable) const
+{
+    Fail(token, QStringLiteral("%1 could be the output column or a field of %2, whose fields cannot be read: name "
+                               "the field with its table, or the column by its expression.")
+                    .arg(Tok(token).Value, unreadable));
+}
+
+void TImporter::AddTable(const QString& database, const QString& tableName, const QString& alias,
+                         const QString& written, int at)
 {
     if (!TableAlias(alias).isEmpty())
         Fail(at, QStringLiteral("The alias %1 names two tables.").arg(alias));
@@ -442,6 +710,7 @@ void TImporter::AddTable(const QString& database, const QString& tableName, cons
     AppendTableRecord(Q, database, tableName, alias);
     Aliases.append(alias);
     TableTokens.append(at);
+    FTables.push_back({alias, {database, tableName}, written, std::nullopt, false});
 }
 
 // A table in FROM: ':ALIAS:TABLE', a file path in apostrophes, or a name
@@ -454,6 +723,9 @@ int TImporter::ReadTableRef(int i)
     QString database;
     QString tableName;
     QString fallbackAlias;
+    // The name the statement refers to the table by when it gives it no
+    // alias.
+    QString referredAs;
     const TToken& t = Tok(i);
     if (t.Kind == TTokenKind::String) {
         const QString value = t.Value;
@@ -463,6 +735,7 @@ int TImporter::ReadTableRef(int i)
                 Fail(i, QStringLiteral("A table named as ':ALIAS:TABLE' needs both parts."));
             database = value.mid(1, second - 1);
             tableName = value.mid(second + 1);
+            referredAs = tableName;
         } else {
             const qsizetype slash = std::max(value.lastIndexOf(u'/'), value.lastIndexOf(u'\\'));
             if (slash < 0)
@@ -481,6 +754,7 @@ int TImporter::ReadTableRef(int i)
             i += 2;
         }
         const QString written = tableName;
+        referredAs = written.mid(written.lastIndexOf(u'.') + 1);
         if (!TableOfName.contains(written.toUpper())) {
             QList<TOQTableMatch> matches = Resolver.Find ? Resolver.Find(written) : QList<TOQTableMatch>();
             if (matches.isEmpty() && written.contains(u'.'))
@@ -505,8 +779,7 @@ int TImporter::ReadTableRef(int i)
         const TOQTableMatch match = TableOfName.value(written.toUpper());
         database = match.Database;
         tableName = match.TableName;
-        const QString name = tableName;
-        fallbackAlias = MakeAliasName(written.mid(written.lastIndexOf(u'.') + 1));
+        fallbackAlias = MakeAliasName(referredAs);
     } else {
         Fail(i, QStringLiteral("A table was expected here."));
     }
@@ -516,12 +789,13 @@ int TImporter::ReadTableRef(int i)
     if (IsName(i) && !IsWord(i, "JOIN")) {
         alias = Tok(i).Value;
         ++i;
+        referredAs.clear();
     }
-    AddTable(database, tableName, alias, at);
+    AddTable(database, tableName, alias, referredAs, at);
     return i;
 }
 
-void TImporter::ReadJoinCondition(int& i, const QString& joined, uint8_t outerKind)
+void TImporter::ReadJoinCondition(int& i, const QStringList& joined, const QStringList& before, uint8_t outerKind)
 {
     if (IsWord(i, "USING"))
         Fail(i, QStringLiteral("JOIN ... USING cannot be kept: write the condition with ON."));
@@ -543,28 +817,40 @@ void TImporter::ReadJoinCondition(int& i, const QString& joined, uint8_t outerKi
     const auto right = c->Kind == TCondition::Predicate ? FieldReference(c->RightFirst, rightLength) : std::nullopt;
     if (c->Kind != TCondition::Predicate || c->Command != cmEqual || !c->FieldsCompared || !left || !right)
         Fail(at, QStringLiteral("An outer join's condition is kept as one equality of a field of each table."));
+    const QString& table = joined.front();
     auto from = *left;
     auto to = *right;
-    if (from.first == joined)
+    if (from.first == table)
         std::swap(from, to);
-    if (to.first != joined || from.first == joined || !FJoinGroup.contains(from.first))
+    if (to.first != table || from.first == table || !before.contains(from.first))
         Fail(at, QStringLiteral("An outer join's condition compares a field of the joined table %1 with one of "
                                 "a table joined before it.")
-                     .arg(joined));
+                     .arg(table));
     AppendLinkRecord(Q, outerKind, from.first, from.second, to.first, to.second);
 }
 
 void TImporter::ReadFrom(int& i)
 {
     Expect(i, "FROM", false);
-    i = ReadTableRef(i);
-    FJoinGroup = {Aliases.back()};
     while (true) {
-        if (IsSymbol(i, ",")) {
-            i = ReadTableRef(i + 1);
-            FJoinGroup = {Aliases.back()};
-            continue;
-        }
+        QStringList item;
+        i = ReadJoins(i, item);
+        if (!IsSymbol(i, ","))
+            break;
+        ++i;
+    }
+}
+
+// A table or joins in parentheses, then the tables joined to it; Group
+// gets their aliases. Joins in parentheses before a JOIN are the joins
+// that SQL makes first anyway, as Access writes them: (A JOIN B ON ...)
+// JOIN C ON .... After an inner JOIN they are tables whose conditions all
+// filter; after an outer one they would be joined as one, which links
+// cannot say.
+int TImporter::ReadJoins(int i, QStringList& group)
+{
+    i = ReadJoinOperand(i, group);
+    while (true) {
         uint8_t kind = cmNone;
         bool cross = false;
         if (IsWord(i, "JOIN")) {
@@ -583,13 +869,37 @@ void TImporter::ReadFrom(int& i)
         } else if (IsWord(i, "FULL") || IsWord(i, "NATURAL")) {
             Fail(i, QStringLiteral("A %1 join cannot be kept in a query definition.").arg(Tok(i).Value.toUpper()));
         } else {
-            break;
+            return i;
         }
-        i = ReadTableRef(i);
+        const int at = i;
+        QStringList joined;
+        i = ReadJoinOperand(i, joined);
+        if (kind != cmNone && joined.size() > 1)
+            Fail(at, QStringLiteral("An outer join of joins in parentheses cannot be kept in a query definition: "
+                                    "join its tables one by one."));
         if (!cross)
-            ReadJoinCondition(i, Aliases.back(), kind);
-        FJoinGroup.append(Aliases.back());
+            ReadJoinCondition(i, joined, group, kind);
+        group += joined;
     }
+}
+
+int TImporter::ReadJoinOperand(int i, QStringList& group)
+{
+    if (!IsSymbol(i, "(")) {
+        i = ReadTableRef(i);
+        group.append(Aliases.back());
+        return i;
+    }
+    if (IsWord(i + 1, "SELECT") || IsWord(i + 1, "WITH") || IsWord(i + 1, "VALUES"))
+        Fail(i, QStringLiteral("A subquery in FROM cannot be kept in a query definition."));
+    const int close = SkipParentheses(i);
+    const int end = ReadJoins(i + 1, group);
+    if (end != close)
+        Fail(end, QStringLiteral("A closing parenthesis was expected here."));
+    i = close + 1;
+    if (IsWord(i, "AS") || IsName(i))
+        Fail(i, QStringLiteral("A name for joins in parentheses cannot be kept in a query definition."));
+    return i;
 }
 
 void TImporter::ReadSelectList(int& i)
@@ -597,7 +907,7 @@ void TImporter::ReadSelectList(int& i)
     while (true) {
         const int first = i;
         if (IsSymbol(i, "*")) {
-            Fields.push_back({QStringLiteral("*"), QString(), i});
+            Fields.push_back({-1, -1, QString()});
             ++i;
         } else {
             const int last = ExpressionEnd(i, false);
@@ -611,9 +921,8 @@ void TImporter::ReadSelectList(int& i)
             } else if (IsName(i)) {
                 label = Tok(i++).Value;
             }
-            Fields.push_back({QString(), label, first});
             // The expression is read once the tables are known.
-            Fields.back().Expression = QString::number(first) + u':' + QString::number(last);
+            Fields.push_back({first, last, label});
         }
         if (!IsSymbol(i, ","))
             break;
@@ -687,10 +996,13 @@ std::unique_ptr<TImporter::TCondition> TImporter::ReadPredicate(int& i)
     node->FieldFirst = i;
     node->FieldLast = ExpressionEnd(i, true);
     i = node->FieldLast + 1;
+    Unwrap(node->FieldFirst, node->FieldLast);
     const auto operand = [&](bool stopAtAnd) {
-        const int first = i;
-        const int last = ExpressionEnd(i, stopAtAnd);
+        int first = i;
+        int last = ExpressionEnd(i, stopAtAnd);
         i = last + 1;
+        if (!IsWord(first + 1, "SELECT"))
+            Unwrap(first, last);
         return std::pair{first, last};
     };
     static const std::pair<const char*, uint8_t> comparisons[] = {
@@ -703,7 +1015,7 @@ std::unique_ptr<TImporter::TCondition> TImporter::ReadPredicate(int& i)
         ++i;
         const auto [first, last] = operand(true);
         node->Command = command;
-        node->Value1 = Text(first, last);
+        node->Value1 = ValueText(first, last);
         node->RightFirst = first;
         node->RightLast = last;
         int leftLength = 0;
@@ -725,8 +1037,8 @@ std::unique_ptr<TImporter::TCondition> TImporter::ReadPredicate(int& i)
         Expect(i, "AND", false);
         const auto high = operand(true);
         node->Command = cmBetweenOrEqual;
-        node->Value1 = Text(low.first, low.second);
-        node->Value2 = Text(high.first, high.second);
+        node->Value1 = ValueText(low.first, low.second);
+        node->Value2 = ValueText(high.first, high.second);
         node->Last = high.second;
         return node;
     }
@@ -740,7 +1052,7 @@ std::unique_ptr<TImporter::TCondition> TImporter::ReadPredicate(int& i)
         if (close == i + 1)
             Fail(i, QStringLiteral("IN needs at least one value."));
         node->Command = cmIn;
-        node->Value1 = Text(i + 1, close - 1);
+        node->Value1 = ValueText(i + 1, close - 1);
         node->Last = close;
         i = close + 1;
         return node;
@@ -751,7 +1063,7 @@ std::unique_ptr<TImporter::TCondition> TImporter::ReadPredicate(int& i)
         if (IsWord(i, "ESCAPE"))
             Fail(i, QStringLiteral("LIKE ... ESCAPE has no place among the criteria."));
         node->Command = negated ? cmNotLike : cmLike;
-        node->Value1 = Text(pattern.first, pattern.second);
+        node->Value1 = ValueText(pattern.first, pattern.second);
         node->Last = pattern.second;
         return node;
     }
@@ -770,7 +1082,7 @@ std::unique_ptr<TImporter::TCondition> TImporter::ReadPredicate(int& i)
 
 // The link conditions of WHERE (a field of one table compared with a field
 // of another, joined to the rest by AND) become links; the rest criteria.
-void TImporter::TakeWhere(std::unique_ptr<TCondition> where, const QString& joined)
+void TImporter::TakeWhere(std::unique_ptr<TCondition> where, const QStringList& joined)
 {
     // The parts joined by AND, each with the word that joined it.
     std::vector<std::unique_ptr<TCondition>> conjuncts;
@@ -797,7 +1109,7 @@ void TImporter::TakeWhere(std::unique_ptr<TCondition> where, const QString& join
             static const uint8_t kinds[] = {0, jkEqual, jkNotEqual, jkLess, jkLessOrEqual, jkGreater, jkGreaterOrEqual};
             // A JOIN's link is drawn from the table before it to the joined
             // one, as the user would have drawn it; WHERE keeps its order.
-            if (left->first == joined) {
+            if (joined.contains(left->first) && !joined.contains(right->first)) {
                 static const uint8_t mirrored[] = {0, jkEqual, jkNotEqual, jkGreater, jkGreaterOrEqual, jkLess,
                                                    jkLessOrEqual};
                 AppendLinkRecord(Q, mirrored[c->Command], right->first, right->second, left->first, left->second);
@@ -887,7 +1199,7 @@ void TImporter::TakeCriteria(const TCondition& condition, bool having)
                     ++k;
                 }
             }
-            const QString field = having ? ColumnOf(c->FieldFirst, c->FieldLast, true) : CriterionField(c);
+            const QString field = having ? ColumnOf(c->FieldFirst, c->FieldLast, TClause::Having) : CriterionField(c);
             if (!FitsRecord(field, TOQString50::Capacity))
                 Fail(c->FieldFirst, QStringLiteral("A criterion names what it tests in at most 50 characters."));
             for (const QString& value : {value1, value2}) {
@@ -902,71 +1214,96 @@ void TImporter::TakeCriteria(const TCondition& condition, bool having)
     }
 }
 
-// What a criterion of WHERE tests: an output column's name when it names
-// one alone (in any quoting), otherwise the expression.
+// What a criterion of WHERE tests. A name alone is, as SQL reads WHERE, the
+// field of the one table that has it (the field as Alias.'Field', or the
+// output column when that is the column's very expression); an output
+// column's name when no table has it, or when several do (SQL could not
+// tell the fields apart; the builder's own statements name the column so);
+// otherwise the expression.
 QString TImporter::CriterionField(const TCondition* c) const
 {
-    if (c->FieldFirst == c->FieldLast && IsName(c->FieldFirst)) {
-        const TOQList& fields = Q.OQFields();
-        for (int k = 0; k < fields.Count(); ++k) {
-            const QString column = fields.Read<TOQFieldRec>(k).ColumnName.Text();
-            if (!column.isEmpty() && column.compare(Tok(c->FieldFirst).Value, Qt::CaseInsensitive) == 0)
-                return column;
-        }
+    const int at = c->FieldFirst;
+    if (at != c->FieldLast || !IsName(at))
+        return Normalised(c->FieldFirst, c->FieldLast);
+    const QString column = ColumnNamed(Tok(at).Value);
+    QString unreadable;
+    const auto owners = TablesWithField(Tok(at).Value, &unreadable);
+    if (owners.size() == 1) {
+        const QStringList key{QStringLiteral("field:%1.%2").arg(owners[0].first.toUpper(), owners[0].second.toUpper())};
+        const int index = column.isEmpty() ? -1 : ColumnWithKey(key, column);
+        if (index >= 0 && Q.OQFields().Read<TOQFieldRec>(index).ColumnName.Text() == column)
+            return column;
+        return QualifiedField(owners[0].first, owners[0].second);
     }
+    if (!column.isEmpty()) {
+        if (owners.empty() && !unreadable.isEmpty())
+            FailUnknownFields(at, unreadable);
+        return column;
+    }
+    if (owners.size() > 1)
+        FailAmbiguous(at, owners);
     return Normalised(c->FieldFirst, c->FieldLast);
 }
 
 // The output column that an expression of GROUP BY, ORDER BY or HAVING
-// names: a column name, a column's position, or a column's expression (a
-// column without a name is given one).
-QString TImporter::ColumnOf(int first, int last, bool forHaving)
+// names: a column's position, a column's name, or a column's expression
+// however written (a column without a name is given one). A name alone
+// is read as SQL reads it: in ORDER BY and HAVING the output column
+// first, then a field; in GROUP BY the field of the one table that has
+// it first, which must then be an output column.
+QString TImporter::ColumnOf(int first, int last, TClause clause)
 {
     const QString written = Text(first, last);
-    if (first == last && Tok(first).Kind == TTokenKind::Number && !forHaving) {
+    if (first == last && Tok(first).Kind == TTokenKind::Number && clause != TClause::Having) {
         bool ok = false;
         const int position = written.toInt(&ok);
         if (!ok || position < 1 || position > Q.OQFields().Count())
             Fail(first, QStringLiteral("There is no output column %1.").arg(written));
-        const int index = position - 1;
-        auto* field = Q.OQFields().At<TOQFieldRec>(index);
-        if (field->ColumnName.IsEmpty())
-            field->ColumnName.SetText(MakeUniqueColumnName(Q, MakeSQLName(field->SelectExpr.Text(), QStringLiteral("Column"))));
-        return field->ColumnName.Text();
+        return NamedColumn(position - 1);
     }
-    if (first == last && (Tok(first).Kind == TTokenKind::Word || Tok(first).Kind == TTokenKind::QuotedName)) {
-        const TOQList& fields = Q.OQFields();
-        for (int k = 0; k < fields.Count(); ++k) {
-            const QString column = fields.Read<TOQFieldRec>(k).ColumnName.Text();
-            if (!column.isEmpty() && column.compare(Tok(first).Value, Qt::CaseInsensitive) == 0)
+    if (first == last && IsName(first)) {
+        const QString column = ColumnNamed(Tok(first).Value);
+        if (clause != TClause::Group && !column.isEmpty())
+            return column;
+        QString unreadable;
+        const auto owners = TablesWithField(Tok(first).Value, &unreadable);
+        if (owners.size() > 1) {
+            if (!column.isEmpty())
                 return column;
+            FailAmbiguous(first, owners);
+        }
+        if (owners.empty()) {
+            if (!column.isEmpty() && !unreadable.isEmpty())
+                FailUnknownFields(first, unreadable);
+            if (!column.isEmpty())
+                return column;
+        } else if (clause == TClause::Group) {
+            const QStringList key{
+                QStringLiteral("field:%1.%2").arg(owners[0].first.toUpper(), owners[0].second.toUpper())};
+            const int index = ColumnWithKey(key, column);
+            if (index < 0)
+                Fail(first, QStringLiteral("GROUP BY %1 groups by the field %2, which is no output column: add it "
+                                           "to the columns.")
+                                .arg(written, QualifiedField(owners[0].first, owners[0].second)));
+            return NamedColumn(index);
         }
     }
-    const QString expression = Normalised(first, last);
-    TOQList& fields = Q.OQFields();
-    for (int k = 0; k < fields.Count(); ++k) {
-        auto* field = fields.At<TOQFieldRec>(k);
-        if (field->SelectExpr.Text().compare(expression, Qt::CaseInsensitive) != 0)
-            continue;
-        if (field->ColumnName.IsEmpty())
-            field->ColumnName.SetText(
-                MakeUniqueColumnName(Q, MakeSQLName(ColumnBase(expression), QStringLiteral("Column"))));
-        return field->ColumnName.Text();
-    }
-    Fail(first, forHaving ? QStringLiteral("HAVING tests %1, which is no output column: add it to the columns.")
-                                .arg(written)
-                          : QStringLiteral("%1 is no output column: add it to the columns.").arg(written));
+    if (const int index = ColumnWithKey(Key(first, last)); index >= 0)
+        return NamedColumn(index);
+    Fail(first, clause == TClause::Having
+                    ? QStringLiteral("HAVING tests %1, which is no output column: add it to the columns.").arg(written)
+                    : QStringLiteral("%1 is no output column: add it to the columns.").arg(written));
 }
 
-void TImporter::ReadColumnList(int& i, bool sorts)
+void TImporter::ReadColumnList(int& i, TClause clause)
 {
     Expect(i, "BY", false);
     while (true) {
         const int first = i;
         const int last = ExpressionEnd(i, false);
         i = last + 1;
-        const QString column = ColumnOf(first, last, false);
-        if (sorts) {
+        const QString column = ColumnOf(first, last, clause);
+        if (clause == TClause::Sort) {
             uint8_t direction = sdAscending;
             if (IsWord(i, "ASC")) {
                 ++i;
@@ -1010,14 +1347,10 @@ void TImporter::Run(TOrvoQuery& out)
     ReadFrom(i);
 
     // The output fields, now that the tables' aliases are known.
-    for (TField& field : Fields) {
-        QString expression = field.Expression;
-        if (expression != QLatin1String("*")) {
-            const qsizetype colon = expression.indexOf(u':');
-            expression = Normalised(expression.left(colon).toInt(), expression.mid(colon + 1).toInt());
-        }
+    for (const TField& field : Fields) {
+        const QString expression = field.First < 0 ? QStringLiteral("*") : Normalised(field.First, field.Last);
         if (!FitsRecord(expression, TOQString255::Capacity))
-            Fail(field.At, QStringLiteral("An output field's expression is longer than the 255 characters a "
+            Fail(field.First, QStringLiteral("An output field's expression is longer than the 255 characters a "
                                           "definition keeps."));
         QString label = field.Label;
         if (!label.isEmpty()) {
@@ -1042,7 +1375,7 @@ void TImporter::Run(TOrvoQuery& out)
     }
     if (IsWord(i, "GROUP")) {
         ++i;
-        ReadColumnList(i, false);
+        ReadColumnList(i, TClause::Group);
     }
     if (IsWord(i, "HAVING")) {
         ++i;
@@ -1050,7 +1383,7 @@ void TImporter::Run(TOrvoQuery& out)
     }
     if (IsWord(i, "ORDER")) {
         ++i;
-        ReadColumnList(i, true);
+        ReadColumnList(i, TClause::Sort);
     }
     if (IsSymbol(i, ";"))
         ++i;
@@ -1122,6 +1455,12 @@ TOQTableResolver SessionTableResolver(TSession& session)
             return a.Database.compare(b.Database, Qt::CaseInsensitive) < 0;
         });
         return matches;
+    };
+    resolver.Fields = [&session](const TOQTableMatch& table) -> std::optional<QStringList> {
+        QStringList names;
+        for (const TFieldDef& field : session.GetTableFieldDefs(table.Database, table.TableName))
+            names.append(field.Name);
+        return names;
     };
     return resolver;
 }

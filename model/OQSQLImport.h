@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class TOrvoQuery;
 class TSession;
@@ -38,10 +39,15 @@ struct TOQTableResolver {
     // Picks one of several databases; an empty answer gives up the import.
     // Unset, several databases are refused with their names.
     std::function<QString(const QString& tableName, const QStringList& databases)> Choose;
+    // The names of the fields of a table, asked when a name of the
+    // statement could be a field or an output column; no answer when they
+    // cannot be read. Unset, no table's fields are known.
+    std::function<std::optional<QStringList>(const TOQTableMatch& table)> Fields;
 };
 
 // The aliases of Session, asked for their tables once per import (an
-// alias that cannot be read is passed over).
+// alias that cannot be read is passed over), and the engine asked for a
+// table's fields.
 TOQTableResolver SessionTableResolver(TSession& session);
 
 // Turns a SELECT statement into the definition of Target: its tables with

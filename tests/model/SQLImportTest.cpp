@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <random>
 
 using namespace orvoquery;
@@ -45,21 +47,41 @@ QStringList Compact(const TOrvoQuery& q)
             sorts.join(QStringLiteral(", "))};
 }
 
+// The fields of the tables the tests name, whatever their database; a
+// table not listed cannot be read.
+std::optional<QStringList> CatalogFields(const TOQTableMatch& table)
+{
+    static const QHash<QString, QStringList> catalog{
+        {"CUSTOMER", {"CustNo", "Company", "Country", "City"}},
+        {"ORDERS", {"OrderNo", "CustNo", "ItemsTotal", "SaleDate", "CustomerID", "OrderID"}},
+        {"ITEMS", {"OrderNo", "PartNo", "Qty"}},
+        {"EMPLOYEE", {"EmpNo", "LastName", "Salary"}},
+        {"PARTS", {"PartNo", "Description"}},
+        {"LEVELS.DBF", {"PartNo", "Level"}},
+        {"CUSTOMERS", {"CustomerID", "Company"}},
+        {"ORDER DETAILS", {"OrderID", "ProductID", "UnitPrice", "Quantity"}},
+    };
+    const auto found = catalog.find(table.TableName.toUpper());
+    return found == catalog.end() ? std::nullopt : std::optional<QStringList>(*found);
+}
+
 // Tables found by name: CUSTOMER, ORDERS and ITEMS in DBDEMOS, PARTS in
-// two aliases, Customers and Orders (so written) in ACCESS.
+// two aliases, Customers, Orders and Order Details (so written) in ACCESS,
+// and NOFIELDS, whose fields cannot be read.
 TOQTableResolver TestResolver(QStringList* asked = nullptr)
 {
     TOQTableResolver resolver;
     resolver.Find = [](const QString& name) {
         const QString upper = name.toUpper();
-        if (name == "Orders" || name == "Customers")
+        if (name == "Orders" || name == "Customers" || name == "Order Details")
             return QList<TOQTableMatch>{{"ACCESS", name}};
-        if (upper == "CUSTOMER" || upper == "ORDERS" || upper == "ITEMS")
+        if (upper == "CUSTOMER" || upper == "ORDERS" || upper == "ITEMS" || upper == "NOFIELDS")
             return QList<TOQTableMatch>{{"DBDEMOS", upper}};
         if (upper == "PARTS")
             return QList<TOQTableMatch>{{"DBDEMOS", "PARTS"}, {"WAREHOUSE", "Parts"}};
         return QList<TOQTableMatch>();
     };
+    resolver.Fields = CatalogFields;
     resolver.Choose = [asked](const QString& name, const QStringList& databases) {
         if (asked)
             asked->append(name + u':' + databases.join(u','));
@@ -123,6 +145,71 @@ const TImportCase kImportCases[] = {
      "\tCUSTOMER.[Company]\nHAVING\n\t(COUNT (O.[OrderNo]) > 1) And (COUNT (O.[OrderNo]) < 9)",
      {"DISTINCT CUSTOMER=ACCESS:Customers, O=ACCESS:Orders", "CUSTOMER.CustomerID = O.CustomerID /6",
       "CUSTOMER.'Company' Company; COUNT (O.'OrderNo') N", "N > 1 AND < 9", "Company", ""}},
+    // Names read as SQL reads them: in WHERE and GROUP BY a name alone is
+    // the field of the one table that has it, in ORDER BY and HAVING the
+    // output column first.
+    {"ANameInWhereIsTheTablesFieldBeforeALabel",
+     "SELECT c.Company AS Country FROM CUSTOMER c WHERE Country = 'US' OR City = 'Kapaa'",
+     {"c=DBDEMOS:CUSTOMER", "", "c.'Company' Country", "c.'Country' = 'US'; OR c.'City' = 'Kapaa'", "", ""}},
+    {"ANameThatIsItsColumnsOwnFieldStaysTheColumn",
+     "SELECT c.Country AS Country, COUNT(c.CustNo) AS N FROM CUSTOMER c WHERE Country <> 'US' GROUP BY Country",
+     {"c=DBDEMOS:CUSTOMER", "", "c.'Country' Country; COUNT(c.'CustNo') N", "Country <> 'US'", "Country", ""}},
+    {"GroupByANameIsTheFieldsOutputColumn",
+     "SELECT c.Country AS Land, c.Company AS Country, COUNT(c.CustNo) AS N FROM CUSTOMER c GROUP BY Country, "
+     "c.Company",
+     {"c=DBDEMOS:CUSTOMER", "", "c.'Country' Land; c.'Company' Country; COUNT(c.'CustNo') N", "", "Land, Country",
+      ""}},
+    {"OrderByANameOfNoColumnIsTheFieldsColumn",
+     "SELECT c.Company AS Country, c.City AS Town FROM CUSTOMER c ORDER BY Country DESC, City",
+     {"c=DBDEMOS:CUSTOMER", "", "c.'Company' Country; c.'City' Town", "", "", "D - Country, A - Town"}},
+    {"AFieldOfSeveralTablesIsTheColumnOfThatName",
+     "SELECT c.CustNo AS CustNo, o.OrderNo AS OrderNo FROM CUSTOMER c, ORDERS o WHERE c.CustNo = o.CustNo AND "
+     "CustNo = 1 ORDER BY CustNo",
+     {"c=DBDEMOS:CUSTOMER, o=DBDEMOS:ORDERS", "c.CustNo = o.CustNo", "c.'CustNo' CustNo; o.'OrderNo' OrderNo",
+      "CustNo = 1", "", "A - CustNo"}},
+    // An output column's expression written differently in GROUP BY,
+    // HAVING and ORDER BY.
+    {"AnExpressionIsKnownHoweverWritten",
+     "SELECT UPPER(c.Country) AS U, COUNT(*) AS N FROM CUSTOMER c GROUP BY upper( /* the land */ \"c\".[Country] )\n"
+     "HAVING count( * ) > 1 ORDER BY Upper(Country), ((COUNT(*))) DESC",
+     {"c=DBDEMOS:CUSTOMER", "", "UPPER(c.'Country') U; COUNT(*) N", "N > 1", "U", "A - U, D - N"}},
+    // As Access's SQL view writes statements.
+    {"JoinsInParenthesesAsAccessWritesThem",
+     "SELECT C.Company FROM (CUSTOMER C INNER JOIN ORDERS O ON C.CustNo = O.CustNo) INNER JOIN ITEMS I ON "
+     "O.OrderNo = I.OrderNo",
+     {"C=DBDEMOS:CUSTOMER, O=DBDEMOS:ORDERS, I=DBDEMOS:ITEMS", "C.CustNo = O.CustNo; O.OrderNo = I.OrderNo",
+      "C.'Company' Company", "", "", ""}},
+    {"OuterJoinsNestedInParentheses",
+     "SELECT * FROM ((CUSTOMER C LEFT JOIN ORDERS O ON C.CustNo = O.CustNo) LEFT OUTER JOIN ITEMS I ON "
+     "(O.OrderNo = I.OrderNo)) RIGHT JOIN ORDERS O2 ON O2.CustNo = C.CustNo",
+     {"C=DBDEMOS:CUSTOMER, O=DBDEMOS:ORDERS, I=DBDEMOS:ITEMS, O2=DBDEMOS:ORDERS",
+      "C.CustNo = O.CustNo /6; O.OrderNo = I.OrderNo /6; C.CustNo = O2.CustNo /7", "*", "", "", ""}},
+    {"InnerJoinsOfJoinsInParentheses",
+     "SELECT * FROM CUSTOMER C INNER JOIN (ORDERS O INNER JOIN (ITEMS I) ON O.OrderNo = I.OrderNo) ON "
+     "O.CustNo = C.CustNo",
+     {"C=DBDEMOS:CUSTOMER, O=DBDEMOS:ORDERS, I=DBDEMOS:ITEMS", "O.OrderNo = I.OrderNo; C.CustNo = O.CustNo", "*", "",
+      "", ""}},
+    {"ParenthesesAroundEveryConditionAndTotal",
+     "SELECT C.Company, Sum(O.ItemsTotal) AS SumOfItemsTotal FROM CUSTOMER C INNER JOIN ORDERS O ON C.CustNo = "
+     "O.CustNo\nWHERE (((C.Country)='US') AND ((O.ItemsTotal)>5) AND ((O.SaleDate) Is Not Null))\nGROUP BY "
+     "C.Company\nHAVING (((Sum(O.ItemsTotal))>50000))",
+     {"C=DBDEMOS:CUSTOMER, O=DBDEMOS:ORDERS", "C.CustNo = O.CustNo",
+      "C.'Company' Company; Sum(O.'ItemsTotal') SumOfItemsTotal",
+      "C.'Country' = 'US'; AND O.'ItemsTotal' > 5; AND O.'SaleDate' IS NOT NULL; AND SumOfItemsTotal > 50000",
+      "Company", ""}},
+    {"ANameWithBlanksReferredToWithoutAlias",
+     "SELECT Orders.OrderID, [Order Details].UnitPrice, [Order Details].* FROM Orders INNER JOIN [Order Details] "
+     "ON Orders.OrderID = [Order Details].OrderID WHERE [Order Details].Quantity > [Order Details].UnitPrice * 2",
+     {"Orders=ACCESS:Orders, OrderDetails=ACCESS:Order Details", "Orders.OrderID = OrderDetails.OrderID",
+      "Orders.'OrderID' OrderID; OrderDetails.'UnitPrice' UnitPrice; OrderDetails.*",
+      "OrderDetails.'Quantity' > OrderDetails.UnitPrice * 2", "", ""}},
+    {"AccessDatesAsTheBuilderWritesDates",
+     "SELECT O.OrderNo FROM ORDERS O WHERE O.SaleDate >= #1/1/1995# AND O.SaleDate < #12/31/1995 14:30:00# OR "
+     "O.SaleDate BETWEEN #1995-3-4# AND #1/2/1996 2:05 PM#",
+     {"O=DBDEMOS:ORDERS", "", "O.'OrderNo' OrderNo",
+      "O.'SaleDate' >= '1995-01-01'; AND O.'SaleDate' < '1995-12-31 14:30:00'; "
+      "OR O.'SaleDate' >= '1995-03-04' AND <= '1996-01-02 14:05:00'",
+      "", ""}},
 };
 
 class SQLImportTest : public testing::TestWithParam<TImportCase> {};
@@ -177,6 +264,23 @@ TEST(SQLImportRefusalTest, WhatADefinitionCannotHoldIsRefusedWithItsPlaceAndNoth
         {"SELECT C.Company FROM CUSTOMER C ORDER BY 3", 1, 43, "no output column 3"},
         {"SELECT C.Company, SUM(C.x) FROM CUSTOMER C GROUP BY C.City", 1, 53, "C.City is no output column"},
         {"SELECT C.Company FROM CUSTOMER C WHERE C.A = 1 extra", 1, 48, "should end here"},
+        {"SELECT c.Company AS Country, COUNT(c.CustNo) AS N FROM CUSTOMER c\nGROUP BY Country", 2, 10,
+         "GROUP BY Country groups by the field c.'Country', which is no output column"},
+        {"SELECT c.Company FROM CUSTOMER c, ORDERS o WHERE CustNo = 1", 1, 50,
+         "CustNo is a field of several tables (c, o): name its table"},
+        {"SELECT c.Company FROM CUSTOMER c, ORDERS o ORDER BY CustNo", 1, 53, "CustNo is a field of several tables"},
+        {"SELECT n.Company AS Country FROM NOFIELDS n WHERE Country = 'US'", 1, 51,
+         "Country could be the output column or a field of n, whose fields cannot be read"},
+        {"SELECT * FROM CUSTOMER C LEFT JOIN (ORDERS O INNER JOIN ITEMS I ON O.OrderNo = I.OrderNo) ON "
+         "C.CustNo = O.CustNo",
+         1, 36, "outer join of joins in parentheses"},
+        {"SELECT * FROM (CUSTOMER C INNER JOIN ORDERS O ON C.CustNo = O.CustNo) J", 1, 71,
+         "name for joins in parentheses"},
+        {"SELECT * FROM ((SELECT 1) X)", 1, 16, "subquery in FROM"},
+        {"SELECT O.OrderNo FROM ORDERS O\nWHERE O.SaleDate > #13/1/1995#", 2, 20, "#13/1/1995# is no date"},
+        {"SELECT O.OrderNo FROM ORDERS O WHERE O.SaleDate > #1/1/95#", 1, 51, "#1/1/95# is no date"},
+        {"SELECT O.OrderNo FROM ORDERS O WHERE O.SaleDate > #1/1/1995 25:00#", 1, 51, "is no date"},
+        {"SELECT O.OrderNo FROM ORDERS O WHERE O.SaleDate > #1/1/1995\n", 1, 51, "The date is not closed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Sql.toStdString());
@@ -250,6 +354,32 @@ TEST(SQLImportRefusalTest, SeveralAliasesWithATableAreAskedOrNamed)
     } catch (const ESQLImportError& e) {
         EXPECT_EQ(e.Reason, "The table PARTS is in several aliases (DBDEMOS, WAREHOUSE): name it as ':ALIAS:PARTS'.");
     }
+}
+
+// Parentheses cost the same at every level, up to a depth far beyond real
+// statements; deeper ones are refused at once, whatever their depth.
+TEST(SQLImportRefusalTest, DeepParenthesesImportUpToTheLimitAndAreRefusedBeyondIt)
+{
+    const auto nested = [](int depth) {
+        return "SELECT C.Company FROM CUSTOMER C WHERE " + QString(depth, u'(') + "C.Country = 'US'" +
+               QString(depth, u')') + " ORDER BY " + QString(depth - 10, u'(') + "C.Company" +
+               QString(depth - 10, u')');
+    };
+    QElapsedTimer timer;
+    timer.start();
+    TOrvoQuery query;
+    ImportSQL(nested(1000), query, TestResolver());
+    EXPECT_EQ(Compact(query).mid(3), QStringList({"C.'Country' = 'US'", "", "A - Company"}));
+    for (const int depth : {1001, 100000}) {
+        try {
+            ImportSQL(nested(depth), query, TestResolver());
+            ADD_FAILURE() << depth << " levels imported";
+        } catch (const ESQLImportError& e) {
+            EXPECT_EQ(e.Message(), "Line 1, column 1040: Parentheses are nested more than 1000 levels deep here, "
+                                   "deeper than a statement is imported.");
+        }
+    }
+    EXPECT_LT(timer.elapsed(), 3000);
 }
 
 namespace {
@@ -375,6 +505,7 @@ TEST(SQLImportRoundTripTest, TheSQLOfADefinitionImportedWritesTheSameSQL)
     TTestSession session;
     TOQTableResolver resolver;
     resolver.Find = [](const QString& name) { return QList<TOQTableMatch>{{"ACCESS", name}}; };
+    resolver.Fields = CatalogFields;
     int checked = 0;
     for (unsigned seed = 1; seed <= 300; ++seed) {
         for (const char* database : {"DBDEMOS", "ACCESS"}) {

@@ -192,6 +192,8 @@ private:
     // knows the table by another alias.
     QString ValueText(int first, int last) const { return Rewritten(first, last, false); }
     QString Rewritten(int first, int last, bool fields) const;
+    // A date of the statement as the database of its tables compares it.
+    QString DateLiteral(const QString& iso) const;
     // What the expression means as far as its words tell: two writings of
     // one expression (other spacing or letter case of words, comments,
     // other quoting of names, a field with or without its table when one
@@ -541,7 +543,7 @@ QString TImporter::Rewritten(int first, int last, bool fields) const
         QString replacement;
         int length = 1;
         if (t.Kind == TTokenKind::Date) {
-            replacement = t.Value;
+            replacement = DateLiteral(t.Value);
         } else if (const auto reference = FieldReference(i, length); reference && i + length - 1 <= last) {
             if (fields)
                 replacement = QualifiedField(reference->first, reference->second);
@@ -561,6 +563,21 @@ QString TImporter::Rewritten(int first, int last, bool fields) const
         i += std::max(length, 1);
     }
     return text + S.mid(at, Tok(last).End - at);
+}
+
+// An Access database's dates and times are read as texts of date and
+// time ('1995-12-29 00:00:00'), which a date alone would not equal: there
+// a date is midnight of that day, as it is in Access itself. Elsewhere it
+// is the date as the builder writes dates.
+QString TImporter::DateLiteral(const QString& iso) const
+{
+    if (iso.size() != 12 || !Resolver.Driver)
+        return iso;
+    for (const TTableInfo& table : FTables) {
+        if (!table.Table.Database.isEmpty() && Resolver.Driver(table.Table.Database) == QLatin1String("MSACCESS"))
+            return iso.chopped(1) + QLatin1String(" 00:00:00'");
+    }
+    return iso;
 }
 
 QStringList TImporter::Key(int first, int last) const
@@ -1461,6 +1478,14 @@ TOQTableResolver SessionTableResolver(TSession& session)
         for (const TFieldDef& field : session.GetTableFieldDefs(table.Database, table.TableName))
             names.append(field.Name);
         return names;
+    };
+    resolver.Driver = [&session](const QString& database) {
+        try {
+            return session.GetAliasDriverName(database);
+        } catch (const Exception&) {
+            // A folder of table files, or an alias gone.
+            return QString();
+        }
     };
     return resolver;
 }

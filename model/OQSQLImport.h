@@ -43,6 +43,9 @@ struct TOQTableResolver {
     // statement could be a field or an output column; no answer when they
     // cannot be read. Unset, no table's fields are known.
     std::function<std::optional<QStringList>(const TOQTableMatch& table)> Fields;
+    // The driver of a database (MSACCESS, SQLITE, ...); unset or empty when
+    // not known.
+    std::function<QString(const QString& database)> Driver;
 };
 
 // The aliases of Session, asked for their tables once per import (an

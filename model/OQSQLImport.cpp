@@ -511,9 +511,9 @@ QString TImporter::TableAlias(const QString& name) const
     return QString();
 }
 
-// A reference to a field at token I: Alias.Name in any quoting, or a bare
-// name when the query has one table. Its alias and field name, and how
-// many tokens it takes.
+// A reference to a field at token I: Alias.Name in any quoting, the
+// alias also a table's own name where the statement gives it no alias.
+// Its alias and field name, and how many tokens it takes.
 std::optional<std::pair<QString, QString>> TImporter::FieldReference(int i, int& length) const
 {
     const TToken& first = Tok(i);

@@ -59,9 +59,13 @@ TOQTableResolver SessionTableResolver(TSession& session);
 // names, criteria joined by AND and OR (WHERE, then HAVING), groups,
 // sorts and DISTINCT. Both of the definition's own dialects are read, and
 // the plain forms of other tools: "quoted" and [bracketed] names, JOIN,
-// table.column without quotes. What a definition cannot hold (UNION, WITH,
-// a subquery in FROM, window functions, LIMIT, a join condition that no
-// link holds, conditions grouped otherwise than AND before OR) raises
-// ESQLImportError and leaves Target as it was: a statement is imported
-// whole or not at all.
+// table.column without quotes, and Access's joins in parentheses,
+// parentheses around conditions and #m/d/yyyy# dates. Names resolve as SQL
+// resolves them (a name alone in WHERE and GROUP BY is the field of the one
+// table that has it, asked of the resolver; in ORDER BY and HAVING the
+// output column first). What a definition cannot hold (UNION, WITH, a
+// subquery in FROM, window functions, LIMIT, a join condition that no link
+// holds, conditions grouped otherwise than AND before OR, parentheses
+// nested over 1000 deep) raises ESQLImportError and leaves Target as it
+// was: a statement is imported whole or not at all.
 void ImportSQL(const QString& sql, TOrvoQuery& target, const TOQTableResolver& resolver);

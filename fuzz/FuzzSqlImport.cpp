@@ -29,6 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return matches;
     };
     resolver.Choose = [](const QString&, const QStringList& databases) { return databases.back(); };
+    // Fields known for some tables and not for others, so that names are
+    // resolved every way: as a field, as an output column, or refused.
+    resolver.Fields = [](const TOQTableMatch& table) -> std::optional<QStringList> {
+        if (table.TableName.size() % 3 == 0)
+            return std::nullopt;
+        return QStringList{QStringLiteral("A"), QStringLiteral("B"), table.TableName};
+    };
+    resolver.Driver = [](const QString& database) {
+        return database == QLatin1String("OTHER") ? QStringLiteral("MSACCESS") : QStringLiteral("STANDARD");
+    };
     TFuzzSession session;
     TOrvoQuery query;
     query.SetDBSession(&session);

@@ -1,0 +1,1 @@
+SELECT Orders.OrderID FROM (Customers INNER JOIN Orders ON Customers.CustomerID = Orders.CustomerID) LEFT JOIN [Order Details] ON Orders.OrderID = [Order Details].OrderID WHERE (((Orders.OrderDate)>=#1/1/1995#)) GROUP BY A HAVING (((Sum(B))>5)) ORDER BY upper(A)

@@ -1350,6 +1350,9 @@ void TImporter::Run(TOrvoQuery& out)
         Fail(i, QStringLiteral("A WITH clause cannot be kept in a query definition."));
     Expect(i, "SELECT", false);
     Q.SetDuplicate(false);
+    // Access's DISTINCTROW leaves out rows made of the same rows of the
+    // tables: over one table, every row.
+    int distinctRow = -1;
     if (IsWord(i, "DISTINCT")) {
         Q.SetDuplicate(true);
         ++i;
@@ -1357,11 +1360,17 @@ void TImporter::Run(TOrvoQuery& out)
             Fail(i, QStringLiteral("DISTINCT ON cannot be kept in a query definition."));
     } else if (IsWord(i, "ALL")) {
         ++i;
+    } else if (IsWord(i, "DISTINCTROW")) {
+        distinctRow = i++;
     } else if (IsWord(i, "TOP")) {
         Fail(i, QStringLiteral("TOP cannot be kept in a query definition."));
     }
     ReadSelectList(i);
     ReadFrom(i);
+    if (distinctRow >= 0 && Aliases.size() > 1)
+        Fail(distinctRow, QStringLiteral("DISTINCTROW over several tables cannot be kept in a query definition: "
+                                         "write DISTINCT, or leave it out where each row stands for other rows "
+                                         "of the tables."));
 
     // The output fields, now that the tables' aliases are known.
     for (const TField& field : Fields) {

@@ -197,6 +197,8 @@ const TImportCase kImportCases[] = {
       "C.'Company' Company; Sum(O.'ItemsTotal') SumOfItemsTotal",
       "C.'Country' = 'US'; AND O.'ItemsTotal' > 5; AND O.'SaleDate' IS NOT NULL; AND SumOfItemsTotal > 50000",
       "Company", ""}},
+    {"DistinctRowOfOneTableIsEveryRow", "SELECT DISTINCTROW Customers.Company FROM Customers",
+     {"Customers=ACCESS:Customers", "", "Customers.'Company' Company", "", "", ""}},
     {"ANameWithBlanksReferredToWithoutAlias",
      "SELECT Orders.OrderID, [Order Details].UnitPrice, [Order Details].* FROM Orders INNER JOIN [Order Details] "
      "ON Orders.OrderID = [Order Details].OrderID WHERE [Order Details].Quantity > [Order Details].UnitPrice * 2",
@@ -277,6 +279,7 @@ TEST(SQLImportRefusalTest, WhatADefinitionCannotHoldIsRefusedWithItsPlaceAndNoth
         {"SELECT * FROM (CUSTOMER C INNER JOIN ORDERS O ON C.CustNo = O.CustNo) J", 1, 71,
          "name for joins in parentheses"},
         {"SELECT * FROM ((SELECT 1) X)", 1, 16, "subquery in FROM"},
+        {"SELECT DISTINCTROW C.Company FROM CUSTOMER C, ORDERS O", 1, 8, "DISTINCTROW over several tables"},
         {"SELECT O.OrderNo FROM ORDERS O\nWHERE O.SaleDate > #13/1/1995#", 2, 20, "#13/1/1995# is no date"},
         {"SELECT O.OrderNo FROM ORDERS O WHERE O.SaleDate > #1/1/95#", 1, 51, "#1/1/95# is no date"},
         {"SELECT O.OrderNo FROM ORDERS O WHERE O.SaleDate > #1/1/1995 25:00#", 1, 51, "is no date"},

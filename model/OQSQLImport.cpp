@@ -194,6 +194,14 @@ private:
     QString Rewritten(int first, int last, bool fields) const;
     // A date of the statement as the database of its tables compares it.
     QString DateLiteral(const QString& iso) const;
+    // Whether a table of the query is on an Access database.
+    bool OnAccess() const;
+    // Whether token I is a text to Access: a literal, or a value in
+    // double quotes that names no field of the query's tables (Access
+    // writes "USA" for the text).
+    bool IsAccessText(int i) const;
+    // A LIKE pattern of such a text as SQL writes it.
+    QString AccessPattern(int i) const;
     // What the expression means as far as its words tell: two writings of
     // one expression (other spacing or letter case of words, comments,
     // other quoting of names, a field with or without its table when one
@@ -544,6 +552,8 @@ QString TImporter::Rewritten(int first, int last, bool fields) const
         int length = 1;
         if (t.Kind == TTokenKind::Date) {
             replacement = DateLiteral(t.Value);
+        } else if (!fields && t.Kind == TTokenKind::QuotedName && IsAccessText(i)) {
+            replacement = u'\'' + QString(t.Value).replace(u'\'', QLatin1String("''")) + u'\'';
         } else if (const auto reference = FieldReference(i, length); reference && i + length - 1 <= last) {
             if (fields)
                 replacement = QualifiedField(reference->first, reference->second);
@@ -571,13 +581,45 @@ QString TImporter::Rewritten(int first, int last, bool fields) const
 // is the date as the builder writes dates.
 QString TImporter::DateLiteral(const QString& iso) const
 {
-    if (iso.size() != 12 || !Resolver.Driver)
-        return iso;
+    return iso.size() == 12 && OnAccess() ? iso.chopped(1) + QLatin1String(" 00:00:00'") : iso;
+}
+
+bool TImporter::OnAccess() const
+{
+    if (!Resolver.Driver)
+        return false;
     for (const TTableInfo& table : FTables) {
         if (!table.Table.Database.isEmpty() && Resolver.Driver(table.Table.Database) == QLatin1String("MSACCESS"))
-            return iso.chopped(1) + QLatin1String(" 00:00:00'");
+            return true;
     }
-    return iso;
+    return false;
+}
+
+bool TImporter::IsAccessText(int i) const
+{
+    const TToken& t = Tok(i);
+    if (t.Kind == TTokenKind::String)
+        return OnAccess();
+    return t.Kind == TTokenKind::QuotedName && S.at(t.Start) == u'"' && !IsSymbol(i - 1, ".") &&
+           !IsSymbol(i + 1, ".") && !IsSymbol(i + 1, "(") && OnAccess() &&
+           TablesWithField(t.Value, nullptr).empty();
+}
+
+// Access's LIKE takes * and ? where SQL takes % and _. A pattern that has
+// them and none of SQL's is Access's; one that mixes them, or has Access's
+// [lists] or # for a digit, has no SQL pattern.
+QString TImporter::AccessPattern(int i) const
+{
+    const QString& pattern = Tok(i).Value;
+    const auto quoted = [](QString text) { return u'\'' + text.replace(u'\'', QLatin1String("''")) + u'\''; };
+    const bool access = pattern.contains(u'*') || pattern.contains(u'?');
+    if (!access || pattern.contains(u'%') || pattern.contains(u'_'))
+        return quoted(pattern);
+    if (pattern.contains(u'[') || pattern.contains(u'#'))
+        Fail(i, QStringLiteral("The pattern %1 has Access's [lists] or # for a digit, which SQL's LIKE does not "
+                               "know.")
+                    .arg(Text(i, i)));
+    return quoted(QString(pattern).replace(u'*', u'%').replace(u'?', u'_'));
 }
 
 QStringList TImporter::Key(int first, int last) const
@@ -1082,6 +1124,8 @@ std::unique_ptr<TImporter::TCondition> TImporter::ReadPredicate(int& i)
         node->Command = negated ? cmNotLike : cmLike;
         node->Value1 = ValueText(pattern.first, pattern.second);
         node->Last = pattern.second;
+        if (pattern.first == pattern.second && IsAccessText(pattern.first))
+            node->Value1 = AccessPattern(pattern.first);
         return node;
     }
     if (!negated && IsWord(i, "IS")) {

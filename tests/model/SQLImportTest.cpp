@@ -65,6 +65,12 @@ std::optional<QStringList> CatalogFields(const TOQTableMatch& table)
     return found == catalog.end() ? std::nullopt : std::optional<QStringList>(*found);
 }
 
+// ACCESS is an Access database.
+QString AccessDriver(const QString& database)
+{
+    return database == "ACCESS" ? "MSACCESS" : "STANDARD";
+}
+
 // Tables found by name: CUSTOMER, ORDERS and ITEMS in DBDEMOS, PARTS in
 // two aliases, Customers, Orders and Order Details (so written) in ACCESS,
 // and NOFIELDS, whose fields cannot be read.
@@ -82,6 +88,7 @@ TOQTableResolver TestResolver(QStringList* asked = nullptr)
         return QList<TOQTableMatch>();
     };
     resolver.Fields = CatalogFields;
+    resolver.Driver = AccessDriver;
     resolver.Choose = [asked](const QString& name, const QStringList& databases) {
         if (asked)
             asked->append(name + u':' + databases.join(u','));
@@ -199,6 +206,14 @@ const TImportCase kImportCases[] = {
       "Company", ""}},
     {"DistinctRowOfOneTableIsEveryRow", "SELECT DISTINCTROW Customers.Company FROM Customers",
      {"Customers=ACCESS:Customers", "", "Customers.'Company' Company", "", "", ""}},
+    {"AccessTextsAndPatterns",
+     "SELECT Customers.Company FROM Customers WHERE Customers.Company Like \"A*\" AND Customers.CustomerID IN "
+     "(\"ALFKI\", 'BO?AP') OR Customers.Company = \"O'Brien\" AND Customers.Company LIKE '10?%' AND "
+     "Customers.Company = \"Company\"",
+     {"Customers=ACCESS:Customers", "", "Customers.'Company' Company",
+      "Customers.'Company' LIKE 'A%'; AND Customers.'CustomerID' IN ( 'ALFKI', 'BO?AP' ); OR Customers.'Company' = "
+      "'O''Brien'; AND Customers.'Company' LIKE '10?%'; AND Customers.'Company' = \"Company\"",
+      "", ""}},
     {"ANameWithBlanksReferredToWithoutAlias",
      "SELECT Orders.OrderID, [Order Details].UnitPrice, [Order Details].* FROM Orders INNER JOIN [Order Details] "
      "ON Orders.OrderID = [Order Details].OrderID WHERE [Order Details].Quantity > [Order Details].UnitPrice * 2",
@@ -280,6 +295,7 @@ TEST(SQLImportRefusalTest, WhatADefinitionCannotHoldIsRefusedWithItsPlaceAndNoth
          "name for joins in parentheses"},
         {"SELECT * FROM ((SELECT 1) X)", 1, 16, "subquery in FROM"},
         {"SELECT DISTINCTROW C.Company FROM CUSTOMER C, ORDERS O", 1, 8, "DISTINCTROW over several tables"},
+        {"SELECT C.Company FROM Customers C WHERE C.Company LIKE \"[A-C]*\"", 1, 56, "Access's [lists]"},
         {"SELECT O.OrderNo FROM ORDERS O\nWHERE O.SaleDate > #13/1/1995#", 2, 20, "#13/1/1995# is no date"},
         {"SELECT O.OrderNo FROM ORDERS O WHERE O.SaleDate > #1/1/95#", 1, 51, "#1/1/95# is no date"},
         {"SELECT O.OrderNo FROM ORDERS O WHERE O.SaleDate > #1/1/1995 25:00#", 1, 51, "is no date"},
@@ -509,6 +525,7 @@ TEST(SQLImportRoundTripTest, TheSQLOfADefinitionImportedWritesTheSameSQL)
     TOQTableResolver resolver;
     resolver.Find = [](const QString& name) { return QList<TOQTableMatch>{{"ACCESS", name}}; };
     resolver.Fields = CatalogFields;
+    resolver.Driver = AccessDriver;
     int checked = 0;
     for (unsigned seed = 1; seed <= 300; ++seed) {
         for (const char* database : {"DBDEMOS", "ACCESS"}) {

@@ -129,6 +129,13 @@ const TImportedRowsCase kAccessCases[] = {
      "SELECT Orders.OrderID, Customers.CompanyName FROM Customers INNER JOIN Orders ON Customers.CustomerID = "
      "Orders.CustomerID WHERE Orders.OrderDate >= '1995-12-29' AND Orders.OrderDate < '1995-12-30'",
      2},
+    // Access's texts in double quotes and its LIKE's wildcards.
+    {"TextsAndPatternsAsAccessWritesThem",
+     "SELECT Customers.CompanyName FROM Customers WHERE (((Customers.CompanyName) Like \"A*\") AND "
+     "((Customers.Country)<>\"Mexico\")) OR (((Customers.CompanyName) Like \"?o*\"))",
+     "SELECT Customers.CompanyName FROM Customers WHERE (Customers.CompanyName Like 'A%' AND "
+     "Customers.Country <> 'Mexico') OR Customers.CompanyName Like '_o%'",
+     17},
     {"JoinsInParenthesesAndATotalInParentheses",
      "SELECT Customers.Country, Sum([Order Details].UnitPrice*[Order Details].Quantity) AS Sales\n"
      "FROM (Customers INNER JOIN Orders ON Customers.CustomerID = Orders.CustomerID) INNER JOIN [Order Details] ON "

@@ -816,7 +816,7 @@ int TImporter::ReadTableRef(int i)
         referredAs = written.mid(written.lastIndexOf(u'.') + 1);
         if (!TableOfName.contains(written.toUpper())) {
             QList<TOQTableMatch> matches = Resolver.Find ? Resolver.Find(written) : QList<TOQTableMatch>();
-            if (matches.isEmpty() && written.contains(u'.'))
+            if (matches.isEmpty() && written.contains(u'.') && Resolver.Find)
                 matches = Resolver.Find(written.mid(written.lastIndexOf(u'.') + 1));
             if (matches.isEmpty())
                 Fail(at, QStringLiteral("No alias holds a table named %1.").arg(written));

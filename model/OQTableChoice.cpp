@@ -2,7 +2,7 @@
 
 #include "Exception.h"
 #include "OQText.h"
-#include "SQLWords.h"
+#include "SQLLexer.h"
 #include "Session.h"
 
 #include <QFile>

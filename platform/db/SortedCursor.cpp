@@ -1,7 +1,7 @@
 #include "SortedCursor.h"
 
 #include "LongWork.h"
-#include "SQLWords.h"
+#include "SQLLexer.h"
 #include "SQLiteCursor.h"
 
 #include <QScopeGuard>

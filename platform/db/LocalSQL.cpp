@@ -7,7 +7,7 @@
 #include "FileTable.h"
 #include "KindVerification.h"
 #include "LongWork.h"
-#include "SQLWords.h"
+#include "SQLLexer.h"
 #include "SQLiteCursor.h"
 #include "SortedCursor.h"
 #include "TableCopy.h"
@@ -20,6 +20,7 @@
 #include <QScopeGuard>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -56,20 +57,6 @@ const int kPageCacheKiB = -262144;
 // How much of a background copy's database file is read through a mapping.
 const qint64 kCopyMappingBytes = qint64(1) << 30;
 
-// The identifier right after position At (skipping blanks), or empty.
-QString IdentifierAfter(const QString& sql, qsizetype at)
-{
-    while (at < sql.size() && sql.at(at).isSpace())
-        ++at;
-    const qsizetype start = at;
-    while (at < sql.size() && (sql.at(at).isLetterOrNumber() || sql.at(at) == u'_'))
-        ++at;
-    const QString word = sql.mid(start, at - start);
-    static const QStringList keywords = {"LEFT", "RIGHT", "INNER", "OUTER", "JOIN", "ON",
-                                         "WHERE", "GROUP", "ORDER", "AS", "FULL", "CROSS"};
-    return keywords.contains(word.toUpper()) ? QString() : word;
-}
-
 // A quoted path of a table file picked from a folder: a file that the
 // driver of its folder reads.
 bool IsFileReference(const TDatabaseResolver& session, const QString& name)
@@ -95,26 +82,118 @@ std::set<TLocalSQL*>& Engines()
 
 QList<TSQLReference> orvoquery::ScanSQLReferences(const QString& sql, bool brackets)
 {
-    QList<TSQLReference> refs;
-    qsizetype i = 0;
-    while (i < sql.size()) {
-        const QChar c = sql.at(i);
-        bool unclosed = false;
-        const qsizetype end = SQLQuotedEnd(sql, i, brackets, &unclosed);
-        if (end == i) {
+    const QList<TSQLToken> tokens = LexSQL(sql, brackets);
+    // What each depth of parentheses is at: whether it holds a SELECT,
+    // whether its FROM clause goes on, whether a table comes next.
+    struct TLevel {
+        bool Select = false;
+        bool From = false;
+        bool TableNext = false;
+    };
+    QList<TLevel> levels(1);
+    const auto level = [&levels](int depth) -> TLevel& {
+        while (levels.size() <= depth)
+            levels.append(TLevel());
+        return levels[depth];
+    };
+    // What a word does to the FROM clause of its depth. Most words are
+    // aliases and field names: told by their length first, they cost a
+    // comparison or none.
+    enum class TWord { Other, Select, From, Join, EndsFrom };
+    const auto wordOf = [&sql](const TSQLToken& token) {
+        const QStringView text = token.Text(sql);
+        const auto is = [text](const char* word) {
+            return text.compare(QLatin1StringView(word), Qt::CaseInsensitive) == 0;
+        };
+        switch (text.size()) {
+        case 3: return is("FOR") ? TWord::EndsFrom : TWord::Other;
+        case 4: return is("FROM") ? TWord::From : is("JOIN") ? TWord::Join : TWord::Other;
+        case 5:
+            return is("WHERE") || is("GROUP") || is("ORDER") || is("LIMIT") || is("UNION") || is("FETCH")
+                       ? TWord::EndsFrom
+                       : TWord::Other;
+        case 6:
+            if (is("SELECT"))
+                return TWord::Select;
+            return is("HAVING") || is("OFFSET") || is("EXCEPT") || is("WINDOW") ? TWord::EndsFrom : TWord::Other;
+        case 9: return is("INTERSECT") ? TWord::EndsFrom : TWord::Other;
+        default: return TWord::Other;
+        }
+    };
+    // Words after a table that are no alias of it.
+    static const QLatin1StringView kNoAlias[] = {
+        QLatin1StringView("LEFT"),  QLatin1StringView("RIGHT"), QLatin1StringView("INNER"),
+        QLatin1StringView("OUTER"), QLatin1StringView("JOIN"),  QLatin1StringView("ON"),
+        QLatin1StringView("WHERE"), QLatin1StringView("GROUP"), QLatin1StringView("ORDER"),
+        QLatin1StringView("AS"),    QLatin1StringView("FULL"),  QLatin1StringView("CROSS")};
+    const auto isOneOf = [&sql](const TSQLToken& token, const auto& words) {
+        return std::any_of(std::begin(words), std::end(words),
+                           [&](QLatin1StringView word) { return IsSQLWord(sql, token, word); });
+    };
+    const auto nextSignificant = [&tokens](qsizetype i) {
+        while (i < tokens.size() && tokens.at(i).IsSpace())
             ++i;
+        return i;
+    };
+
+    QList<TSQLReference> refs;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const TSQLToken& token = tokens.at(i);
+        if (token.IsSpace())
+            continue;
+        TLevel& here = level(token.Depth);
+        const bool tableNext = here.TableNext;
+        here.TableNext = false;
+        const QStringView text = token.Text(sql);
+        if (token.Kind == TSQLTokenKind::Operator) {
+            if (text == u"(") {
+                // A parenthesised join or subquery in FROM: a table or a
+                // SELECT of its own comes first.
+                level(token.Depth + 1) = {false, tableNext, tableNext};
+            } else if (text == u")") {
+                level(token.Depth + 1) = TLevel();
+            } else if (text == u"," && here.From) {
+                here.TableNext = true;
+            }
             continue;
         }
-        // Strings and bracketed names; quoted names and comments are
-        // skipped. Written twice, the closing character is part of the
-        // name: 'Bob''s', [it]]s].
-        if (c == u'\'' || c == u'[') {
-            const QChar close = c == u'[' ? u']' : c;
-            QString text = sql.mid(i + 1, end - i - (unclosed ? 1 : 2));
-            text.replace(QString(2, close), QString(close));
-            refs.append({text, IdentifierAfter(sql, end), c == u'[', i > 0 && sql.at(i - 1) == u'.', i, end});
+        if (token.Kind == TSQLTokenKind::Name) {
+            switch (wordOf(token)) {
+            case TWord::Select: here = {true, false, false}; break;
+            case TWord::From:
+                // EXTRACT(YEAR FROM x) and TRIM('a' FROM x) read no table;
+                // the statement's own FROM does, whatever comes before it
+                // (a DELETE is refused by the database that runs it).
+                if (here.Select || token.Depth == 0)
+                    here.From = here.TableNext = true;
+                break;
+            case TWord::Join: here.TableNext = here.From; break;
+            case TWord::EndsFrom: here.From = false; break;
+            case TWord::Other: break;
+            }
+            continue;
         }
-        i = end;
+        const bool bracketed = token.Kind == TSQLTokenKind::QuotedName && text.startsWith(u'[');
+        if (token.Kind != TSQLTokenKind::String && !bracketed)
+            continue;
+        // Written twice, the closing character is part of the name:
+        // 'Bob''s', [it]]s].
+        TSQLReference ref;
+        ref.Name = SQLTokenValue(sql, token);
+        ref.Bracketed = bracketed;
+        ref.Qualified =
+            i > 0 && tokens.at(i - 1).Kind == TSQLTokenKind::Operator && tokens.at(i - 1).Text(sql) == u".";
+        ref.Table = tableNext;
+        ref.Start = token.Start;
+        ref.End = token.End;
+        qsizetype after = nextSignificant(i + 1);
+        if (ref.Table && after < tokens.size() && IsSQLWord(sql, tokens.at(after), QLatin1StringView("AS")))
+            after = nextSignificant(after + 1);
+        else if (after < tokens.size() && isOneOf(tokens.at(after), kNoAlias))
+            after = tokens.size();
+        if (after < tokens.size() && tokens.at(after).Kind == TSQLTokenKind::Name)
+            ref.Alias = tokens.at(after).Text(sql).toString();
+        refs.append(ref);
     }
     return refs;
 }
@@ -585,6 +664,8 @@ void TLocalSQL::PrepareTables(const TDatabaseResolver& session, const QString& s
     };
     QList<TReferenced> referenced;
     for (const TSQLReference& ref : ScanSQLReferences(sql, databaseDriver != nullptr)) {
+        if (!ref.Table)
+            continue;
         TAliasInfo info;
         QString table;
         if (ref.Bracketed) {
@@ -773,6 +854,8 @@ TDriver* TLocalSQL::FindServer(const TDatabaseResolver& session, const QString& 
     };
     bool bracketed = false;
     for (const TSQLReference& ref : ScanSQLReferences(sql, !databaseName.isEmpty())) {
+        if (!ref.Table)
+            continue;
         if (ref.Bracketed)
             bracketed = true;
         else if (const auto match = aliasPath.match(ref.Name); match.hasMatch())

@@ -216,6 +216,7 @@ struct TSQLReference {
     QString Alias;          // the identifier right after it, if any
     bool Bracketed = false; // [...] rather than '...'
     bool Qualified = false; // right after a "." : a field of a table alias
+    bool Table = false;     // in a FROM position: a table the statement reads
     qsizetype Start = 0;    // the opening quote or bracket
     qsizetype End = 0;      // just after the closing one
 };
@@ -225,6 +226,9 @@ namespace orvoquery {
 // Every quoted literal ('...', quotes doubled inside) and, when asked,
 // every bracketed name ([...]) of Sql, in order. Double-quoted names and
 // comments are skipped so that their content is not taken for a literal.
+// Only those marked Table name tables: right after FROM, after a comma of
+// a FROM list, after JOIN, in subqueries too; a value such as
+// '/tmp/x.csv' or ':A:T' in a condition is a text.
 QList<TSQLReference> ScanSQLReferences(const QString& sql, bool brackets);
 
 } // namespace orvoquery

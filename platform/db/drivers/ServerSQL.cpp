@@ -23,16 +23,17 @@ QString orvoquery::TranslateServerSQL(const TAliasInfo& database, const QString&
     qsizetype done = 0;
     for (const TSQLReference& ref : ScanSQLReferences(sql, true)) {
         QString replacement;
-        if (const auto match = aliasPath.match(ref.Name); match.hasMatch() && !ref.Bracketed) {
+        if (const auto match = aliasPath.match(ref.Name); ref.Table && match.hasMatch() && !ref.Bracketed) {
             replacement = table(match.captured(2));
             if (match.captured(1) != database.Name || replacement.isEmpty())
                 throw EDatabaseError(
                     FormatMessage("Table %s does not exist in database %s", {match.captured(2), match.captured(1)}));
         } else if (ref.Qualified) {
             replacement = quoteName(ref.Name);
-        } else if (ref.Bracketed) {
+        } else if (ref.Bracketed && ref.Table) {
             // [TABLE] of the query's database; anything else in brackets
-            // (an array subscript) stays as written.
+            // (an array subscript) stays as written, and so does every text
+            // that is no table (a value ':A:T').
             replacement = table(ref.Name);
         }
         if (replacement.isEmpty())

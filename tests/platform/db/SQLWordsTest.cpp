@@ -68,3 +68,42 @@ TEST(SQLWordsTest, ReferencesAreStringsAndBracketedNamesOutsideComments)
     EXPECT_EQ(refs[1].Alias, "");
     EXPECT_TRUE(refs[2].Qualified);
 }
+
+// Only the tables a statement reads are looked up: a text compared with a
+// field may look like a table (':NOALIAS:X', a file's path) and is none.
+TEST(SQLWordsTest, TablesAreTheStringsInFromPositions)
+{
+    const struct {
+        QString Sql;
+        QStringList Tables; // "name alias"
+    } cases[] = {
+        {"SELECT C.'A' FROM ':DB:CUST' C, '/d/orders.db' O WHERE (C.'Company' = '/tmp/nothing.csv') AND "
+         "(C.'B' = ':NOALIAS:X')",
+         {":DB:CUST C", "/d/orders.db O"}},
+        {"SELECT * FROM [CUSTOMER] C LEFT OUTER JOIN [ORDERS] O ON (C.[CustNo] = O.[CustNo]) , [ITEMS] I "
+         "WHERE C.[Name] IN ('[x]', 'y')",
+         {"CUSTOMER C", "ORDERS O", "ITEMS I"}},
+        // Subqueries read tables too, in any clause; an alias after AS.
+        {"SELECT (SELECT MAX(X.'N') FROM ':A:T' AS X) FROM ':A:U' U WHERE U.'K' IN (SELECT Y.'K' FROM ':A:V' Y "
+         "WHERE Y.'S' = ':A:W')",
+         {":A:T X", ":A:U U", ":A:V Y"}},
+        // A parenthesised join and a subquery in FROM.
+        {"SELECT * FROM ([A] a INNER JOIN [B] b ON a.[k] = b.[k]) INNER JOIN (SELECT * FROM [C]) c ON 1 = 1",
+         {"A a", "B b", "C "}},
+        // FROM of a function is no table, nor is what follows the clause.
+        {"SELECT TRIM(BOTH 'x' FROM ':A:T'), EXTRACT(YEAR FROM 'path.db') FROM 'a.db' GROUP BY 'b.db' ORDER BY "
+         "'c.db'",
+         {"a.db "}},
+        {"SELECT 1 FROM ':A:T' t UNION SELECT 2 WHERE 'x' = ':A:U'", {":A:T t"}},
+        {"DELETE FROM ':A:T'", {":A:T "}},
+        {"SELECT 'FROM ', ':A:T' -- FROM ':A:U'", {}},
+    };
+    for (const auto& c : cases) {
+        QStringList tables;
+        for (const TSQLReference& ref : ScanSQLReferences(c.Sql, true)) {
+            if (ref.Table)
+                tables.append(ref.Name + u' ' + ref.Alias);
+        }
+        EXPECT_EQ(tables, c.Tables) << c.Sql.toStdString();
+    }
+}

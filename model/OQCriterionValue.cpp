@@ -3,11 +3,16 @@
 #include "OQEditing.h"
 #include "OQRecords.h"
 #include "OrvoQuery.h"
+#include "SQLLexer.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <algorithm>
+
+using namespace orvoquery;
 
 namespace {
 
@@ -26,36 +31,24 @@ bool IsNumber(const QString& text)
 // every apostrophe between them doubled.
 bool IsQuotedLiteral(const QString& text)
 {
-    if (text.size() < 2 || text.front() != u'\'' || text.back() != u'\'')
+    if (text.isEmpty())
         return false;
-    for (qsizetype i = 1; i < text.size() - 1; ++i) {
-        if (text.at(i) != u'\'')
-            continue;
-        if (i + 1 < text.size() - 1 && text.at(i + 1) == u'\'')
-            ++i;
-        else
-            return false;
-    }
-    return true;
+    const TSQLToken token = SQLTokenAt(text, 0, false);
+    return token.Kind == TSQLTokenKind::String && !token.Unclosed && token.End == text.size();
 }
 
 // The index of the ")" that closes the "(" at Open, passing over quoted
 // literals and double-quoted names; -1 when it is not closed.
 qsizetype ClosingParenthesis(const QString& text, qsizetype open)
 {
-    int depth = 0;
-    for (qsizetype i = open; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\'' || c == u'"') {
-            const qsizetype end = text.indexOf(c, i + 1);
-            if (end < 0)
-                return -1;
-            i = end; // a doubled quote is two literals in a row here
-        } else if (c == u'(') {
-            ++depth;
-        } else if (c == u')' && --depth == 0) {
-            return i;
-        }
+    const QList<TSQLToken> tokens = LexSQL(text, false);
+    const auto opening = std::find_if(tokens.cbegin(), tokens.cend(),
+                                      [open](const TSQLToken& token) { return token.Start == open; });
+    if (opening == tokens.cend() || opening->Kind != TSQLTokenKind::Operator || text.at(open) != u'(')
+        return -1;
+    for (auto it = opening + 1; it != tokens.cend(); ++it) {
+        if (it->Depth == opening->Depth && it->Kind == TSQLTokenKind::Operator && text.at(it->Start) == u')')
+            return it->Start;
     }
     return -1;
 }
@@ -72,33 +65,51 @@ bool IsFunctionCall(const QString& text)
     return match.hasMatch() && ClosingParenthesis(text, match.capturedLength() - 1) == text.size() - 1;
 }
 
+// Whether Text starts with the word SELECT: a subquery.
+bool IsSubquery(const QString& text)
+{
+    for (const TSQLToken& token : LexSQL(text, false)) {
+        if (!token.IsSpace())
+            return IsSQLWord(text, token, QLatin1StringView("SELECT"));
+    }
+    return false;
+}
+
 QString Quoted(const QString& text)
 {
     return u'\'' + QString(text).replace(u'\'', QLatin1String("''")) + u'\'';
 }
 
 // The items of an IN list, split at the commas outside literals and
-// parentheses.
+// parentheses. Users type texts as they are: an apostrophe or a double
+// quote inside a word (O'Brien, La maison d'Asie, 12" pipe) is a letter of
+// it, as is one that nothing closes; only one that opens a word quotes.
+// Comments mean nothing here: "--" is two letters of a text.
 QStringList ListItems(const QString& text)
 {
     QStringList items;
     qsizetype start = 0;
     int depth = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\'' || c == u'"') {
-            const qsizetype end = text.indexOf(c, i + 1);
-            if (end < 0)
-                break;
-            i = end;
-        } else if (c == u'(') {
-            ++depth;
-        } else if (c == u')') {
-            --depth;
-        } else if (c == u',' && depth == 0) {
-            items.append(text.mid(start, i - start));
-            start = i + 1;
+    for (qsizetype i = 0; i < text.size();) {
+        const TSQLToken token = SQLTokenAt(text, i, false);
+        const bool quoted = token.Kind == TSQLTokenKind::String || token.Kind == TSQLTokenKind::QuotedName;
+        if ((quoted && (token.Unclosed || (i > 0 && text.at(i - 1).isLetterOrNumber()))) ||
+            token.Kind == TSQLTokenKind::Comment) {
+            ++i;
+            continue;
         }
+        if (token.Kind == TSQLTokenKind::Operator) {
+            const QChar c = text.at(i);
+            if (c == u'(') {
+                ++depth;
+            } else if (c == u')') {
+                --depth;
+            } else if (c == u',' && depth == 0) {
+                items.append(text.mid(start, i - start));
+                start = i + 1;
+            }
+        }
+        i = token.End;
     }
     items.append(text.mid(start));
     return items;
@@ -203,12 +214,17 @@ QString CriterionValueText(const QString& typed, TFieldType kind, uint8_t comman
 {
     switch (command) {
     case cmIn: {
-        static const QRegularExpression subquery(QStringLiteral("^\\s*SELECT\\s"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-        if (subquery.match(typed).hasMatch())
-            return typed.trimmed();
+        // A subquery gives the list: typed in parentheses, as a value of
+        // any other operator would be, it is written without them, or IN
+        // would take it for one value (the first row only).
+        const QString list = typed.trimmed();
+        QString inner = list;
+        while (IsParenthesised(inner))
+            inner = inner.mid(1, inner.size() - 2).trimmed();
+        if (IsSubquery(inner))
+            return inner;
         QStringList items;
-        for (const QString& item : ListItems(typed)) {
+        for (const QString& item : ListItems(list)) {
             const QString literal = CriterionLiteral(item, kind);
             if (!literal.isEmpty())
                 items.append(literal);

@@ -52,6 +52,18 @@ TEST(CriterionValueTest, TypedValuesBecomeLiteralsUnlessPlainlyMeantAsSQL)
         {"1,2,,3", ftInteger, cmIn, "1 , 2 , 3"},
         {"'CA' , 'HI'", ftString, cmIn, "'CA' , 'HI'"},
         {"SELECT CustNo FROM T", ftInteger, cmIn, "SELECT CustNo FROM T"},
+        // An apostrophe or a double quote inside a word is a letter of it,
+        // whichever item holds it; so is one that nothing closes.
+        {"O'Brien, Lyon", ftString, cmIn, "'O''Brien' , 'Lyon'"},
+        {"La maison d'Asie, Bon app'", ftString, cmIn, "'La maison d''Asie' , 'Bon app'''"},
+        {"'it's', x", ftString, cmIn, "'it''s' , 'x'"},
+        {"12\" pipe, 10\" pipe", ftString, cmIn, "'12\" pipe' , '10\" pipe'"},
+        {"Rock 'n' Roll, Jazz", ftString, cmIn, "'Rock ''n'' Roll' , 'Jazz'"},
+        {"'open, shut", ftString, cmIn, "'''open' , 'shut'"},
+        // A subquery in parentheses is the list itself.
+        {"(SELECT EmployeeID FROM T)", ftInteger, cmIn, "SELECT EmployeeID FROM T"},
+        {" ( (select X FROM T) ) ", ftInteger, cmIn, "select X FROM T"},
+        {"(1), (2)", ftInteger, cmIn, "(1) , (2)"},
         {"B%", ftString, cmLike, "'B%'"},
         {"100", ftInteger, cmNotLike, "'100'"},
         // Values no operator writes stay as they are.

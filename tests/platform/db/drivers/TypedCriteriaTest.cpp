@@ -8,6 +8,8 @@
 #include "OrvoQuery.h"
 #include "Table.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +19,8 @@ using namespace orvoquery;
 namespace {
 
 // A value as the user types it into the Where page, and the customers the
-// criterion selects. %1 in a value is the database's alias.
+// criterion selects. %1 in a value is the database's alias, %2 the
+// test's folder.
 struct TTypedCase {
     const char* Name;
     const char* Column;
@@ -51,6 +54,21 @@ const TTypedCase kCases[] = {
     {"InWithThreeNames", "Company", cmIn, "Alder & Sons, Birch Ltd, O'Brien", "",
      "'Alder & Sons' , 'Birch Ltd' , 'O''Brien'", {"1", "2"}},
     {"InWithNumbers", "CustNo", cmIn, "1,3", "", "1 , 3", {"1", "3"}},
+    // An apostrophe inside a word is a letter of it, whichever item holds
+    // it; one that ends an item too.
+    {"InWithAnApostropheInTheFirstItem", "Company", cmIn, "O'Brien, Birch Ltd", "", "'O''Brien' , 'Birch Ltd'",
+     {"2"}},
+    {"InWithApostrophesInsideWords", "Company", cmIn, "La maison d'Asie, Birch Ltd, Bon app'", "",
+     "'La maison d''Asie' , 'Birch Ltd' , 'Bon app'''", {"2"}},
+    // A subquery in parentheses gives the list, not one value of it.
+    {"InWithAParenthesisedSubquery", "CustNo", cmIn,
+     "(SELECT X.'CustNo' FROM ':%1:CUSTOMER' X WHERE X.'Country' = 'US')", "",
+     "SELECT X.'CustNo' FROM ':%1:CUSTOMER' X WHERE X.'Country' = 'US'", {"1", "3"}},
+    // Texts that look like tables are texts: the engine looks up no alias
+    // and reads no file for them (%2 holds a damaged Paradox table).
+    {"APathOfNoFileIsAText", "Company", cmEqual, "/tmp/nothing.csv", "", "'/tmp/nothing.csv'", {}},
+    {"AnAliasTableIsAText", "Company", cmEqual, ":NOALIAS:X", "", "':NOALIAS:X'", {}},
+    {"APathOfAFileIsAText", "Company", cmNotEqual, "%2/damaged.db", "", "'%2/damaged.db'", {"1", "2", "3"}},
     {"LikePattern", "Company", cmLike, "B%", "", "'B%'", {"2"}},
     {"NotLikePattern", "Company", cmNotLike, "B%", "", "'B%'", {"1", "3"}},
 };
@@ -83,8 +101,15 @@ TEST_P(TypedCriteriaTest, TypedValuesAreWrittenAsTheFieldsKindNeedsAndRun)
         const TField* field = customer.FindField(name);
         return field ? field->DataType() : TFieldType::ftUnknown;
     });
-    const QString written = CriterionValueText(c.Typed.arg(Database), kind, c.Command);
-    EXPECT_EQ(written, c.Written.arg(Database));
+    QFile damaged(Dir.filePath("damaged.db"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("no Paradox table");
+    damaged.close();
+    const auto filled = [this](QString text) {
+        return text.replace(QLatin1String("%1"), Database).replace(QLatin1String("%2"), Dir.path());
+    };
+    const QString written = CriterionValueText(filled(c.Typed), kind, c.Command);
+    EXPECT_EQ(written, filled(c.Written));
     const auto criteria =
         MakeCriteriaRec(c.Column, c.Command, written, CriterionValueText(c.Typed2, kind, cmEqual));
     query.OQCriterias().Add(&criteria);

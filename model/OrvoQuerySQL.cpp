@@ -11,6 +11,7 @@
 #include "OQHaving.h"
 #include "OQJoinPlan.h"
 #include "OQTableChoice.h"
+#include "SQLLexer.h"
 #include "Session.h"
 
 #include <QHash>
@@ -55,34 +56,39 @@ bool IsOuterJoin(uint8_t joinKind)
     return joinKind == jkLeftOuter || joinKind == jkRightOuter;
 }
 
-// The expression with its first quoted name turned into brackets:
-// CUSTOMER.'CustNo' gives CUSTOMER.[CustNo], 'Bob''s' gives [Bob's] and a
-// "]" in the name is written twice. Further apostrophes stay.
+// The expression with every quoted field name turned into brackets:
+// CUSTOMER.'CustNo' gives CUSTOMER.[CustNo], B.'it''s' gives B.[it's] and
+// a "]" in the name is written twice. A name is the string after the "."
+// that follows its table's alias; other strings are texts ('US', 'c') and
+// stay as they are.
 QString Bracketed(QString expr)
 {
-    const qsizetype open = expr.indexOf(u'\'');
-    if (open < 0)
-        return expr;
-    QString name;
-    qsizetype at = open + 1;
-    for (; at < expr.size(); ++at) {
-        if (expr.at(at) == u'\'') {
-            if (at + 1 < expr.size() && expr.at(at + 1) == u'\'') {
-                name += u'\'';
-                ++at;
-                continue;
-            }
-            break;
-        }
-        name += expr.at(at);
-    }
-    if (at >= expr.size()) {
+    const QList<TSQLToken> tokens = LexSQL(expr, true);
+    QString text;
+    qsizetype done = 0;
+    // The significant tokens last seen, the latest first.
+    const TSQLToken* dot = nullptr;
+    const TSQLToken* qualifier = nullptr;
+    for (const TSQLToken& token : tokens) {
+        if (token.IsSpace())
+            continue;
+        const bool field = token.Kind == TSQLTokenKind::String && dot && dot->Kind == TSQLTokenKind::Operator &&
+                           dot->Text(expr) == u"." && qualifier &&
+                           (qualifier->Kind == TSQLTokenKind::Name || qualifier->Kind == TSQLTokenKind::QuotedName);
+        qualifier = dot;
+        dot = &token;
+        if (!field)
+            continue;
+        text += QStringView(expr).mid(done, token.Start - done);
         // No closing apostrophe: the opening one alone becomes a bracket,
         // as definitions have always been written.
-        expr[open] = u'[';
-        return expr;
+        text += token.Unclosed ? u'[' + expr.mid(token.Start + 1) : BracketedName(SQLTokenValue(expr, token));
+        done = token.End;
     }
-    return expr.left(open) + BracketedName(name) + expr.mid(at + 1);
+    if (done == 0)
+        return expr;
+    text += QStringView(expr).mid(done);
+    return text;
 }
 
 class TSQLWriter {

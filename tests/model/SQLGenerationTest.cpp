@@ -368,9 +368,25 @@ const TCase kCases[] = {
          Sort(q, sdAscending, "N");
          Sort(q, 9, "Missing");
      },
-     {"SELECT DISTINCT", "\tCOUNT(*) AS N,", "\tT.[A] || T.'B' || 'c' AS AB", "FROM", "\t[T] T",
-      "GROUP BY", "\tMissing,", "\tT.[A] || T.'B' || 'c'", "ORDER BY", "\tCOUNT(*) ASC,",
+     {"SELECT DISTINCT", "\tCOUNT(*) AS N,", "\tT.[A] || T.[B] || 'c' AS AB", "FROM", "\t[T] T",
+      "GROUP BY", "\tMissing,", "\tT.[A] || T.[B] || 'c'", "ORDER BY", "\tCOUNT(*) ASC,",
       "\tMissing"},
+     "ACCESS"},
+    // Every field of a typed expression is bracketed; its texts stay.
+    {"BracketModeBracketsEveryFieldOfAnExpression",
+     [](TOrvoQuery& q) {
+         Table(q, "ACCESS", "Order Details", "OrderDetails");
+         Field(q, "SUM (OrderDetails.'UnitPrice' * OrderDetails.'Quantity')", "Amount");
+         Field(q, "OrderDetails.'Note' || '.''x''' || OrderDetails.'it''s' || OrderDetails. 'Far'", "Text");
+         Field(q, "'US'", "Country");
+         Criteria(q, "OrderDetails.'Ship' || 'x.'", cmEqual, "'a.b'");
+         Sort(q, sdDescending, "Amount");
+     },
+     {"SELECT DISTINCT", "\tSUM (OrderDetails.[UnitPrice] * OrderDetails.[Quantity]) AS Amount,",
+      "\tOrderDetails.[Note] || '.''x''' || OrderDetails.[it's] || OrderDetails. [Far] AS Text,",
+      "\t'US' AS Country", "FROM", "\t[Order Details] OrderDetails", "WHERE",
+      "\t(OrderDetails.[Ship] || 'x.' = 'a.b')", "ORDER BY",
+      "\tSUM (OrderDetails.[UnitPrice] * OrderDetails.[Quantity]) DESC"},
      "ACCESS"},
     // Outer joins of a joined table and further ones of a table follow in
     // the chain of the table that starts it, the table's own first.

@@ -13,6 +13,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -266,6 +268,73 @@ TEST_F(AccessDriverTest, ADefinitionOfAnAccessAndAnotherDatabaseNeverRuns)
         EXPECT_EQ(e.Message(), "The tables in brackets are those of NWIND, which cannot be joined with tables of "
                                "DBDEMOS in one statement");
     }
+}
+
+// Every field of a typed expression is bracketed and its texts are not:
+// the amounts and quantities of the order lines per country, as the
+// tables' own rows add up.
+TEST_F(AccessDriverTest, ATypedExpressionOfSeveralFieldsGivesWhatTheTablesHold)
+{
+    TOrvoQuery query;
+    query.SetDBSession(&Session);
+    for (const auto& t : {MakeTableRec("NWIND", "Customers", "CUSTOMER"), MakeTableRec("NWIND", "Orders", "ORDERS"),
+                          MakeTableRec("NWIND", "Order Details", "OrderDetails")})
+        query.OQTables().Add(&t);
+    for (const auto& link : {MakeLinkRec(jkEqual, "CUSTOMER", "CustomerID", "ORDERS", "CustomerID"),
+                             MakeLinkRec(jkEqual, "ORDERS", "OrderID", "OrderDetails", "OrderID")})
+        query.OQTableLinks().Add(&link);
+    for (const auto& f : {MakeFieldRec("CUSTOMER.'Country' || '.'", "Country"),
+                          MakeFieldRec("SUM (OrderDetails.'UnitPrice' * OrderDetails.'Quantity')", "Amount"),
+                          MakeFieldRec("SUM (OrderDetails.'Quantity')", "Quantity")})
+        query.OQFields().Add(&f);
+    const auto criteria = MakeCriteriaRec("CUSTOMER.'Country'", cmIn, "'USA' , 'UK'");
+    query.OQCriterias().Add(&criteria);
+    const auto group = MakeGroupRec("Country");
+    query.OQGroups().Add(&group);
+    const auto sort = MakeSortRec(sdDescending, "Amount");
+    query.OQSorts().Add(&sort);
+    query.UpdateSQL();
+    const QString sql = query.SQL().Text();
+    EXPECT_TRUE(sql.contains("SUM (OrderDetails.[UnitPrice] * OrderDetails.[Quantity]) AS Amount"))
+        << sql.toStdString();
+    EXPECT_TRUE(sql.contains("CUSTOMER.[Country] || '.' AS Country")) << sql.toStdString();
+
+    // What the rows of the three tables give, added up here.
+    QHash<QString, QString> countries; // of customers
+    TTable customers;
+    OpenTable(customers, "NWIND", "Customers");
+    for (customers.First(); !customers.Eof(); customers.Next())
+        countries.insert(customers.FieldByName("CustomerID")->AsString(), customers.FieldByName("Country")->AsString());
+    QHash<QString, QString> orderCountries;
+    TTable orders;
+    OpenTable(orders, "NWIND", "Orders");
+    for (orders.First(); !orders.Eof(); orders.Next())
+        orderCountries.insert(orders.FieldByName("OrderID")->AsString(),
+                              countries.value(orders.FieldByName("CustomerID")->AsString()));
+    QMap<QString, std::pair<double, qint64>> expected;
+    TTable details;
+    OpenTable(details, "NWIND", "Order Details");
+    for (details.First(); !details.Eof(); details.Next()) {
+        const QString country = orderCountries.value(details.FieldByName("OrderID")->AsString());
+        if (country != "USA" && country != "UK")
+            continue;
+        const qint64 quantity = details.FieldByName("Quantity")->Value().toLongLong();
+        expected[country + u'.'].first += details.FieldByName("UnitPrice")->Value().toDouble() * double(quantity);
+        expected[country + u'.'].second += quantity;
+    }
+    ASSERT_EQ(expected.size(), 2);
+
+    query.Open();
+    QStringList rows;
+    for (query.First(); !query.Eof(); query.Next()) {
+        const QString country = query.FieldByName("Country")->AsString();
+        rows.append(country);
+        EXPECT_NEAR(query.FieldByName("Amount")->Value().toDouble(), expected.value(country).first, 0.005)
+            << country.toStdString();
+        EXPECT_EQ(query.FieldByName("Quantity")->Value().toLongLong(), expected.value(country).second)
+            << country.toStdString();
+    }
+    EXPECT_EQ(rows, QStringList({"USA.", "UK."})) << sql.toStdString();
 }
 
 TEST_F(AccessDriverTest, MissingFilesAndTablesAndForeignFilesAreNamed)

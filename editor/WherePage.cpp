@@ -198,14 +198,14 @@ QString TWherePage::CriteriaProblem(QWidget*& control) const
         const QString written = WrittenValue(value.Edit);
         if (written.isEmpty())
             return QString::fromLatin1(value.Missing);
-        if (const QString problem = CriterionValueProblem(value.Edit->text(), ChosenFieldKind(), ValueCommand(value.Edit));
-            !problem.isEmpty())
-            return problem;
         if (!FitsRecord(written, TOQString255::Capacity))
             return QStringLiteral("The value is longer than the %1 characters a criterion can keep, as SQL writes "
                                   "it:\n%2...")
                 .arg(TOQString255::Capacity)
                 .arg(written.left(80));
+        if (const QString problem = CriterionValueProblem(value.Edit->text(), ChosenFieldKind(), ValueCommand(value.Edit));
+            !problem.isEmpty())
+            return problem;
     }
     control = nullptr;
     return QString();

@@ -52,9 +52,9 @@ public:
     void GetCriteria(TOQCriteriaRec& rec) const;
     void SetCriteria(const TOQCriteriaRec& rec);
     // Why the controls make no criterion that can run (no field, no
-    // operator, a value missing, longer than a record holds or no date on a
-    // field of dates), with the
-    // control to put right; empty when they make one.
+    // operator, a value missing, longer than a record holds, or no date on
+    // a field of dates and no number on one of numbers), with the control
+    // to put right; empty when they make one.
     QString CriteriaProblem(QWidget*& control) const;
 
     void CBFieldClick();

@@ -247,14 +247,29 @@ QString CriterionValueText(const QString& typed, TFieldType kind, uint8_t comman
 
 QString CriterionValueProblem(const QString& typed, TFieldType kind, uint8_t command)
 {
-    if (!IsDateKind(kind) || command < cmEqual || (command > cmBetweenOrEqual && command != cmIn))
+    const bool dates = IsDateKind(kind);
+    const bool numbers = IsNumberKind(kind) || kind == TFieldType::ftBoolean;
+    if ((!dates && !numbers) || command < cmEqual || (command > cmBetweenOrEqual && command != cmIn))
         return QString();
-    static const QRegularExpression subquery(QStringLiteral("^\\s*SELECT\\s"), QRegularExpression::CaseInsensitiveOption);
-    if (command == cmIn && subquery.match(typed).hasMatch())
+    if (command == cmIn && IsSubquery(CriterionValueText(typed, kind, command)))
         return QString();
     const QStringList values = command == cmIn ? ListItems(typed) : QStringList{typed};
     for (const QString& item : values) {
         const QString value = item.trimmed();
+        if (numbers) {
+            // What CriterionLiteral writes as typed is a number or SQL;
+            // anything it puts in apostrophes is a text, which equals no
+            // number: OrderID = abc would find nothing.
+            if (CriterionLiteral(value, kind) == value)
+                continue;
+            return IsNumberKind(kind)
+                       ? QStringLiteral("%1 is no number, and the field holds numbers (%2). Type a number such as "
+                                        "42 or -1.5.")
+                             .arg(value, FieldTypeName(kind))
+                       : QStringLiteral("%1 is no TRUE, FALSE or number, and the field holds booleans (%2). Type "
+                                        "one of them.")
+                             .arg(value, FieldTypeName(kind));
+        }
         if (IsPlainSQL(value) || !IsoDateText(value).isEmpty())
             continue;
         const QDate example(1995, 12, 29);

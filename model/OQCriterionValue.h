@@ -37,7 +37,11 @@ QString CriterionLiteral(const QString& typed, TFieldType kind, bool pattern = f
 // Why Typed cannot be the value of a criterion with operator Command on a
 // field of that kind, or empty when it can: on a field of dates or moments
 // a value that is no date in ISO form or in the locale's (2/30/1995, 1/1/95,
-// 29 Dec), saying which forms are taken. The editor refuses such a value at
+// 29 Dec), saying which forms are taken; on a field of numbers or booleans
+// a value that would be written as a text (OrderID = abc, 1,5), naming the
+// field's kind. A number, TRUE or FALSE on a boolean and what is plainly
+// meant as SQL are taken; an IN list is checked item by item (a subquery
+// is taken), a between bound by bound. The editor refuses such a value at
 // Add, as no engine would find a row with it.
 QString CriterionValueProblem(const QString& typed, TFieldType kind, uint8_t command);
 

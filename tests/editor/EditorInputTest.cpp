@@ -267,6 +267,63 @@ TEST_F(EditorInputTest, ADateTypedInTheLocaleIsKeptAsISOAndANonDateIsRefused)
     });
 }
 
+// A text typed for a number would be written as a text and find nothing:
+// it is refused, naming the field's kind and the value, item by item for
+// a list and bound by bound for a between.
+TEST_F(EditorInputTest, AddRefusesAValueThatIsNoNumberForANumberField)
+{
+    BuildDemonstration(Query);
+    RunEditor([&](TFormQuery& editor) {
+        ClickTab(editor, TFormQuery::pgWhere);
+        TWherePage& page = *editor.WherePage;
+        const struct {
+            const char* field;
+            int command;
+            const char* value1;
+            const char* value2;
+            const char* misfit; // empty: added
+        } cases[] = {
+            {"OrderNo", cmEqual, "abc", "", "abc"},
+            {"OrderNo", cmNotEqual, "1,5", "", "1,5"},
+            {"OrderNo", cmIn, "1001, abc , 1003", "", "abc"},
+            {"OrderNo", cmBetween, "1000", "lots", "lots"},
+            {"OrderNo", cmBetweenOrEqual, "few", "2000", "few"},
+            {"OrderNo", cmEqual, " 1001 ", "", ""},
+            {"OrderNo", cmIn, "1001, 1002", "", ""},
+            {"OrderNo", cmIn, "(SELECT O.'OrderNo' FROM ORDERS O)", "", ""},
+            {"OrderNo", cmGreater, "(SELECT MIN(O.'OrderNo') FROM ORDERS O)", "", ""},
+            {"OrderNo", cmLess, "NULL", "", ""},
+            {"OrderNo", cmLike, "10%", "", ""},
+            {"Company", cmEqual, "abc", "", ""},
+        };
+        int added = 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.value1);
+            ChooseCriterion(page, c.field, c.command);
+            QTest::keyClicks(page.CBValue1, c.value1);
+            if (page.CBValue2->isVisible())
+                QTest::keyClicks(page.CBValue2, c.value2);
+            QString warning;
+            if (*c.misfit)
+                AnswerWarning(warning);
+            Click(page.BBAdd);
+            if (*c.misfit) {
+                EXPECT_TRUE(warning.startsWith(QStringLiteral("%1 is no number, and the field holds numbers (")
+                                                   .arg(QLatin1String(c.misfit))))
+                    << warning.toStdString();
+                EXPECT_EQ(page.CBValue1->text(), c.value1);
+            } else {
+                EXPECT_TRUE(warning.isEmpty()) << warning.toStdString();
+                ++added;
+            }
+            EXPECT_EQ(page.LBSelect->count(), added);
+            Click(page.BBClear);
+        }
+        Click(editor.BBCancel);
+    });
+}
+
+
 TEST_F(EditorInputTest, OkViewSqlAndBrowseDataRefuseAQueryThatCannotRunAndSayWhatIsAtFault)
 {
     BuildDemonstration(Query);

@@ -135,6 +135,44 @@ TEST(CriterionValueTest, DatesTypedInTheLocaleAreWrittenAsISOOrRefused)
     QLocale::setDefault(QLocale::c());
 }
 
+TEST(CriterionValueTest, ATextForANumberOrBooleanFieldIsRefusedWithTheFieldsKind)
+{
+    const struct {
+        QString typed;
+        TFieldType kind;
+        uint8_t command;
+        QString misfit; // empty: it is taken
+    } cases[] = {
+        {"abc", ftInteger, cmEqual, "abc"},
+        {" 1,5 ", ftFloat, cmGreater, "1,5"},
+        {"1, two , 3", ftLargeint, cmIn, "two"},
+        {"yes", ftBoolean, cmEqual, "yes"},
+        {"42", ftInteger, cmEqual, ""},
+        {"-1.5e3", ftCurrency, cmBetween, ""},
+        {"NULL", ftInteger, cmEqual, ""},
+        {"'5'", ftInteger, cmEqual, ""},
+        {"ABS(-5)", ftInteger, cmEqual, ""},
+        {"(SELECT MAX(X.'A') FROM T X)", ftInteger, cmLess, ""},
+        {"(SELECT X.'A' FROM T X)", ftInteger, cmIn, ""},
+        {"1, 2,,3", ftSmallint, cmIn, ""},
+        {"true", ftBoolean, cmEqual, ""},
+        {"1%", ftInteger, cmLike, ""},
+        {"abc", ftString, cmEqual, ""},
+        {"abc", ftUnknown, cmEqual, ""},
+        {"abc", ftInteger, cmIsNull, ""},
+        {"", ftInteger, cmEqual, ""},
+    };
+    for (const auto& c : cases) {
+        const QString problem = CriterionValueProblem(c.typed, c.kind, c.command);
+        if (c.misfit.isEmpty()) {
+            EXPECT_EQ(problem, "") << c.typed.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(problem.startsWith(c.misfit + " is no ")) << problem.toStdString();
+        EXPECT_TRUE(problem.contains(" (" + orvoquery::FieldTypeName(c.kind) + ").")) << problem.toStdString();
+    }
+}
+
 TEST(CriterionValueTest, AColumnHasTheKindOfItsFieldOrOfItsFunction)
 {
     TOrvoQuery query;

@@ -23,6 +23,7 @@
 #include <QSet>
 #include <QTime>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -867,25 +868,39 @@ void TImporter::ReadJoinCondition(int& i, const QStringList& joined, const QStri
         FInnerJoinConditions.push_back({std::move(condition), joined});
         return;
     }
-    const TCondition* c = condition.get();
-    while (c->Kind == TCondition::And && c->Parts.size() == 1)
-        c = c->Parts.front().get();
-    int leftLength = 0;
-    int rightLength = 0;
-    const auto left = c->Kind == TCondition::Predicate ? FieldReference(c->FieldFirst, leftLength) : std::nullopt;
-    const auto right = c->Kind == TCondition::Predicate ? FieldReference(c->RightFirst, rightLength) : std::nullopt;
-    if (c->Kind != TCondition::Predicate || c->Command != cmEqual || !c->FieldsCompared || !left || !right)
-        Fail(at, QStringLiteral("An outer join's condition is kept as one equality of a field of each table."));
+    // Each equality of the ON, joined by AND, is one outer link: a table
+    // joined on several fields, or from several tables before it, as the
+    // designer writes such links (ON (A.K = B.K AND C.L = B.L)).
+    std::vector<const TCondition*> equalities;
+    const std::function<void(const TCondition*)> gather = [&](const TCondition* c) {
+        if (c->Kind == TCondition::And) {
+            for (const auto& part : c->Parts)
+                gather(part.get());
+        } else {
+            equalities.push_back(c);
+        }
+    };
+    gather(condition.get());
     const QString& table = joined.front();
-    auto from = *left;
-    auto to = *right;
-    if (from.first == table)
-        std::swap(from, to);
-    if (to.first != table || from.first == table || !before.contains(from.first))
-        Fail(at, QStringLiteral("An outer join's condition compares a field of the joined table %1 with one of "
-                                "a table joined before it.")
-                     .arg(table));
-    AppendLinkRecord(Q, outerKind, from.first, from.second, to.first, to.second);
+    for (const TCondition* c : equalities) {
+        int leftLength = 0;
+        int rightLength = 0;
+        const auto left = c->Kind == TCondition::Predicate ? FieldReference(c->FieldFirst, leftLength) : std::nullopt;
+        const auto right = c->Kind == TCondition::Predicate ? FieldReference(c->RightFirst, rightLength) : std::nullopt;
+        if (c->Kind != TCondition::Predicate || c->Command != cmEqual || !c->FieldsCompared || !left || !right)
+            Fail(c->Kind == TCondition::Predicate ? c->First : at,
+                 QStringLiteral("An outer join's condition is kept as one equality of a field of each table for "
+                                "each link, joined by AND."));
+        auto from = *left;
+        auto to = *right;
+        if (from.first == table)
+            std::swap(from, to);
+        if (to.first != table || from.first == table || !before.contains(from.first))
+            Fail(c->First, QStringLiteral("An outer join's condition compares a field of the joined table %1 with "
+                                          "one of a table joined before it.")
+                               .arg(table));
+        AppendLinkRecord(Q, outerKind, from.first, from.second, to.first, to.second);
+    }
 }
 
 void TImporter::ReadFrom(int& i)

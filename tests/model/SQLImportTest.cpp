@@ -131,6 +131,11 @@ const TImportCase kImportCases[] = {
      "LEFT JOIN ORDERS O2 ON C.CustNo = O2.CustNo",
      {"C=DBDEMOS:CUSTOMER, O=DBDEMOS:ORDERS, I=DBDEMOS:ITEMS, O2=DBDEMOS:ORDERS",
       "C.CustNo = O.CustNo /6; O.OrderNo = I.OrderNo /7; C.CustNo = O2.CustNo /6", "*", "", "", ""}},
+    {"AnOuterJoinOnSeveralEqualitiesIsALinkEach",
+     "SELECT * FROM CUSTOMER C CROSS JOIN ITEMS I LEFT JOIN ORDERS O ON (C.CustNo = O.CustNo AND O.OrderNo = "
+     "I.OrderNo) AND C.Addr1 = O.ShipToAddr1",
+     {"C=DBDEMOS:CUSTOMER, I=DBDEMOS:ITEMS, O=DBDEMOS:ORDERS",
+      "C.CustNo = O.CustNo /6; I.OrderNo = O.OrderNo /6; C.Addr1 = O.ShipToAddr1 /6", "*", "", "", ""}},
     {"RightJoinWrittenTheOtherWayRound",
      "SELECT * FROM ORDERS RIGHT JOIN CUSTOMER ON CUSTOMER.CustNo = ORDERS.CustNo",
      {"ORDERS=DBDEMOS:ORDERS, CUSTOMER=DBDEMOS:CUSTOMER", "ORDERS.CustNo = CUSTOMER.CustNo /7", "*", "", "", ""}},
@@ -263,7 +268,7 @@ TEST(SQLImportRefusalTest, WhatADefinitionCannotHoldIsRefusedWithItsPlaceAndNoth
         {"SELECT * FROM (SELECT 1) X", 1, 15, "subquery in FROM"},
         {"SELECT C.CustNo,\n  ROW_NUMBER() OVER (ORDER BY C.CustNo) FROM CUSTOMER C", 2, 16, "window function"},
         {"SELECT * FROM CUSTOMER LIMIT 5", 1, 24, "LIMIT cannot be kept"},
-        {"SELECT * FROM CUSTOMER C LEFT JOIN ORDERS O ON C.CustNo = O.CustNo AND O.ItemsTotal > 5", 1, 48,
+        {"SELECT * FROM CUSTOMER C LEFT JOIN ORDERS O ON C.CustNo = O.CustNo AND O.ItemsTotal > 5", 1, 72,
          "one equality"},
         {"SELECT * FROM CUSTOMER C, ITEMS I LEFT JOIN ORDERS O ON C.CustNo = O.CustNo", 1, 57,
          "a table joined before it"},
@@ -432,7 +437,7 @@ public:
         }
         // Links: inner ones of any comparison; outer ones that chain and
         // fan out as the statement can write them.
-        QSet<QString> outerJoined;
+        QHash<QString, uint8_t> outerJoined;
         for (int a = 0; a < tables; ++a) {
             for (int b = 0; b < tables; ++b) {
                 if (a == b || !Chance(3))
@@ -440,13 +445,16 @@ public:
                 const QString& from = chosen[size_t(a)].first;
                 const QString& to = chosen[size_t(b)].first;
                 uint8_t kind = uint8_t(Pick(8));
-                // A table is joined by one outer link at most, and never
-                // to a table joined from it (no cycles: a < b).
+                // A table may be joined by several outer links, all of one
+                // kind, and never to a table joined from it (no circles:
+                // a < b).
                 if (kind >= jkLeftOuter) {
-                    if (outerJoined.contains(to) || b < a)
+                    if (b < a)
                         kind = jkEqual;
                     else
-                        outerJoined.insert(to);
+                        kind = outerJoined.value(to, kind);
+                    if (kind >= jkLeftOuter)
+                        outerJoined.insert(to, kind);
                 }
                 AppendLinkRecord(q, kind, from, Column(chosen[size_t(a)]), to, Column(chosen[size_t(b)]));
             }

@@ -8,7 +8,6 @@
 #include <QIODevice>
 
 #include <charconv>
-#include <cmath>
 #include <vector>
 
 namespace {
@@ -24,18 +23,9 @@ bool NeedsQuotes(QStringView text)
     return false;
 }
 
-// How many digits the shortest form that reads back as X has.
-int SignificantDigits(double x)
-{
-    char text[32];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific);
-    if (error != std::errc())
-        return 99;
-    int count = 0;
-    for (const char* c = text; c != end && *c != 'e'; ++c)
-        count += *c >= '0' && *c <= '9';
-    return count;
-}
+// What NULL is written as where it is the whole line: an empty line is
+// dropped by most readers, so the row would vanish.
+constexpr char kNullLine[] = "NULL";
 
 } // namespace
 
@@ -54,10 +44,25 @@ void TCsvWriter::Separate()
     FLineStarted = true;
 }
 
+void TCsvWriter::Null()
+{
+    Separate();
+    if (FOneColumn)
+        FBuffer.append(kNullLine);
+}
+
+// An empty text is "", told apart from NULL (nothing between the commas);
+// in a result of one column, where NULL is written NULL, so is a text NULL
+// put in quotes.
+bool TCsvWriter::QuotedAlways(QStringView text) const
+{
+    return text.isEmpty() || (FOneColumn && text == QLatin1String(kNullLine));
+}
+
 void TCsvWriter::Text(QStringView text)
 {
     Separate();
-    const bool quoted = NeedsQuotes(text);
+    const bool quoted = QuotedAlways(text) || NeedsQuotes(text);
     if (quoted)
         FBuffer.append('"');
     // Each piece between quotes goes into the buffer as UTF-8 with no
@@ -98,7 +103,7 @@ void TCsvWriter::Field(const TField& field)
         break;
     default:
         if (value.isNull()) {
-            Separate();
+            Null();
             return;
         }
         break;
@@ -110,7 +115,7 @@ void TCsvWriter::Field(const TField& field)
 void TCsvWriter::Bytes(QByteArrayView bytes)
 {
     Separate();
-    bool quoted = false;
+    bool quoted = bytes.isEmpty() || (FOneColumn && bytes == QByteArrayView(kNullLine));
     for (const char c : bytes) {
         if (c == ',' || c == '"' || c == '\n' || c == '\r') {
             quoted = true;
@@ -132,11 +137,11 @@ void TCsvWriter::Bytes(QByteArrayView bytes)
 
 bool TCsvWriter::Raw(const TRawValue& raw, TFieldType kind)
 {
-    char digits[32];
+    char digits[orvoquery::kFloatChars];
     std::to_chars_result written{};
     switch (raw.Kind) {
     case TRawValue::rvNull:
-        Separate();
+        Null();
         return true;
     case TRawValue::rvInteger:
         if (kind != TFieldType::ftSmallint && kind != TFieldType::ftInteger && kind != TFieldType::ftLargeint)
@@ -144,11 +149,11 @@ bool TCsvWriter::Raw(const TRawValue& raw, TFieldType kind)
         written = std::to_chars(digits, digits + sizeof digits, raw.Integer);
         break;
     case TRawValue::rvReal:
-        if ((kind != TFieldType::ftFloat && kind != TFieldType::ftCurrency) || !std::isfinite(raw.Real) ||
-            SignificantDigits(raw.Real) > 15)
+        if (kind != TFieldType::ftFloat && kind != TFieldType::ftCurrency)
             return false;
-        written = std::to_chars(digits, digits + sizeof digits, raw.Real, std::chars_format::general, 15);
-        break;
+        Separate();
+        FBuffer.append(digits, orvoquery::FloatChars(raw.Real, digits));
+        return true;
     case TRawValue::rvText:
         // A text is made a QString and back: bytes that are valid UTF-8
         // (and do not start with a byte order mark, which a decoder may
@@ -191,6 +196,7 @@ void TCsvWriter::Flush()
 void TCsvWriter::WriteRows(TDataSet& data, void (*poll)())
 {
     const int count = data.FieldCount();
+    FOneColumn = count == 1;
     std::vector<const TField*> fields;
     for (int i = 0; i < count; ++i) {
         fields.push_back(data.Fields(i));

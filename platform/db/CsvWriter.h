@@ -13,7 +13,10 @@ class TField;
 // A data set's rows as CSV (RFC 4180): a header of field names, then a
 // line per row, each value as the field gives it as text (TField::AsString),
 // in double quotes where it holds a comma, a quote or a line break, in
-// UTF-8. Numbers are written straight from their values, everything else
+// UTF-8. NULL is an empty field and an empty text "" (as psql --csv and
+// sqlite3 -csv write them); in a result of one column, where an empty
+// field would be an empty line, NULL is written NULL and a text NULL
+// "NULL". Numbers are written straight from their values, everything else
 // through AsString, into a buffer that goes out in large writes: an export
 // of millions of rows spends its time reading them, not formatting.
 class TCsvWriter {
@@ -37,6 +40,8 @@ public:
 
 private:
     void Separate();
+    void Null();
+    bool QuotedAlways(QStringView text) const;
     // The value as the cursor holds it, when it is written as AsString
     // would write it without making a Qt value of it; false otherwise.
     bool Raw(const TRawValue& raw, TFieldType kind);
@@ -46,4 +51,5 @@ private:
     QByteArray FBuffer;
     QStringEncoder FEncoder;
     bool FLineStarted = false;
+    bool FOneColumn = false;
 };

@@ -3,8 +3,16 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTime>
 #include <QTimeZone>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+using namespace orvoquery;
 
 TField::TField(const TFieldValues& values, int index, const TFieldDef& def)
     : FValues(values), FIndex(index), FDef(def)
@@ -38,11 +46,11 @@ QString TimeText(const QTime& time)
     return time.toString(time.msec() != 0 ? QStringLiteral("HH:mm:ss.z") : QStringLiteral("HH:mm:ss"));
 }
 
-// " +01:00" for a moment with a known offset (a timestamp with time zone)
-// whose wall-clock time does not tell it apart: one in the hour a clock is
-// turned back, which happens twice, or one not in the program's own time.
-// Empty for every other value.
-QString OffsetWhereAmbiguous(const QDateTime& stamp)
+} // namespace
+
+// Ambiguous are a moment in the hour a clock is turned back, which happens
+// twice, and one not in the program's own time.
+QString orvoquery::OffsetWhereAmbiguous(const QDateTime& stamp)
 {
     if (stamp.timeSpec() != Qt::OffsetFromUTC)
         return QString();
@@ -66,7 +74,34 @@ QString OffsetWhereAmbiguous(const QDateTime& stamp)
     return QString();
 }
 
-} // namespace
+int orvoquery::FloatChars(double x, char* buffer)
+{
+    const auto word = [buffer](const char* text) {
+        const int length = int(qstrlen(text));
+        memcpy(buffer, text, size_t(length));
+        return length;
+    };
+    if (std::isnan(x))
+        return word("NaN");
+    if (std::isinf(x))
+        return word(x < 0 ? "-Infinity" : "Infinity");
+    // The shortest digits that read back as X, placed as PostgreSQL
+    // places them: psql, sqlite3 and a reader of the output agree.
+    char* end = buffer + kFloatChars;
+    const auto scientific = std::to_chars(buffer, end, x, std::chars_format::scientific);
+    const char* e = std::find(buffer, scientific.ptr, 'e');
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), scientific.ptr, exponent);
+    if (exponent < -4 || exponent >= 15)
+        return int(scientific.ptr - buffer);
+    return int(std::to_chars(buffer, end, x, std::chars_format::fixed).ptr - buffer);
+}
+
+QString orvoquery::FloatText(double x)
+{
+    char buffer[kFloatChars];
+    return QString::fromLatin1(buffer, FloatChars(x, buffer));
+}
 
 QString TField::AsString() const
 {
@@ -77,6 +112,8 @@ QString TField::AsString() const
     case TFieldType::ftDate:
     case TFieldType::ftTime:
     case TFieldType::ftDateTime:
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
         if (IsKeptText(value))
             return value.toString();
         break;
@@ -92,7 +129,7 @@ QString TField::AsString() const
     case TFieldType::ftBoolean: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case TFieldType::ftBytes: return QString::fromLatin1(value.toByteArray().toHex());
     case TFieldType::ftFloat:
-    case TFieldType::ftCurrency: return QString::number(value.toDouble(), 'g', 15);
+    case TFieldType::ftCurrency: return FloatText(value.toDouble());
     default: return value.toString();
     }
 }
@@ -106,11 +143,30 @@ QString TField::DisplayTextOf(const QVariant& value) const
 {
     if (value.isNull())
         return QString();
-    if ((FDef.DataType == TFieldType::ftDate || FDef.DataType == TFieldType::ftTime ||
-         FDef.DataType == TFieldType::ftDateTime) &&
-        IsKeptText(value))
-        return value.toString();
     const QLocale locale;
+    if (IsKeptText(value)) {
+        switch (FDef.DataType) {
+        case TFieldType::ftDateTime: {
+            // A moment kept as text for its fraction of a second (finer
+            // than a millisecond) shows its date as the column's other
+            // moments do, and its time whole.
+            // Only such a one: a date before Christ keeps its text.
+            static const QRegularExpression precise(
+                QStringLiteral("^\\d{4}-\\d\\d-\\d\\d( \\d\\d:\\d\\d:\\d\\d\\.\\d+( [+-]\\d\\d:\\d\\d)?)$"));
+            const QString text = value.toString();
+            const QRegularExpressionMatch match = precise.match(text);
+            const QDate date = match.hasMatch() ? QDate::fromString(text.left(10), Qt::ISODate) : QDate();
+            if (date.isValid() && DisplayFormat.isEmpty())
+                return locale.toString(date, QLocale::ShortFormat) + match.captured(1);
+            return text;
+        }
+        case TFieldType::ftDate:
+        case TFieldType::ftTime:
+        case TFieldType::ftFloat:
+        case TFieldType::ftCurrency: return value.toString();
+        default: break;
+        }
+    }
     switch (FDef.DataType) {
     case TFieldType::ftDate:
         return DisplayFormat.isEmpty() ? locale.toString(value.toDate(), QLocale::ShortFormat)

@@ -4,6 +4,8 @@
 
 #include <QVariant>
 
+class QDateTime;
+
 // Where a field finds its value: the current row of the data set that owns
 // it. A field needs nothing else of its data set, so it sees only this.
 class TFieldValues {
@@ -36,8 +38,8 @@ public:
 
     QVariant Value() const;
     bool IsNull() const;
-    // The value as text: dates in ISO form, numbers without grouping, NULL
-    // as empty.
+    // The value as text: dates in ISO form, numbers without grouping (a
+    // double in its shortest exact form, FloatText), NULL as empty.
     QString AsString() const;
     // The value as a grid shows it, DisplayFormat applied.
     QString DisplayText() const;
@@ -50,3 +52,20 @@ private:
     int FIndex;
     TFieldDef FDef;
 };
+
+namespace orvoquery {
+
+// A double as the shortest text that reads back as the same double, in
+// the form PostgreSQL writes one: positional from 1e-4 to below 1e15, with
+// an exponent otherwise; NaN, Infinity and -Infinity. FloatChars writes
+// it into Buffer (at least kFloatChars bytes) and gives its length.
+constexpr int kFloatChars = 32;
+int FloatChars(double x, char* buffer);
+QString FloatText(double x);
+
+// " +01:00" for a moment with a known offset (a timestamp with time zone)
+// whose wall-clock time does not tell it apart (AsString writes it after
+// the time); empty for every other value.
+QString OffsetWhereAmbiguous(const QDateTime& stamp);
+
+} // namespace orvoquery

@@ -38,6 +38,21 @@ QDate ParseIsoDate(QByteArrayView text)
     return QDate::fromString(QString::fromUtf8(text).left(10), Qt::ISODate);
 }
 
+// Whether a time's text (or a moment's, ending in its time) has a
+// fraction of a second finer than a millisecond: a Qt time would round it,
+// into the next second or even the next day, so its text is kept.
+bool FinerThanMilliseconds(QByteArrayView text)
+{
+    const qsizetype point = text.lastIndexOf('.');
+    if (point < 0)
+        return false;
+    for (qsizetype i = point + 4; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (text[i] != '0')
+            return true;
+    }
+    return false;
+}
+
 QDateTime ParseDateTime(QString text)
 {
     text.replace(u' ', u'T');
@@ -119,12 +134,16 @@ QVariant orvoquery::ConvertSQLiteValue(const TRawValue& raw, TFieldType type)
             break;
         }
         case TFieldType::ftTime: {
+            if (FinerThanMilliseconds(raw.Bytes))
+                break;
             const QTime time = QTime::fromString(Utf8Text(raw), Qt::ISODateWithMs);
             if (time.isValid())
                 return time;
             break;
         }
         case TFieldType::ftDateTime: {
+            if (FinerThanMilliseconds(raw.Bytes))
+                break;
             const QDateTime stamp = ParseDateTime(Utf8Text(raw));
             if (stamp.isValid())
                 return stamp;

@@ -16,11 +16,12 @@
 namespace {
 
 // What the writer must give: each field's AsString, quoted where it holds
-// a comma, a quote or a line break, in UTF-8.
+// a comma, a quote or a line break or is empty (NULL is nothing), in UTF-8.
 QByteArray Expected(TQuery& query)
 {
     const auto csv = [](const QString& text) {
-        if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+        if (!text.isEmpty() && !text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
+            !text.contains(u'\r'))
             return text;
         return u'"' + QString(text).replace(u'"', QLatin1String("\"\"")) + u'"';
     };
@@ -32,7 +33,7 @@ QByteArray Expected(TQuery& query)
     for (query.First(); !query.Eof(); query.Next()) {
         QStringList values;
         for (int i = 0; i < query.FieldCount(); ++i)
-            values.append(csv(query.Fields(i)->AsString()));
+            values.append(query.Fields(i)->IsNull() ? QString() : csv(query.Fields(i)->AsString()));
         lines.append(values.join(u','));
     }
     return (lines.join(u'\n') + u'\n').toUtf8();
@@ -107,6 +108,30 @@ lines', '2024-02-29', 1),
                     << sql << (once ? ", read once" : ", kept") << ", line " << i;
             }
         }
+    }
+}
+
+// No row vanishes and NULL is never read as an empty text: an empty
+// text is "", NULL nothing between the commas; in a result of one column,
+// whose empty line readers would drop, NULL is NULL and a text NULL is
+// quoted. Values taken from the cursor and from the kept rows alike.
+TEST_F(CsvWriterTest, NullAndEmptyTextsAreToldApartAndNoLineIsEmpty)
+{
+    ExecOnSales(R"(
+        CREATE TABLE E (S TEXT, B BLOB, N INTEGER);
+        INSERT INTO E VALUES (NULL, NULL, NULL), ('', X'', 1), ('NULL', X'4E554C4C', 2);)");
+    const struct {
+        const char* Sql;
+        const char* Csv;
+    } cases[] = {
+        {"SELECT E.S FROM ':SALES:E' E ORDER BY E.N", "S\nNULL\n\"\"\n\"NULL\"\n"},
+        {"SELECT E.B FROM ':SALES:E' E ORDER BY E.N", "B\nNULL\n\"\"\n4e554c4c\n"},
+        {"SELECT E.N FROM ':SALES:E' E ORDER BY E.N", "N\nNULL\n1\n2\n"},
+        {"SELECT E.S, E.N FROM ':SALES:E' E ORDER BY E.N", "S,N\n,\n\"\",1\nNULL,2\n"},
+    };
+    for (const auto& c : cases) {
+        for (const bool once : {true, false})
+            EXPECT_EQ(Written(QString::fromLatin1(c.Sql), once).toStdString(), c.Csv) << c.Sql << " once " << once;
     }
 }
 

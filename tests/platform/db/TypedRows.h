@@ -8,7 +8,9 @@
 
 // The rows of Sql run in Session, every value with its Qt type, so that 5
 // and 5.0 and "5" differ. Read once (UniDirectional), the engine is told
-// the rows are read front to back.
+// the rows are read front to back. A double is compared to 15 digits: a
+// SUM adds in the order the plan reads the rows, and two plans may differ
+// in the last bits.
 inline QStringList TypedRows(TSession& session, const QStringList& sql, bool once = false)
 {
     TQuery query;
@@ -21,7 +23,9 @@ inline QStringList TypedRows(TSession& session, const QStringList& sql, bool onc
         QStringList values;
         for (int i = 0; i < query.FieldCount(); ++i) {
             const QVariant value = query.Fields(i)->Value();
-            values.append(QString::fromLatin1(value.typeName()) + u':' + query.Fields(i)->AsString());
+            const QString text = value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'g', 15)
+                                                                      : query.Fields(i)->AsString();
+            values.append(QString::fromLatin1(value.typeName()) + u':' + text);
         }
         rows.append(values.join(u'|'));
     }

@@ -22,6 +22,7 @@
 #include <mysql.h>
 
 #include <charconv>
+#include <limits>
 
 using namespace orvoquery;
 
@@ -35,6 +36,9 @@ constexpr int kOdbcNumeric = 2;
 constexpr int kOdbcDecimal = 3;
 constexpr int kOdbcLongText = -1;
 constexpr int kOdbcLongWideText = -10;
+constexpr int kOdbcTinyInt = -6;
+constexpr int kOdbcFloat = 6;
+constexpr int kOdbcDouble = 8;
 
 // Rows between two looks at a cancel while a result is read.
 constexpr int kRowsPerCheck = 256;
@@ -291,6 +295,8 @@ TFieldDef FieldDefOf(const QSqlField& field)
     case QMetaType::UShort: def.DataType = TFieldType::ftSmallint; break;
     case QMetaType::Int: def.DataType = TFieldType::ftInteger; break;
     case QMetaType::UInt:
+        def.DataType = native == kOdbcTinyInt ? TFieldType::ftSmallint : TFieldType::ftLargeint;
+        break;
     case QMetaType::Long:
     case QMetaType::ULong:
     case QMetaType::LongLong:
@@ -324,8 +330,19 @@ QVariant EngineValue(const QVariant& value, const TFieldDef& def)
     switch (def.DataType) {
     case TFieldType::ftBoolean: return value.toBool();
     case TFieldType::ftSmallint:
+        // Qt's ODBC driver takes every TINYINT for unsigned and reads it as
+        // an unsigned 32-bit number: -128 comes as 4294967168. A TINYINT
+        // holds 8 bits, so the low 32 bits read as signed are its value.
+        if (value.typeId() == QMetaType::UInt)
+            return int(qint32(value.toUInt()));
+        return value.toInt();
     case TFieldType::ftInteger: return value.toInt();
-    case TFieldType::ftLargeint: return value.toLongLong();
+    case TFieldType::ftLargeint:
+        // An unsigned beyond 63 bits stays its text, as the MARIADB
+        // driver keeps it.
+        if (value.typeId() == QMetaType::ULongLong && value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            return QString::number(value.toULongLong());
+        return value.toLongLong();
     case TFieldType::ftFloat: return value.toDouble();
     case TFieldType::ftBCD: return value.toString();
     case TFieldType::ftBytes: return value.toByteArray();
@@ -356,8 +373,15 @@ public:
         if (!FQuery->isSelect())
             throw EDatabaseError(QStringLiteral("Only queries that read data can be run"));
         const QSqlRecord record = FQuery->record();
-        for (int i = 0; i < record.count(); ++i)
+        for (int i = 0; i < record.count(); ++i) {
             FDefs.append(FieldDefOf(record.field(i)));
+            QT_WARNING_PUSH
+            QT_WARNING_DISABLE_DEPRECATED
+            const int native = record.field(i).typeID();
+            QT_WARNING_POP
+            FBinaryDoubles.append(FDefs.last().DataType == TFieldType::ftFloat &&
+                                  (native == kOdbcDouble || native == kOdbcFloat));
+        }
     }
 
     ~TQtSqlCursor() override { Release(); }
@@ -382,8 +406,15 @@ public:
             return false;
         }
         row.resize(FDefs.size());
-        for (int i = 0; i < FDefs.size(); ++i)
+        for (int i = 0; i < FDefs.size(); ++i) {
+            // Qt's ODBC driver reads a value when it is first asked for,
+            // with the precision asked for then: a double as a double (its
+            // text, which MariaDB's connector writes with 10 digits, would
+            // lose the rest), a decimal as the server's text.
+            FQuery->setNumericalPrecisionPolicy(FBinaryDoubles.at(i) ? QSql::LowPrecisionDouble
+                                                                     : QSql::HighPrecision);
             row[i] = EngineValue(FQuery->value(i), FDefs.at(i));
+        }
         return true;
     }
 
@@ -400,6 +431,7 @@ private:
     std::unique_ptr<QSqlQuery> FQuery;
     TStatementLimit FLimit;
     QList<TFieldDef> FDefs;
+    QList<bool> FBinaryDoubles;
     qint64 FRows = 0;
 };
 
@@ -450,6 +482,15 @@ TFieldDef MySqlFieldDef(const MYSQL_FIELD& field)
     default: break;
     }
     return def;
+}
+
+// Whether the whole of Text reads as a number that fits Value: one out of
+// its range (an unsigned beyond 63 bits) fails, with its end reached.
+template <typename T>
+bool WholeNumber(const char* text, qsizetype length, T& value)
+{
+    const auto [end, error] = std::from_chars(text, text + length, value);
+    return error == std::errc() && end == text + length;
 }
 
 // The rows of one statement on a MariaDB or MySQL server, streamed: the
@@ -534,13 +575,13 @@ public:
         case TFieldType::ftSmallint:
         case TFieldType::ftInteger:
         case TFieldType::ftLargeint:
-            if (std::from_chars(text, text + length, raw.Integer).ptr == text + length) {
+            if (WholeNumber(text, length, raw.Integer)) {
                 raw.Kind = TRawValue::rvInteger;
                 return raw;
             }
             break;
         case TFieldType::ftFloat:
-            if (std::from_chars(text, text + length, raw.Real).ptr == text + length) {
+            if (WholeNumber(text, length, raw.Real)) {
                 raw.Kind = TRawValue::rvReal;
                 return raw;
             }
@@ -552,7 +593,7 @@ public:
         default: break;
         }
         // Texts, decimals, dates and times as the server writes them; a
-        // number that did not read as one (an unsigned beyond 64 bits)
+        // number that did not read as one (an unsigned beyond 63 bits)
         // stays its text.
         raw.Kind = TRawValue::rvText;
         raw.Bytes = QByteArrayView(text, length);

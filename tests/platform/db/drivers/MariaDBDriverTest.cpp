@@ -1,6 +1,7 @@
 #include "QtPrinters.h"
 
 #include "AliasFile.h"
+#include "CsvWriter.h"
 #include "DataSetRows.h"
 #include "Exception.h"
 #include "MariaDBTestData.h"
@@ -10,6 +11,7 @@
 #include "QtSqlDriver.h"
 #include "Session.h"
 
+#include <QBuffer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -126,6 +128,40 @@ TEST_P(MariaDBDriverTest, TablesOpenWithTheirFieldKindsAndValues)
     EXPECT_EQ(query.FieldByName("Balance")->Value(), QVariant("1234.50"));
     EXPECT_EQ(query.FieldByName("LastInvoice")->Value().toDate(), QDate(2024, 3, 1));
     EXPECT_EQ(query.FieldByName("Company")->Size(), 30);
+}
+
+// Every value as the server's own client prints it (mariadb for the
+// MARIADB driver, isql for ODBC), through AsString and in the CSV of
+// oqtool run, but for the forms the builder writes deliberately.
+TEST_P(MariaDBDriverTest, EveryValueIsWhatTheServersClientPrints)
+{
+    const QString table = MakeMariaDBValues();
+    const QString select = QStringLiteral("SELECT * FROM ") + table;
+    const QStringList client = Alias == QLatin1String("MDB") ? MariaDBClient(select) : IsqlClient(select);
+    ASSERT_EQ(client.size(), 1);
+    const QStringList printed = client.front().split(u'|');
+    ASSERT_EQ(printed.size(), qsizetype(std::size(kMariaDBValues)));
+    TQuery query;
+    query.SetDBSession(&Session);
+    query.SQL().Assign({QStringLiteral("SELECT * FROM ':%1:%2' V").arg(Alias, table)});
+    ASSERT_EQ(Run(query).size(), 1);
+    query.First();
+    QBuffer csv;
+    csv.open(QIODevice::WriteOnly);
+    TCsvWriter(csv).WriteRows(query);
+    const QList<QByteArray> lines = csv.data().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    const QList<QByteArray> written = lines.at(1).split(',');
+    ASSERT_EQ(written.size(), qsizetype(std::size(kMariaDBValues)));
+    for (size_t i = 0; i < std::size(kMariaDBValues); ++i) {
+        const TMariaDBValue& c = kMariaDBValues[i];
+        const QString expected = QString::fromLatin1(c.Written ? c.Written : c.Client);
+        const std::string name = std::string(c.Type) + " " + c.Literal;
+        EXPECT_EQ(printed.at(qsizetype(i)), QLatin1String(c.Client)) << name << ": the client";
+        query.First();
+        EXPECT_EQ(query.Fields(int(i))->AsString(), expected) << name;
+        EXPECT_EQ(QString::fromUtf8(written.at(qsizetype(i))), expected) << name << ": CSV";
+    }
 }
 
 // The session never writes: the server refuses a write the program sends,

@@ -6,7 +6,11 @@
 
 #include "MariaDBTestServer.h"
 
+#include <QCryptographicHash>
+
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 // Sql through the server's own client; the rows it prints. A failure of
 // the client fails the test.
@@ -48,4 +52,83 @@ inline void MakeMariaDBTestData()
         INSERT INTO `Order's Lines` SELECT 2, 0.75, 'Two' FROM DUAL WHERE (SELECT COUNT(*) FROM `Order's Lines`) = 1;
         SELECT RELEASE_LOCK('oq_test_data') INTO @released;
     )");
+}
+
+// Edge values of the server's column kinds, one column each of the table
+// oq_values (a row of its own table per kind would be many tables): the
+// literal stored, what the server's own clients print for it (mariadb
+// --batch --raw, isql), and, where the builder deliberately writes another
+// form (the README's table of forms), what it writes instead.
+struct TMariaDBValue {
+    const char* Type;
+    const char* Literal;
+    const char* Client;
+    const char* Written = nullptr; // when not as the client prints it
+};
+
+inline constexpr TMariaDBValue kMariaDBValues[] = {
+    {"BIGINT UNSIGNED", "18446744073709551615", "18446744073709551615"},
+    {"BIGINT UNSIGNED", "9223372036854775808", "9223372036854775808"},
+    {"BIGINT", "-9223372036854775808", "-9223372036854775808"},
+    {"TINYINT(1)", "-128", "-128"},
+    {"TINYINT UNSIGNED", "255", "255"},
+    {"INT UNSIGNED", "4294967295", "4294967295"},
+    {"DATETIME(6)", "'2024-01-01 23:59:59.999600'", "2024-01-01 23:59:59.999600"},
+    {"DATETIME(6)", "'9999-12-31 23:59:59.999999'", "9999-12-31 23:59:59.999999"},
+    {"DATETIME(6)", "'2024-01-01 10:00:00.123456'", "2024-01-01 10:00:00.123456"},
+    {"DATETIME(6)", "'2024-01-01 10:00:00.250000'", "2024-01-01 10:00:00.250000", "2024-01-01 10:00:00.25"},
+    {"DATETIME", "'0000-00-00 00:00:00'", "0000-00-00 00:00:00"},
+    {"TIME(6)", "'12:00:00.999999'", "12:00:00.999999"},
+    {"TIME(6)", "'23:59:59.999600'", "23:59:59.999600"},
+    {"TIME", "'838:59:59'", "838:59:59"},
+    {"TIME(1)", "'-00:00:01.5'", "-00:00:01.5"},
+    {"DATE", "'0000-00-00'", "0000-00-00"},
+    {"DATE", "'2024-00-15'", "2024-00-15"},
+    {"DOUBLE", "2.2250738585072014e-308", "2.2250738585072014e-308"},
+    {"DOUBLE", "0.30000000000000004", "0.30000000000000004"},
+    {"DOUBLE", "141.18781249999998", "141.18781249999998"},
+    {"DOUBLE", "1.2345678901234568e17", "1.2345678901234568e17", "1.2345678901234568e+17"},
+    {"DOUBLE", "1.7976931348623157e308", "1.7976931348623157e308", "1.7976931348623157e+308"},
+    {"DOUBLE", "1e-5", "0.00001", "1e-05"},
+    {"DECIMAL(65, 30)", "-12345678901234567890123456789012345.123456789012345678901234567890",
+     "-12345678901234567890123456789012345.123456789012345678901234567890"},
+};
+
+// The table of kMariaDBValues, made once per test database; its name
+// changes with the cases.
+inline QString MakeMariaDBValues()
+{
+    QStringList columns;
+    QStringList values;
+    for (size_t i = 0; i < std::size(kMariaDBValues); ++i) {
+        columns.append(QStringLiteral("v%1 %2").arg(i).arg(QLatin1String(kMariaDBValues[i].Type)));
+        values.append(QLatin1String(kMariaDBValues[i].Literal));
+    }
+    const QByteArray definition = (columns.join(u',') + values.join(u',')).toUtf8();
+    const QString table = QStringLiteral("oq_values_") +
+                          QString::fromLatin1(QCryptographicHash::hash(definition, QCryptographicHash::Md5).toHex().left(12));
+    MariaDBClient(QStringLiteral("SELECT GET_LOCK('oq_test_values', 60) INTO @locked;"
+                                 "CREATE TABLE IF NOT EXISTS %1 (%2);"
+                                 "INSERT INTO %1 SELECT %3 FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM %1);"
+                                 "SELECT RELEASE_LOCK('oq_test_values') INTO @released;")
+                      .arg(table, columns.join(u','), values.join(u',')));
+    return table;
+}
+
+// Sql through unixODBC's own client on the test data source: the rows it
+// prints, values joined by "|".
+inline QStringList IsqlClient(const QString& sql)
+{
+    QProcess client;
+    client.start("isql", {"-b", "-d|", QString::fromUtf8(qgetenv("OQ_TEST_ODBC_DSN"))});
+    client.write(sql.toUtf8() + "\n");
+    client.closeWriteChannel();
+    client.waitForFinished(60000);
+    EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+    QStringList rows;
+    for (const QByteArray& line : client.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty())
+            rows.append(QString::fromUtf8(line));
+    }
+    return rows;
 }

@@ -4,6 +4,7 @@
 #include "AliasInfo.h"
 #include "Driver.h"
 #include "Exception.h"
+#include "Field.h"
 #include "LocalSQL.h"
 #include "LongWork.h"
 
@@ -374,6 +375,23 @@ QDateTime ParseDateTime(const char* text, int length, bool withZone)
     return moment.toOffsetFromUtc(moment.toLocalTime().offsetFromUtc());
 }
 
+// A time or moment whose fraction of a second a Qt value would round, as
+// AsString writes the others: a moment with time zone in the program's
+// wall-clock time, its offset written only where that time is ambiguous.
+QString PreciseMomentText(const char* text, int length, bool withZone)
+{
+    const QByteArrayView view(text, length);
+    const QDateTime stamp = withZone ? ParseDateTime(text, length, true) : QDateTime();
+    const qsizetype point = view.indexOf('.', 19);
+    if (!stamp.isValid() || point < 0)
+        return QString::fromUtf8(view);
+    qsizetype end = point + 1;
+    while (end < view.size() && view[end] >= '0' && view[end] <= '9')
+        ++end;
+    return stamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QString::fromLatin1(view.sliced(point, end - point)) +
+           OffsetWhereAmbiguous(stamp);
+}
+
 // The value of a text-format column as the field's kind wants it; a value
 // that does not fit (infinity, a BC date) is kept as the server's text.
 QVariant ColumnValue(const PGresult* result, int row, int column, const TFieldDef& def, Oid type)
@@ -391,8 +409,10 @@ QVariant ColumnValue(const PGresult* result, int row, int column, const TFieldDe
         int digits = 0;
         for (qsizetype i = point + 1; point >= 0 && i < view.size() && view[i] >= '0' && view[i] <= '9'; ++i)
             ++digits;
-        if (view.endsWith(" BC") || digits > 3)
+        if (view.endsWith(" BC"))
             return QString::fromUtf8(text, length);
+        if (digits > 3)
+            return PreciseMomentText(text, length, type == 1184);
     }
     switch (def.DataType) {
     case TFieldType::ftBoolean: return text[0] == 't';
@@ -417,17 +437,18 @@ QVariant ColumnValue(const PGresult* result, int row, int column, const TFieldDe
     }
     case TFieldType::ftCurrency: {
         // money comes formatted for the server's locale ("$1,234.50"):
-        // its digits, sign and decimal point are the value.
-        QByteArray digits;
+        // its digits, sign and decimal point are the value, kept as that
+        // exact decimal text (a double holds only 15 to 17 of its up to 19
+        // digits).
+        QString digits;
         for (int i = 0; i < length; ++i) {
             if ((text[i] >= '0' && text[i] <= '9') || text[i] == '.' || text[i] == '-')
-                digits += text[i];
+                digits += QLatin1Char(text[i]);
         }
         if (text[0] == '(')
-            digits.prepend('-');
-        double value = 0;
-        if (ParseNumber(digits.constData(), int(digits.size()), value))
-            return value;
+            digits.prepend(u'-');
+        if (!digits.isEmpty())
+            return digits;
         break;
     }
     case TFieldType::ftDate:

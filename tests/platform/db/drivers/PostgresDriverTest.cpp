@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 
+#include "CsvWriter.h"
 #include "DataSetRows.h"
 #include "Exception.h"
 #include "Field.h"
@@ -17,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QBuffer>
+#include <QLocale>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -674,4 +677,51 @@ TEST_F(PostgresDriverTest, SpecialDatesAndTimesReadAsTheServerWritesThem)
                 << c.Sql << ": " << Query.Fields(0)->DisplayText().toStdString();
         }
     }
+}
+
+// Every value as psql prints it, through AsString and in the CSV of oqtool
+// run, but for the forms the builder writes deliberately.
+TEST_F(PostgresDriverTest, EveryValueIsWhatPsqlPrints)
+{
+    const TProgramTimeZone programZone("UTC");
+    const QString table = MakePostgresValues();
+    const QStringList client = PsqlClient(QStringLiteral("SELECT * FROM ") + table);
+    ASSERT_EQ(client.size(), 1);
+    const QStringList printed = client.front().split(u'|');
+    ASSERT_EQ(printed.size(), qsizetype(std::size(kPostgresValues)));
+    ASSERT_EQ(Run({QStringLiteral("SELECT * FROM ':PG:%1' V").arg(table)}).size(), 1);
+    Query.First();
+    QBuffer csv;
+    csv.open(QIODevice::WriteOnly);
+    TCsvWriter(csv).WriteRows(Query);
+    const QList<QByteArray> lines = csv.data().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    const QList<QByteArray> written = lines.at(1).split(',');
+    ASSERT_EQ(written.size(), qsizetype(std::size(kPostgresValues)));
+    for (size_t i = 0; i < std::size(kPostgresValues); ++i) {
+        const TPostgresValue& c = kPostgresValues[i];
+        const QString expected = QString::fromLatin1(c.Written ? c.Written : c.Client);
+        const std::string name = std::string(c.Type) + " " + c.Literal;
+        EXPECT_EQ(printed.at(qsizetype(i)), QLatin1String(c.Client)) << name << ": psql";
+        Query.First();
+        EXPECT_EQ(Query.Fields(int(i))->AsString(), expected) << name;
+        EXPECT_EQ(QString::fromUtf8(written.at(qsizetype(i))), expected) << name << ": CSV";
+    }
+}
+
+// The grid shows a column's moments in one form, those with a fraction of
+// a second finer than a millisecond too.
+TEST_F(PostgresDriverTest, AColumnsMomentsShowInOneForm)
+{
+    const TProgramTimeZone programZone("UTC");
+    Run({"SELECT V.M FROM (VALUES (TIMESTAMPTZ '2024-03-10 02:30:00+00'), (TIMESTAMPTZ '1999-12-31 "
+         "09:59:59.999999+00')) AS V (M)"},
+        "PG");
+    const QLocale locale;
+    Query.First();
+    EXPECT_EQ(Query.Fields(0)->DisplayText(),
+              locale.toString(QDateTime(QDate(2024, 3, 10), QTime(2, 30), Qt::UTC).toLocalTime(), QLocale::ShortFormat));
+    Query.Next();
+    EXPECT_EQ(Query.Fields(0)->DisplayText(),
+              locale.toString(QDate(1999, 12, 31), QLocale::ShortFormat) + QStringLiteral(" 09:59:59.999999"));
 }

@@ -6,11 +6,16 @@
 
 #include "PostgresTestServer.h"
 
+#include <QCryptographicHash>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <libpq-fe.h>
+
+#include <iterator>
 
 // A read-write connection of the test itself to the test server (or to
 // another server, such as a shard), for building the test data.
@@ -81,4 +86,80 @@ inline void MakeTestData()
         )");
     }
     admin.Exec("SELECT pg_advisory_unlock(4242)");
+}
+
+// Edge values of the server's column kinds, one column each of a table of
+// their own: the literal stored, what psql -A prints for it in the time
+// zone UTC, and, where the builder deliberately writes another form (the
+// README's table of forms), what it writes instead.
+struct TPostgresValue {
+    const char* Type;
+    const char* Literal;
+    const char* Client;
+    const char* Written = nullptr; // when not as psql prints it
+};
+
+inline constexpr TPostgresValue kPostgresValues[] = {
+    {"money", "'92233720368547758.07'", "$92,233,720,368,547,758.07", "92233720368547758.07"},
+    {"money", "'-92233720368547758.08'", "-$92,233,720,368,547,758.08", "-92233720368547758.08"},
+    {"money", "'0.1'", "$0.10", "0.10"},
+    {"double precision", "0.30000000000000004", "0.30000000000000004"},
+    {"double precision", "141.18781249999998", "141.18781249999998"},
+    {"double precision", "1.2345678901234568e17", "1.2345678901234568e+17"},
+    {"double precision", "2.2250738585072014e-308", "2.2250738585072014e-308"},
+    {"double precision", "5e-324", "5e-324"},
+    {"double precision", "'-0'", "-0"},
+    {"double precision", "'Infinity'", "Infinity"},
+    {"double precision", "'-Infinity'", "-Infinity"},
+    {"double precision", "'NaN'", "NaN"},
+    {"real", "3.4028235e38", "3.4028235e+38"},
+    {"bigint", "-9223372036854775808", "-9223372036854775808"},
+    {"numeric", "-12345678901234567890123456789012345678.5", "-12345678901234567890123456789012345678.5"},
+    {"timestamptz", "'1999-12-31 09:59:59.999999+00'", "1999-12-31 09:59:59.999999+00", "1999-12-31 09:59:59.999999"},
+    {"timestamptz", "'2024-03-10 02:30:00+00'", "2024-03-10 02:30:00+00", "2024-03-10 02:30:00"},
+    {"timestamp", "'2024-01-01 23:59:59.9996'", "2024-01-01 23:59:59.9996"},
+    {"time", "'23:59:59.999999'", "23:59:59.999999"},
+};
+
+// The table of kPostgresValues, made once per test database; its name
+// changes with the cases.
+inline QString MakePostgresValues()
+{
+    QStringList columns;
+    QStringList values;
+    for (size_t i = 0; i < std::size(kPostgresValues); ++i) {
+        columns.append(QStringLiteral("v%1 %2").arg(i).arg(QLatin1String(kPostgresValues[i].Type)));
+        values.append(QLatin1String(kPostgresValues[i].Literal));
+    }
+    const QByteArray definition = (columns.join(u',') + values.join(u',')).toUtf8();
+    const QString table = QStringLiteral("oq_values_") +
+                          QString::fromLatin1(QCryptographicHash::hash(definition, QCryptographicHash::Md5).toHex().left(12));
+    TAdminConnection admin;
+    EXPECT_TRUE(admin.Ok()) << admin.Error().toStdString();
+    admin.Exec("SELECT pg_advisory_lock(4243)");
+    if (admin.Exec(QStringLiteral("SELECT to_regclass('public.%1') IS NULL").arg(table)) == "t") {
+        admin.Exec(QStringLiteral("CREATE TABLE %1 (%2); INSERT INTO %1 VALUES (%3);")
+                       .arg(table, columns.join(u','), values.join(u',')));
+    }
+    admin.Exec("SELECT pg_advisory_unlock(4243)");
+    return table;
+}
+
+// Sql through psql -A in the time zone UTC: the rows it prints, values
+// joined by "|".
+inline QStringList PsqlClient(const QString& sql)
+{
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PGTZ", "UTC");
+    client.setProcessEnvironment(environment);
+    client.start("psql", {QString::fromUtf8(ConnectionInfo()), "-X", "-A", "-t", "-c", sql});
+    client.waitForFinished(60000);
+    EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+    QStringList rows;
+    for (const QByteArray& line : client.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty())
+            rows.append(QString::fromUtf8(line));
+    }
+    return rows;
 }

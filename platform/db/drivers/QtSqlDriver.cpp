@@ -17,12 +17,16 @@
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QTextStream>
 
 #include <mysql.h>
+#include <sql.h>
+#include <sqlext.h>
 
 #include <charconv>
 #include <limits>
+#include <optional>
 
 using namespace orvoquery;
 
@@ -382,6 +386,13 @@ public:
             FBinaryDoubles.append(FDefs.last().DataType == TFieldType::ftFloat &&
                                   (native == kOdbcDouble || native == kOdbcFloat));
         }
+        // Qt's ODBC driver reads a date or time into ODBC's structures,
+        // which hold no sign, no hour beyond 23, no zero date and a time
+        // without its fraction: such columns are read as the driver's text.
+        const QVariant handle = FQuery->result()->handle();
+        if (FConnection->Db().driverName() == QLatin1String("QODBC") && handle.isValid() &&
+            handle.metaType() == QMetaType::fromType<SQLHANDLE>())
+            FStatement = *static_cast<const SQLHANDLE*>(handle.constData());
     }
 
     ~TQtSqlCursor() override { Release(); }
@@ -413,16 +424,47 @@ public:
             // lose the rest), a decimal as the server's text.
             FQuery->setNumericalPrecisionPolicy(FBinaryDoubles.at(i) ? QSql::LowPrecisionDouble
                                                                      : QSql::HighPrecision);
-            row[i] = EngineValue(FQuery->value(i), FDefs.at(i));
+            if (std::optional<QVariant> text = DriverText(i))
+                row[i] = *std::move(text);
+            else
+                row[i] = EngineValue(FQuery->value(i), FDefs.at(i));
         }
         return true;
     }
 
 private:
+    // A date or time column of the row through ODBC as the driver writes it
+    // (SQLGetData into text), converted as the local engine converts texts;
+    // none for other columns or when the driver refuses. Called before Qt
+    // reads the column: Qt reads columns in order, when first asked, and
+    // what it reads of this one again is not used.
+    std::optional<QVariant> DriverText(int column) const
+    {
+        const TFieldType kind = FDefs.at(column).DataType;
+        if (!FStatement ||
+            (kind != TFieldType::ftDate && kind != TFieldType::ftTime && kind != TFieldType::ftDateTime))
+            return std::nullopt;
+        char text[80];
+        SQLLEN length = 0;
+        const SQLRETURN done =
+            SQLGetData(FStatement, SQLUSMALLINT(column + 1), SQL_C_CHAR, text, sizeof text, &length);
+        if (!SQL_SUCCEEDED(done))
+            return std::nullopt;
+        if (length == SQL_NULL_DATA)
+            return QVariant();
+        if (length < 0 || length >= SQLLEN(sizeof text))
+            return std::nullopt;
+        TRawValue raw;
+        raw.Kind = TRawValue::rvText;
+        raw.Bytes = QByteArrayView(text, length);
+        return ConvertSQLiteValue(raw, kind);
+    }
+
     // Once the rows are all read, the connection goes: it would otherwise
     // hold a server session for as long as the rows are shown.
     void Release()
     {
+        FStatement = nullptr;
         FQuery.reset();
         FConnection.reset();
     }
@@ -432,6 +474,7 @@ private:
     TStatementLimit FLimit;
     QList<TFieldDef> FDefs;
     QList<bool> FBinaryDoubles;
+    SQLHANDLE FStatement = nullptr; // of an ODBC connection
     qint64 FRows = 0;
 };
 

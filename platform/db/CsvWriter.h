@@ -13,7 +13,7 @@ class TField;
 // A data set's rows as CSV (RFC 4180): a header of field names, then a
 // line per row, each value as the field gives it as text (TField::AsString),
 // in double quotes where it holds a comma, a quote or a line break, in
-// UTF-8. NULL is an empty field and an empty text "" (as psql --csv and
+// UTF-8. NULL is an empty field and an empty text "" (as COPY ... CSV and
 // sqlite3 -csv write them); in a result of one column, where an empty
 // field would be an empty line, NULL is written NULL and a text NULL
 // "NULL". Numbers are written straight from their values, everything else

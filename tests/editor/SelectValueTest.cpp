@@ -77,7 +77,7 @@ protected:
             INSERT INTO CUSTOMER VALUES
                 (1221, 'O''Brien', 'CA', 9007199254740993, 2.5, '1998-12-31', '1998-12-31 13:45:00',
                  '13:45:00', 1),
-                (1231, 'Unisco', 'HI', 42, 0.125, '2001-07-04', '2001-07-04 08:05:09', '08:05:09', 0),
+                (1231, 'Unisco', 'HI', 42, 0.30000000000000004, '2001-07-04', '2001-07-04 08:05:09', '08:05:09', 0),
                 (1351, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
                 (1354, 'Cayman Divers', 'CA', 42, 2.5, '1998-12-31', '1998-12-31 13:45:00', '13:45:00', 1);
             CREATE TABLE MANY (Code INTEGER);
@@ -218,7 +218,7 @@ TEST_F(SelectValueTest, ListsEachDistinctValueOnceAsTheEngineWritesIt)
         {"CustNo", {"1221", "1231", "1351", "1354"}},
         {"Company", {"", "Cayman Divers", "O'Brien", "Unisco"}},
         {"Account", {"", "42", "9007199254740993"}},
-        {"Rate", {"", "0.125", "2.5"}},
+        {"Rate", {"", "0.30000000000000004", "2.5"}},
         {"Since", {"", "1998-12-31", "2001-07-04"}},
         {"LastCall", {"", "1998-12-31 13:45:00", "2001-07-04 08:05:09"}},
         {"Opens", {"", "08:05:09", "13:45:00"}},
@@ -240,11 +240,14 @@ TEST_F(SelectValueTest, QuotesTheChosenValueByTheColumnsKind)
         const char* Field;
         QString Line;
         QString Value;
+        const char* Row = "1221";
     } cases[] = {
         {"Company", "O'Brien", "'O''Brien'"},
         {"CustNo", "1221", "1221"},
         {"Account", "9007199254740993", "'9007199254740993'"},
         {"Rate", "2.5", "2.5"},
+        // A double whole: with fewer digits it is another number.
+        {"Rate", "0.30000000000000004", "0.30000000000000004", "1231"},
         {"Active", "True", "True"},
         {"Since", "1998-12-31", "'1998-12-31'"},
         {"LastCall", "1998-12-31 13:45:00", "'1998-12-31 13:45:00'"},
@@ -274,7 +277,7 @@ TEST_F(SelectValueTest, QuotesTheChosenValueByTheColumnsKind)
                                 .arg(QLatin1String(c.Field), Picker->SelectedValue)});
         check.Open();
         ASSERT_FALSE(check.Eof());
-        EXPECT_EQ(check.Fields(0)->AsString(), "1221");
+        EXPECT_EQ(check.Fields(0)->AsString(), QLatin1String(c.Row));
     }
 }
 

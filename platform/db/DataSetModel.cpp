@@ -111,8 +111,10 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const
         if (value.isNull())
             return QVariant();
         switch (field->DataType()) {
-        case TFieldType::ftBCD: {
-            // Decimals come as their exact text; as a number they sort.
+        case TFieldType::ftBCD:
+        case TFieldType::ftCurrency: {
+            // Decimals (and PostgreSQL's money) come as their exact text;
+            // as a number they sort.
             bool number = false;
             const double real = value.toDouble(&number);
             return number ? QVariant(real) : QVariant(field->DisplayTextOf(value));

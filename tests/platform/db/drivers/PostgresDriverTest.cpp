@@ -1,6 +1,7 @@
 #include "QtPrinters.h"
 
 #include "CsvWriter.h"
+#include "DataSetModel.h"
 #include "DataSetRows.h"
 #include "Exception.h"
 #include "Field.h"
@@ -21,6 +22,7 @@
 #include <QBuffer>
 #include <QLocale>
 #include <QScopeGuard>
+#include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -724,4 +726,22 @@ TEST_F(PostgresDriverTest, AColumnsMomentsShowInOneForm)
     Query.Next();
     EXPECT_EQ(Query.Fields(0)->DisplayText(),
               locale.toString(QDate(1999, 12, 31), QLocale::ShortFormat) + QStringLiteral(" 09:59:59.999999"));
+}
+
+// money is kept as its exact text, and still sorts as a number in a host's
+// sorting proxy.
+TEST_F(PostgresDriverTest, MoneySortsByValueInAProxy)
+{
+    Run({"SELECT V.M FROM (VALUES (MONEY '10.00'), (MONEY '9.50'), (MONEY '-1.25')) AS V (M)"}, "PG");
+    TDataSetModel model;
+    model.SetDataSet(&Query);
+    while (model.canFetchMore({}))
+        model.fetchMore({});
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    proxy.sort(0);
+    QStringList shown;
+    for (int r = 0; r < proxy.rowCount(); ++r)
+        shown.append(model.DisplayText(proxy.mapToSource(proxy.index(r, 0))));
+    EXPECT_EQ(shown, (QStringList{"-1.25", "9.50", "10.00"}));
 }

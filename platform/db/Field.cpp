@@ -86,7 +86,7 @@ int orvoquery::FloatChars(double x, char* buffer)
     if (std::isinf(x))
         return word(x < 0 ? "-Infinity" : "Infinity");
     // The shortest digits that read back as X, placed as PostgreSQL
-    // places them: psql, sqlite3 and a reader of the output agree.
+    // places them, so that psql and the builder print a double alike.
     char* end = buffer + kFloatChars;
     const auto scientific = std::to_chars(buffer, end, x, std::chars_format::scientific);
     const char* e = std::find(buffer, scientific.ptr, 'e');
@@ -149,8 +149,8 @@ QString TField::DisplayTextOf(const QVariant& value) const
         case TFieldType::ftDateTime: {
             // A moment kept as text for its fraction of a second (finer
             // than a millisecond) shows its date as the column's other
-            // moments do, and its time whole.
-            // Only such a one: a date before Christ keeps its text.
+            // moments do, and its time whole; any other kept text (a date
+            // before Christ, infinity) is shown as it is.
             static const QRegularExpression precise(
                 QStringLiteral("^\\d{4}-\\d\\d-\\d\\d( \\d\\d:\\d\\d:\\d\\d\\.\\d+( [+-]\\d\\d:\\d\\d)?)$"));
             const QString text = value.toString();

@@ -293,13 +293,6 @@ TFieldDef FieldDefOf(const PGresult* result, int column)
     return def;
 }
 
-template <typename T>
-bool ParseNumber(const char* text, int length, T& value)
-{
-    const auto [end, error] = std::from_chars(text, text + length, value);
-    return error == std::errc() && end == text + length;
-}
-
 // "2024-01-02" at Text; an invalid date for anything else (BC, infinity).
 QDate ParseDate(const char* text, int length)
 {

@@ -527,15 +527,6 @@ TFieldDef MySqlFieldDef(const MYSQL_FIELD& field)
     return def;
 }
 
-// Whether the whole of Text reads as a number that fits Value: one out of
-// its range (an unsigned beyond 63 bits) fails, with its end reached.
-template <typename T>
-bool WholeNumber(const char* text, qsizetype length, T& value)
-{
-    const auto [end, error] = std::from_chars(text, text + length, value);
-    return error == std::errc() && end == text + length;
-}
-
 // The rows of one statement on a MariaDB or MySQL server, streamed: the
 // server sends them as they are read (mysql_use_result), where Qt's driver
 // would first take the whole result into memory. Values are read as the
@@ -618,13 +609,13 @@ public:
         case TFieldType::ftSmallint:
         case TFieldType::ftInteger:
         case TFieldType::ftLargeint:
-            if (WholeNumber(text, length, raw.Integer)) {
+            if (ParseNumber(text, length, raw.Integer)) {
                 raw.Kind = TRawValue::rvInteger;
                 return raw;
             }
             break;
         case TFieldType::ftFloat:
-            if (WholeNumber(text, length, raw.Real)) {
+            if (ParseNumber(text, length, raw.Real)) {
                 raw.Kind = TRawValue::rvReal;
                 return raw;
             }

@@ -504,8 +504,10 @@ private:
     QByteArray FText;
 };
 
-void WriteTable(TSampleFormat format, const QString& pathWithoutSuffix, const QList<TFieldDef>& fields, int count,
-                const std::function<QVariantList(int)>& rows)
+} // namespace
+
+void WriteSampleTable(TSampleFormat format, const QString& pathWithoutSuffix, const QList<TFieldDef>& fields, int count,
+                      const std::function<QVariantList(int)>& rows)
 {
     switch (format) {
     case TSampleFormat::Paradox:
@@ -519,6 +521,8 @@ void WriteTable(TSampleFormat format, const QString& pathWithoutSuffix, const QL
         break;
     }
 }
+
+namespace {
 
 // ITEMS: one to four lines per order of the demo's ORDERS table.
 void WriteItems(const QString& path)
@@ -661,9 +665,10 @@ void WriteSampleData(const QString& folder)
     if (!dir.mkpath(QStringLiteral(".")))
         throw Exception(FormatMessage("Cannot create folder %s", {folder}));
     WriteOrdersData(folder, SampleCustomerCount, SampleOrderCount, TSampleFormat::Paradox);
-    WriteTable(TSampleFormat::Paradox, dir.filePath(QStringLiteral("PARTS")), PartFields(), SamplePartCount, PartRow);
-    WriteTable(TSampleFormat::XBase, dir.filePath(QStringLiteral("EMPLOYEE")), EmployeeFields(), SampleEmployeeCount,
-               EmployeeRow);
+    WriteSampleTable(TSampleFormat::Paradox, dir.filePath(QStringLiteral("PARTS")), PartFields(), SamplePartCount,
+                     PartRow);
+    WriteSampleTable(TSampleFormat::XBase, dir.filePath(QStringLiteral("EMPLOYEE")), EmployeeFields(),
+                     SampleEmployeeCount, EmployeeRow);
     WriteItems(dir.filePath(QStringLiteral("ITEMS.csv")));
 }
 
@@ -672,7 +677,8 @@ void WriteOrdersData(const QString& folder, int customers, int orders, TSampleFo
     const QDir dir(folder);
     if (!dir.mkpath(QStringLiteral(".")))
         throw Exception(FormatMessage("Cannot create folder %s", {folder}));
-    WriteTable(format, dir.filePath(QStringLiteral("CUSTOMER")), SampleCustomerFields(), customers, SampleCustomerRow);
-    WriteTable(format, dir.filePath(QStringLiteral("ORDERS")), SampleOrderFields(), orders,
-               [customers](int index) { return SampleOrderRow(index, customers); });
+    WriteSampleTable(format, dir.filePath(QStringLiteral("CUSTOMER")), SampleCustomerFields(), customers,
+                     SampleCustomerRow);
+    WriteSampleTable(format, dir.filePath(QStringLiteral("ORDERS")), SampleOrderFields(), orders,
+                     [customers](int index) { return SampleOrderRow(index, customers); });
 }

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 enum class TSampleFormat {
     Paradox, // ".db" tables
     XBase,   // ".dbf" tables
@@ -41,6 +43,14 @@ constexpr int SamplePartCount = 60;
 // PARTS.db (Paradox), EMPLOYEE.dbf (xBase) and ITEMS.csv. Raises Exception
 // when a file cannot be written.
 void WriteSampleData(const QString& folder);
+
+// Writes one table of Count rows into the file PathWithoutSuffix plus the
+// format's suffix (.db, .dbf, .csv); Rows gives row Index (from 0) with
+// values in the order of Fields, NULL as a null QVariant. Other tests'
+// tables are written through the same writers as the demo's. Raises
+// Exception when the file cannot be written.
+void WriteSampleTable(TSampleFormat format, const QString& pathWithoutSuffix, const QList<TFieldDef>& fields,
+                      int count, const std::function<QVariantList(int)>& rows);
 
 // Writes CUSTOMER and ORDERS with the given numbers of rows into Folder in
 // the given format, for benchmarks. Raises Exception when a file cannot be

@@ -1,0 +1,391 @@
+#include "OracleDefinition.h"
+
+#include "OracleData.h"
+
+#include "OQCriterionValue.h"
+#include "OQEditing.h"
+#include "OrvoQuery.h"
+
+#include <QDate>
+
+#include <random>
+
+namespace {
+
+class TDefinitionRandom {
+public:
+    explicit TDefinitionRandom(quint64 seed) : FEngine(seed) {}
+    int Below(int count) { return int(FEngine() % quint64(count)); }
+    int Between(int low, int high) { return low + Below(high - low + 1); }
+    bool Percent(int percent) { return Below(100) < percent; }
+    template <typename T>
+    const T& Pick(const std::vector<T>& items) { return items.at(size_t(Below(int(items.size())))); }
+    QString Pick(const QStringList& items) { return items.at(Below(int(items.size()))); }
+
+private:
+    std::mt19937_64 FEngine;
+};
+
+bool IsText(TFieldType kind) { return kind == TFieldType::ftString; }
+bool IsNumber(TFieldType kind) { return orvoquery::IsNumberKind(kind); }
+
+bool IsTotal(const QString& function)
+{
+    static const QStringList totals = {"SUM", "AVG", "COUNT", "MIN", "MAX"};
+    return totals.contains(function);
+}
+
+// A stored value as a user types it into a value box.
+QString Typed(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double: return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::QDate: return value.toDate().toString(Qt::ISODate);
+    default: return value.toString();
+    }
+}
+
+struct TPickedField {
+    QString Alias;
+    QString Name;
+    TFieldType Kind;
+};
+
+class TGenerator {
+public:
+    TGenerator(quint64 seed, int index, const TOracleShapes& shapes)
+        : FRandom(seed * 1000003u + quint64(index)), FShapes(shapes)
+    {
+    }
+
+    TOracleDefinition Make()
+    {
+        MakeTables();
+        MakeFields();
+        MakeCriteria();
+        MakeSorts();
+        FDefinition.Distinct = FRandom.Percent(20);
+        return FDefinition;
+    }
+
+private:
+    void MakeTables()
+    {
+        static const std::vector<QStringList> sets = {{"C"}, {"O"}, {"I"}, {"C", "O"}, {"O", "I"}, {"C", "O", "I"},
+                                                      {"C", "O"}, {"O", "I"}, {"C", "O", "I"}};
+        FAliases = FRandom.Pick(sets);
+        for (const QString& alias : FAliases) {
+            FDefinition.Tables.push_back(MakeTableRec(QString(), OracleTable(alias).Name, alias));
+            AppendTableRecord(FScratch, QStringLiteral("SQLITE"), OracleTable(alias).Name, alias);
+        }
+        int outer = 0;
+        const auto link = [&](const QString& a, const QString& b, const QString& field, bool comparisons) {
+            uint8_t kind = jkEqual;
+            const int roll = FRandom.Below(100);
+            if (roll < 20)
+                kind = jkLeftOuter;
+            else if (roll < 35)
+                kind = jkRightOuter;
+            else if (comparisons && roll < 45)
+                kind = uint8_t(FRandom.Between(jkGreater, jkNotEqual));
+            const bool outerKind = kind == jkLeftOuter || kind == jkRightOuter;
+            if (outerKind && outer > 0 && !FShapes.TwoOuterLinksToOneTable)
+                kind = jkEqual;
+            outer += kind == jkLeftOuter || kind == jkRightOuter;
+            // Drawn either way, from a field of one table onto the other's.
+            QString from = a;
+            QString to = b;
+            if (FRandom.Percent(50))
+                std::swap(from, to);
+            if (kind == jkRightOuter && FAliases.size() == 3 && !FShapes.RightOuterLinkBesideAThirdTable) {
+                kind = jkLeftOuter;
+                std::swap(from, to);
+            }
+            FDefinition.Links.push_back(MakeLinkRec(kind, from, field, to, field));
+        };
+        // Comparisons other than equality only between customers and
+        // orders: orders against items would give tens of thousands of
+        // rows.
+        if (FAliases.contains("C") && FAliases.contains("O"))
+            link("C", "O", "CustNo", FAliases.size() == 2);
+        if (FAliases.contains("O") && FAliases.contains("I"))
+            link("O", "I", "OrderNo", false);
+    }
+
+    TPickedField PickField(const std::function<bool(TFieldType)>& allowed = {})
+    {
+        for (;;) {
+            const TOracleTable& table = OracleTable(FRandom.Pick(FAliases));
+            const TFieldDef& field = table.Fields.at(FRandom.Below(int(table.Fields.size())));
+            if (!allowed || allowed(field.DataType))
+                return {table.Alias, field.Name, field.DataType};
+        }
+    }
+
+    void AddField(const TPickedField& field, const QString& function)
+    {
+        TOQFieldChoice choice = BuildFieldExpression(FScratch, field.Alias, field.Name, function);
+        bool shadows = false;
+        for (const QString& alias : FAliases) {
+            for (const TFieldDef& def : OracleTable(alias).Fields)
+                shadows = shadows || def.Name.compare(choice.ColumnName, Qt::CaseInsensitive) == 0;
+        }
+        if (shadows && !FShapes.ColumnNamesOfTableFields)
+            choice.ColumnName = MakeUniqueColumnName(FScratch, field.Alias + choice.ColumnName);
+        AppendFieldRecord(FScratch, choice.Expression, choice.ColumnName);
+        FDefinition.Fields.push_back(MakeFieldRec(choice.Expression, choice.ColumnName));
+        FColumns.push_back({choice.ColumnName, field, function});
+    }
+
+    void MakeFields()
+    {
+        FTotals = FRandom.Percent(40);
+        if (!FTotals) {
+            const int count = FRandom.Between(1, 4);
+            for (int i = 0; i < count; ++i) {
+                const TPickedField field = PickField();
+                QString function;
+                if (IsText(field.Kind) && FRandom.Percent(30))
+                    function = FRandom.Pick(QStringList{"UPPER", "LOWER", "TRIM", "SUBSTRING"});
+                AddField(field, function);
+            }
+            return;
+        }
+        const int groups = FRandom.Between(0, 2);
+        for (int i = 0; i < groups; ++i) {
+            const TPickedField field = PickField();
+            AddField(field, IsText(field.Kind) && FRandom.Percent(15) ? QStringLiteral("UPPER") : QString());
+            FDefinition.Groups.push_back(MakeGroupRec(FColumns.back().Name));
+        }
+        const int totals = FRandom.Between(1, 2);
+        for (int i = 0; i < totals; ++i) {
+            const QString function = FRandom.Pick(QStringList{"SUM", "AVG", "COUNT", "MIN", "MAX"});
+            const bool numbersOnly = function == QLatin1String("SUM") || function == QLatin1String("AVG");
+            AddField(PickField([numbersOnly](TFieldType kind) { return !numbersOnly || IsNumber(kind); }), function);
+        }
+        // The groups in another order than the columns, now and then.
+        if (FDefinition.Groups.size() == 2 && FRandom.Percent(30))
+            std::swap(FDefinition.Groups[0], FDefinition.Groups[1]);
+    }
+
+    // Values of the field in the data, NULL left out.
+    QVariantList Values(const TPickedField& field)
+    {
+        const TOracleTable& table = OracleTable(field.Alias);
+        qsizetype column = 0;
+        while (table.Fields.at(column).Name != field.Name)
+            ++column;
+        QVariantList values;
+        for (const QVariantList& row : table.Rows) {
+            if (!row.at(column).isNull())
+                values.append(row.at(column));
+        }
+        return values;
+    }
+
+    // A value of the criterion's column as the user would type it, drawn
+    // from the data: what the column shows for a row.
+    QString DrawValue(const TPickedField& field, const QString& function)
+    {
+        if (function == QLatin1String("COUNT"))
+            return QString::number(FRandom.Between(0, 6));
+        if (FShapes.TableLikeTextValues && IsText(field.Kind) && function.isEmpty() && FRandom.Percent(10))
+            return FRandom.Pick(QStringList{"/tmp/nothing.csv", ":NOALIAS:X", ":SQLITE:o_orders"});
+        const QVariantList values = Values(field);
+        const QVariant value = values.at(FRandom.Below(int(values.size())));
+        if (function == QLatin1String("SUM"))
+            return Typed(value.toDouble() * FRandom.Between(1, 4));
+        QString text = Typed(value);
+        if (function == QLatin1String("UPPER"))
+            text = text.toUpper();
+        else if (function == QLatin1String("LOWER"))
+            text = text.toLower();
+        else if (function == QLatin1String("SUBSTRING"))
+            text = text.left(20);
+        return text;
+    }
+
+    QString DrawPattern(const TPickedField& field, const QString& function)
+    {
+        const QString text = DrawValue(field, function);
+        switch (FRandom.Below(4)) {
+        case 0: return text.left(FRandom.Between(1, 3)) + u'%';
+        case 1: return u'%' + text.mid(FRandom.Below(int(text.size())), 2) + u'%';
+        case 2: {
+            QString one = text;
+            one[FRandom.Below(int(one.size()))] = u'_';
+            return one;
+        }
+        default: return text;
+        }
+    }
+
+    void MakeCriteria()
+    {
+        const int count = FRandom.Pick(std::vector<int>{0, 1, 1, 1, 2, 2, 2, 3, 3});
+        std::vector<bool> onTotals;
+        for (int i = 0; i < count; ++i) {
+            // An output column, a field of a table, or (with totals) a total.
+            QString name;
+            TPickedField field;
+            QString function;
+            const int roll = FRandom.Below(100);
+            if (roll < 45 && !FColumns.empty()) {
+                const TColumn& column = FRandom.Pick(FColumns);
+                name = column.Name;
+                field = column.Field;
+                function = column.Function;
+            } else {
+                field = PickField();
+                name = QualifiedField(field.Alias, field.Name);
+            }
+            uint8_t command = uint8_t(FRandom.Between(cmEqual, cmNotLike));
+            const bool text = IsText(field.Kind) && (function.isEmpty() || !IsTotal(function) ||
+                                                     function == QLatin1String("MIN") || function == QLatin1String("MAX"));
+            // LIKE is a test of texts; on a number, PostgreSQL refuses it.
+            if ((command == cmLike || command == cmNotLike) && !text)
+                command = cmEqual;
+            const TFieldType kind = ColumnKind(FScratch, name, OracleFieldKind);
+            QString value1;
+            QString value2;
+            switch (command) {
+            case cmIsNull:
+            case cmIsNotNull: break;
+            case cmLike:
+            case cmNotLike: value1 = DrawPattern(field, function); break;
+            case cmBetween:
+            case cmBetweenOrEqual:
+                value1 = DrawValue(field, function);
+                value2 = DrawValue(field, function);
+                break;
+            case cmIn: {
+                QStringList items;
+                const int n = FRandom.Between(1, 3);
+                for (int k = 0; k < n; ++k)
+                    items.append(DrawValue(field, function));
+                if (!FShapes.ApostropheInFirstInItem) {
+                    while (!items.isEmpty() && items.first().contains(u'\''))
+                        items.removeFirst();
+                    if (items.isEmpty())
+                        command = cmIsNotNull;
+                }
+                value1 = items.join(QStringLiteral(", "));
+                break;
+            }
+            default: value1 = DrawValue(field, function); break;
+            }
+            FDefinition.Criteria.push_back(MakeCriteriaRec(name, command, CriterionValueText(value1, kind, command),
+                                                           CriterionValueText(value2, kind, cmEqual),
+                                                           FRandom.Percent(35) ? cwOr : cwAnd));
+            onTotals.push_back(IsTotal(function));
+        }
+        // Criteria on totals go into HAVING and the others into WHERE,
+        // joined by AND: the editor refuses an OR between the two kinds.
+        if (std::find(onTotals.begin(), onTotals.end(), true) != onTotals.end() &&
+            std::find(onTotals.begin(), onTotals.end(), false) != onTotals.end()) {
+            for (TOQCriteriaRec& criterion : FDefinition.Criteria)
+                criterion.CriteriaWith = cwAnd;
+        }
+        if (!FDefinition.Criteria.empty())
+            FDefinition.Criteria.front().CriteriaWith = cwAnd;
+    }
+
+    void MakeSorts()
+    {
+        const int count = std::min<int>(FRandom.Pick(std::vector<int>{0, 0, 1, 1, 2, 3}), int(FColumns.size()));
+        QStringList used;
+        for (int i = 0; i < count; ++i) {
+            const QString& name = FRandom.Pick(FColumns).Name;
+            if (used.contains(name))
+                continue;
+            used.append(name);
+            FDefinition.Sorts.push_back(MakeSortRec(FRandom.Percent(40) ? sdDescending : sdAscending, name));
+        }
+    }
+
+    struct TColumn {
+        QString Name;
+        TPickedField Field;
+        QString Function;
+    };
+
+    TDefinitionRandom FRandom;
+    TOracleShapes FShapes;
+    TOracleDefinition FDefinition;
+    TOrvoQuery FScratch;
+    QStringList FAliases;
+    std::vector<TColumn> FColumns;
+    bool FTotals = false;
+};
+
+QString Quoted(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\""));
+    return u'"' + quoted + u'"';
+}
+
+} // namespace
+
+TOracleShapes TOracleShapes::FromEnvironment()
+{
+    TOracleShapes shapes;
+    if (qEnvironmentVariableIntValue("OQ_ORACLE_KNOWN_FAULTS") == 1)
+        shapes = {true, true, true, true, true, true};
+    return shapes;
+}
+
+void TOracleDefinition::BuildInto(TOrvoQuery& query, const QString& database) const
+{
+    for (const TOQTableRec& table : Tables) {
+        const TOQTableRec rec = MakeTableRec(database, table.TableName.Text(), table.Alias.Text());
+        query.OQTables().Add(&rec);
+    }
+    for (const auto& rec : Links)
+        query.OQTableLinks().Add(&rec);
+    for (const auto& rec : Fields)
+        query.OQFields().Add(&rec);
+    for (const auto& rec : Criteria)
+        query.OQCriterias().Add(&rec);
+    for (const auto& rec : Groups)
+        query.OQGroups().Add(&rec);
+    for (const auto& rec : Sorts)
+        query.OQSorts().Add(&rec);
+    query.SetDuplicate(Distinct);
+}
+
+QString TOracleDefinition::Describe() const
+{
+    static const char* const joins[] = {"jkEqual", "jkGreater", "jkLess", "jkGreaterOrEqual",
+                                        "jkLessOrEqual", "jkNotEqual", "jkLeftOuter", "jkRightOuter"};
+    static const char* const commands[] = {"cmNone", "cmEqual", "cmNotEqual", "cmLess", "cmLessOrEqual",
+                                           "cmGreater", "cmGreaterOrEqual", "cmBetween", "cmBetweenOrEqual",
+                                           "cmIsNotNull", "cmIsNull", "cmIn", "cmLike", "cmNotLike"};
+    QStringList lines;
+    for (const auto& t : Tables)
+        lines.append(QStringLiteral("MakeTableRec(database, %1, %2)").arg(Quoted(t.TableName.Text()), Quoted(t.Alias.Text())));
+    for (const auto& l : Links)
+        lines.append(QStringLiteral("MakeLinkRec(%1, %2, %3, %4, %5)")
+                         .arg(QLatin1String(joins[l.JoinKind % 8]), Quoted(l.FromAlias.Text()), Quoted(l.FromField.Text()),
+                              Quoted(l.ToAlias.Text()), Quoted(l.ToField.Text())));
+    for (const auto& f : Fields)
+        lines.append(QStringLiteral("MakeFieldRec(%1, %2)").arg(Quoted(f.SelectExpr.Text()), Quoted(f.ColumnName.Text())));
+    for (const auto& c : Criteria)
+        lines.append(QStringLiteral("MakeCriteriaRec(%1, %2, %3, %4, %5)")
+                         .arg(Quoted(c.FieldName.Text()), QLatin1String(commands[c.Command % 14]), Quoted(c.Value1.Text()),
+                              Quoted(c.Value2.Text()), c.CriteriaWith ? QStringLiteral("cwOr") : QStringLiteral("cwAnd")));
+    for (const auto& g : Groups)
+        lines.append(QStringLiteral("MakeGroupRec(%1)").arg(Quoted(g.ColumnName.Text())));
+    for (const auto& s : Sorts)
+        lines.append(QStringLiteral("MakeSortRec(%1, %2)")
+                         .arg(s.Direction ? QStringLiteral("sdDescending") : QStringLiteral("sdAscending"),
+                              Quoted(s.ColumnName.Text())));
+    if (Distinct)
+        lines.append(QStringLiteral("SetDuplicate(true)"));
+    return lines.join(u'\n');
+}
+
+TOracleDefinition MakeOracleDefinition(quint64 seed, int index, const TOracleShapes& shapes)
+{
+    return TGenerator(seed, index, shapes).Make();
+}

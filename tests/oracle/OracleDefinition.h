@@ -1,0 +1,64 @@
+#pragma once
+
+// Random query definitions over the oracle's tables, within what the
+// editor builds: the Fields page's expressions and column names, links
+// between the tables' related fields, criteria typed as a user types them
+// (through CriterionValueText, as the Where page writes them), groups,
+// sorts and DISTINCT.
+
+#include "OQRecords.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class TOrvoQuery;
+
+// Shapes of definitions that meet faults being fixed elsewhere. Each is
+// off for the fixed seed until its fix lands; OQ_ORACLE_KNOWN_FAULTS=1
+// turns all of them on for a local run.
+struct TOracleShapes {
+    // Plain output columns keep the field's name as their column name, so
+    // a group or sort may name a column that is also a table's field.
+    bool ColumnNamesOfTableFields = false;
+    // A table may be joined by two outer links (the middle table of three).
+    bool TwoOuterLinksToOneTable = false;
+    // An IN list may start with an item that holds an apostrophe.
+    bool ApostropheInFirstInItem = false;
+    // Text criteria may compare with values that look like file paths or
+    // ':ALIAS:TABLE' table references.
+    bool TableLikeTextValues = false;
+    // A right outer link in a definition of three tables, where the third
+    // table is joined by a comma: SQLite 3.40 (the local engine's) drops
+    // the rows the outer link keeps when WHERE tests the third table
+    // (FROM c, i RIGHT JOIN o ON i.n = o.n WHERE c.k = o.k). Off, such a
+    // link is drawn the other way round as a left outer link, which means
+    // the same.
+    bool RightOuterLinkBesideAThirdTable = false;
+    // Date criteria on date-and-time columns. The data set holds no such
+    // column, so nothing generates them; kept to say so where the others
+    // are listed.
+    bool DateCriteriaOnDateTimeColumns = false;
+
+    static TOracleShapes FromEnvironment();
+};
+
+struct TOracleDefinition {
+    std::vector<TOQTableRec> Tables; // Database empty: filled per engine
+    std::vector<TOQLinkRec> Links;
+    std::vector<TOQFieldRec> Fields;
+    std::vector<TOQCriteriaRec> Criteria;
+    std::vector<TOQGroupRec> Groups;
+    std::vector<TOQSortRec> Sorts;
+    bool Distinct = false;
+
+    // The definition on the tables of Database.
+    void BuildInto(TOrvoQuery& query, const QString& database) const;
+    // The records as the code that makes them, for a failure to print and
+    // a fixed case to copy.
+    QString Describe() const;
+};
+
+// Definition Index of the run with Seed: each depends on the two alone.
+TOracleDefinition MakeOracleDefinition(quint64 seed, int index, const TOracleShapes& shapes);

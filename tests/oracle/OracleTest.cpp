@@ -1,0 +1,309 @@
+#include "OracleData.h"
+#include "OracleDefinition.h"
+#include "OracleRows.h"
+
+#include "Exception.h"
+#include "OrvoQuery.h"
+#include "Session.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <set>
+
+using namespace orvoquery;
+
+// A differential test: random definitions run through the builder on
+// every engine, compared with what the engine's own client gives for the
+// statement the builder sends, and with what the builder gives on SQLite.
+// OQ_ORACLE_SEED and OQ_ORACLE_COUNT choose the run (CI keeps the
+// defaults), OQ_ORACLE_ONLY=N runs definition N of it alone, and
+// OQ_ORACLE_KNOWN_FAULTS=1 lets in the shapes that meet faults being fixed
+// (TOracleShapes).
+
+namespace {
+
+constexpr quint64 kDefaultSeed = 1;
+constexpr int kDefaultCount = 250;
+// A failing run prints this many differences in full.
+constexpr int kReportedDifferences = 8;
+
+QTemporaryDir* GDataDir = nullptr;
+
+// The statement as the sqlite3 shell takes it: the local engine reads
+// ':SQLITE:o_orders' as that table of the alias's file, which the shell
+// opens itself.
+QString ForSQLiteShell(QString sql)
+{
+    static const QRegularExpression table(QStringLiteral("':SQLITE:([A-Za-z_]+)'"));
+    return sql.replace(table, QStringLiteral("\"\\1\""));
+}
+
+// Whether the sort fixes the order of Rows: every row's sort keys differ
+// from every other's. NULL keys sort first on SQLite and MariaDB, last on
+// PostgreSQL (each engine's own rule, which the builder leaves alone):
+// between engines, rows with a NULL key fix no order.
+bool OrderFixed(const TOracleDefinition& definition, const TOracleRows& rows, bool nullsFix)
+{
+    if (definition.Sorts.empty() || rows.Failed())
+        return false;
+    std::vector<int> keys;
+    for (const TOQSortRec& sort : definition.Sorts) {
+        for (size_t i = 0; i < definition.Fields.size(); ++i) {
+            if (definition.Fields[i].ColumnName.Text() == sort.ColumnName.Text())
+                keys.push_back(int(i));
+        }
+    }
+    std::set<QStringList> seen;
+    for (const QStringList& row : rows.Rows) {
+        QStringList key;
+        for (int k : keys) {
+            if (!nullsFix && row.value(k) == OracleNull())
+                return false;
+            key.append(row.value(k));
+        }
+        if (!seen.insert(key).second)
+            return false;
+    }
+    return true;
+}
+
+quint64 EnvironmentNumber(const char* name, quint64 fallback)
+{
+    bool ok = false;
+    const quint64 value = qEnvironmentVariable(name).toULongLong(&ok);
+    return ok ? value : fallback;
+}
+
+class TOracleFixture : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        GDataDir = new QTemporaryDir;
+        try {
+            WriteOracleData(GDataDir->path());
+        } catch (const Exception& e) {
+            FAIL() << e.Message().toStdString();
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete GDataDir;
+        GDataDir = nullptr;
+    }
+
+    // Skips the test when Engine is not reachable.
+    void UseEngine(const char* engine)
+    {
+        Engine = QString::fromLatin1(engine);
+        const QString missing = OracleEngineMissing(Engine);
+        if (!missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+        for (const QString& engine : {QStringLiteral("SQLITE"), Engine}) {
+            if (!Session.GetAliasNames().contains(engine))
+                Session.AddAlias(engine, OracleDriver(engine), OracleAliasParams(engine, GDataDir->path()));
+        }
+    }
+
+    // Runs Definition on the engine and on SQLite; empty when all agree,
+    // else what differs, with what reproduces it.
+    QString Difference(const TOracleDefinition& definition, bool* refused = nullptr)
+    {
+        TOrvoQuery reference;
+        reference.SetDBSession(&Session);
+        definition.BuildInto(reference, "SQLITE");
+        reference.UpdateSQL();
+        const TOracleRows expected = BuilderRows(reference);
+        if (refused)
+            *refused = expected.Failed();
+
+        TOrvoQuery query;
+        query.SetDBSession(&Session);
+        definition.BuildInto(query, Engine);
+        query.UpdateSQL();
+        const TOracleRows rows = Engine == QLatin1String("SQLITE") ? expected : BuilderRows(query);
+        QString sent;
+        try {
+            sent = query.SQLAsSent();
+        } catch (const Exception& e) {
+            sent = QStringLiteral("(SQLAsSent failed: ") + e.Message() + u')';
+        }
+
+        QStringList differences;
+        if (Engine != QLatin1String("SQLITE")) {
+            TOracleRows other = expected;
+            TOracleRows mine = rows;
+            if (Engine == QLatin1String("PG") || Engine == QLatin1String("MDB")) {
+                // SQLite's LIKE ignores the letter case of A to Z, the
+                // servers' (with the collations of the data set) does not:
+                // the servers are compared with the builder's SQLite
+                // statement run with a LIKE that heeds letter case.
+                other = SQLiteClientRows(QStringLiteral("PRAGMA case_sensitive_like = ON;\n")
+                                             + ForSQLiteShell(reference.SQLAsSent()),
+                                         OracleSQLiteFile(GDataDir->path()));
+            }
+            if (Engine == QLatin1String("MDB")) {
+                other = RoundedRows(other, 4);
+                mine = RoundedRows(mine, 4);
+            }
+            const QString vsSQLite =
+                CompareRows(mine, other, OrderFixed(definition, rows, false), Engine, QStringLiteral("SQLITE"));
+            if (!vsSQLite.isEmpty())
+                differences.append(QStringLiteral("builder on %1 and on SQLITE differ, %2").arg(Engine, vsSQLite));
+        }
+        std::optional<TOracleRows> client;
+        if (Engine == QLatin1String("SQLITE"))
+            client = SQLiteClientRows(ForSQLiteShell(sent), OracleSQLiteFile(GDataDir->path()));
+        else if (Engine == QLatin1String("PG"))
+            client = PsqlRows(sent);
+        else if (Engine == QLatin1String("MDB"))
+            client = MariaDBClientRows(sent);
+        // A statement the builder refuses before sending it has no
+        // counterpart in the client.
+        if (client && !rows.Failed()) {
+            const QString vsClient =
+                CompareRows(rows, *client, OrderFixed(definition, rows, true), QStringLiteral("builder"), "client");
+            if (!vsClient.isEmpty())
+                differences.append(QStringLiteral("builder and the %1 client differ, %2").arg(Engine, vsClient));
+        }
+        if (qEnvironmentVariableIsSet("OQ_ORACLE_VERBOSE"))
+            std::cout << sent.toStdString() << "\n-> " << rows.Rows.size() << " rows " << rows.Error.toStdString()
+                      << (OrderFixed(definition, rows, false) ? " in fixed order" : "") << "\n";
+        if (differences.isEmpty())
+            return QString();
+        return QStringLiteral("%1\nThe definition:\n%2\nThe statement as sent to %3:\n%4\n")
+            .arg(differences.join(u'\n'), definition.Describe(), Engine, sent);
+    }
+
+    QString Engine;
+    TSession Session;
+};
+
+class OracleTest : public TOracleFixture, public testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override { UseEngine(GetParam()); }
+};
+
+} // namespace
+
+TEST_P(OracleTest, BuilderGivesTheRowsOfTheEnginesClientAndOfTheOtherEngines)
+{
+    const quint64 seed = EnvironmentNumber("OQ_ORACLE_SEED", kDefaultSeed);
+    const int count = int(EnvironmentNumber("OQ_ORACLE_COUNT", kDefaultCount));
+    const int only = int(EnvironmentNumber("OQ_ORACLE_ONLY", quint64(-1)));
+    const TOracleShapes shapes = TOracleShapes::FromEnvironment();
+    int compared = 0;
+    int refused = 0;
+    int differing = 0;
+    for (int index = 0; index < count; ++index) {
+        if (only >= 0 && index != only)
+            continue;
+        const TOracleDefinition definition = MakeOracleDefinition(seed, index, shapes);
+        bool wasRefused = false;
+        const QString difference = Difference(definition, &wasRefused);
+        ++compared;
+        refused += wasRefused;
+        if (difference.isEmpty())
+            continue;
+        if (++differing <= kReportedDifferences)
+            ADD_FAILURE() << "OQ_ORACLE_SEED=" << seed << " OQ_ORACLE_ONLY=" << index << " on " << Engine.toStdString()
+                          << ":\n" << difference.toStdString();
+    }
+    std::cout << "oracle on " << Engine.toStdString() << ": seed " << seed << ", " << compared << " definitions, "
+              << refused << " refused on SQLite, " << differing << " differing\n";
+    EXPECT_EQ(differing, 0);
+    // A generator that mostly makes definitions no engine runs tests
+    // nothing.
+    EXPECT_LT(refused * 10, compared + 10);
+}
+
+// Each engine is its own test: the local engine over a SQLite file and over
+// the three desktop formats, and the two servers.
+INSTANTIATE_TEST_SUITE_P(Engines, OracleTest, testing::Values("SQLITE", "PDX", "DBF", "CSV", "PG", "MDB"),
+                         [](const auto& info) { return std::string(info.param); });
+
+namespace {
+
+// Definitions the oracle found giving wrong rows, kept with the rows they
+// must give on every engine. A case whose fault is still open names its
+// shape (TOracleShapes), and is skipped on the engines of the fault until
+// the shape is let in.
+struct TFoundCase {
+    const char* Name;
+    TOracleDefinition Definition;
+    std::vector<QStringList> Rows; // in order when the definition sorts
+    bool TOracleShapes::*OpenFault = nullptr;
+    bool LocalEngineFault = false; // the fault is the local engine's (SQLite, desktop formats)
+};
+
+void PrintTo(const TFoundCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+// 241 orders lines of customers that exist, 218 of them with an item: the
+// orders without items are kept by the outer link. SQLite 3.40 drops
+// them when the orders are joined to a third table by a comma and WHERE
+// (218 | 218).
+TOracleDefinition OrdersWithoutItemsKeptByARightOuterLink()
+{
+    TOracleDefinition d;
+    d.Tables = {MakeTableRec(QString(), "o_customers", "C"), MakeTableRec(QString(), "o_orders", "O"),
+                MakeTableRec(QString(), "o_items", "I")};
+    d.Links = {MakeLinkRec(jkEqual, "C", "CustNo", "O", "CustNo"),
+               MakeLinkRec(jkRightOuter, "I", "OrderNo", "O", "OrderNo")};
+    d.Fields = {MakeFieldRec("COUNT (O.'OrderNo')", "COUNTOrderNo"), MakeFieldRec("COUNT (I.'OrderNo')", "COUNTItems")};
+    return d;
+}
+
+const TFoundCase kFoundCases[] = {
+    {"RightOuterLinkBesideAThirdTableKeepsOrdersWithoutItems", OrdersWithoutItemsKeptByARightOuterLink(),
+     {{"241", "218"}}, &TOracleShapes::RightOuterLinkBesideAThirdTable, true},
+};
+
+class OracleFoundCaseTest : public TOracleFixture,
+                            public testing::WithParamInterface<std::tuple<const char*, TFoundCase>> {
+protected:
+    void SetUp() override
+    {
+        UseEngine(std::get<0>(GetParam()));
+        if (IsSkipped())
+            return;
+        const TFoundCase& c = std::get<1>(GetParam());
+        const bool local = Engine != QLatin1String("PG") && Engine != QLatin1String("MDB");
+        if (c.OpenFault && !(TOracleShapes::FromEnvironment().*c.OpenFault) && (!c.LocalEngineFault || local))
+            GTEST_SKIP() << "an open fault: OQ_ORACLE_KNOWN_FAULTS=1 runs it";
+    }
+};
+
+} // namespace
+
+TEST_P(OracleFoundCaseTest, DefinitionGivesItsRowsOnEveryEngine)
+{
+    const TFoundCase& c = std::get<1>(GetParam());
+    TOrvoQuery query;
+    query.SetDBSession(&Session);
+    c.Definition.BuildInto(query, Engine);
+    query.UpdateSQL();
+    const TOracleRows rows = BuilderRows(query);
+    ASSERT_FALSE(rows.Failed()) << rows.Error.toStdString();
+    TOracleRows expected;
+    for (const QStringList& row : c.Rows) {
+        QStringList cells;
+        for (const QString& cell : row)
+            cells.append(OracleCell(cell));
+        expected.Rows.push_back(cells);
+    }
+    const QString difference = CompareRows(rows, expected, !c.Definition.Sorts.empty(), Engine, "expected");
+    EXPECT_TRUE(difference.isEmpty()) << difference.toStdString() << c.Definition.Describe().toStdString() << "\n" << query.SQLAsSent().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, OracleFoundCaseTest,
+                         testing::Combine(testing::Values("SQLITE", "PDX", "DBF", "CSV", "PG", "MDB"),
+                                          testing::ValuesIn(kFoundCases)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).Name;
+                         });

@@ -133,6 +133,10 @@ protected:
         }
 
         QStringList differences;
+        // Every definition is one the editor builds: an engine that
+        // refuses it is at fault as much as one that gives other rows.
+        if (rows.Failed())
+            differences.append(QStringLiteral("the builder's statement fails on %1: %2").arg(Engine, rows.Error));
         if (Engine != QLatin1String("SQLITE")) {
             TOracleRows other = expected;
             TOracleRows mine = rows;
@@ -215,9 +219,6 @@ TEST_P(OracleTest, BuilderGivesTheRowsOfTheEnginesClientAndOfTheOtherEngines)
     std::cout << "oracle on " << Engine.toStdString() << ": seed " << seed << ", " << compared << " definitions, "
               << refused << " refused on SQLite, " << differing << " differing\n";
     EXPECT_EQ(differing, 0);
-    // A generator that mostly makes definitions no engine runs tests
-    // nothing.
-    EXPECT_LT(refused * 10, compared + 10);
 }
 
 // Each engine is its own test: the local engine over a SQLite file and over

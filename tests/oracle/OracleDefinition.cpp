@@ -88,14 +88,17 @@ private:
                 kind = jkRightOuter;
             else if (comparisons && roll < 45)
                 kind = uint8_t(FRandom.Between(jkGreater, jkNotEqual));
-            const bool outerKind = kind == jkLeftOuter || kind == jkRightOuter;
-            if (outerKind && outer > 0 && !FShapes.TwoOuterLinksToOneTable)
+            if ((kind == jkLeftOuter || kind == jkRightOuter) && outer > 0 && !FShapes.TwoOuterLinksToOneTable)
                 kind = jkEqual;
-            outer += kind == jkLeftOuter || kind == jkRightOuter;
+            const bool outerKind = kind == jkLeftOuter || kind == jkRightOuter;
+            outer += outerKind;
             // Drawn either way, from a field of one table onto the other's.
             QString from = a;
             QString to = b;
             if (FRandom.Percent(50))
+                std::swap(from, to);
+            if (outerKind && FAliases.size() == 3 && !FShapes.OuterLinkBesideAnInnerLinkOfItsOptionalTable &&
+                (kind == jkLeftOuter ? from : to) != QLatin1String("O"))
                 std::swap(from, to);
             if (kind == jkRightOuter && FAliases.size() == 3 && !FShapes.RightOuterLinkBesideAThirdTable) {
                 kind = jkLeftOuter;
@@ -134,6 +137,7 @@ private:
             choice.ColumnName = MakeUniqueColumnName(FScratch, field.Alias + choice.ColumnName);
         AppendFieldRecord(FScratch, choice.Expression, choice.ColumnName);
         FDefinition.Fields.push_back(MakeFieldRec(choice.Expression, choice.ColumnName));
+        FDefinition.Columns.push_back({field.Alias, field.Name, function});
         FColumns.push_back({choice.ColumnName, field, function});
     }
 
@@ -248,6 +252,7 @@ private:
             const TFieldType kind = ColumnKind(FScratch, name, OracleFieldKind);
             QString value1;
             QString value2;
+            QStringList inItems;
             switch (command) {
             case cmIsNull:
             case cmIsNotNull: break;
@@ -263,17 +268,23 @@ private:
                 const int n = FRandom.Between(1, 3);
                 for (int k = 0; k < n; ++k)
                     items.append(DrawValue(field, function));
-                if (!FShapes.ApostropheInFirstInItem) {
-                    while (!items.isEmpty() && items.first().contains(u'\''))
-                        items.removeFirst();
+                if (!FShapes.ApostropheInAnInItem) {
+                    items.removeIf([](const QString& item) { return item.contains(u'\''); });
                     if (items.isEmpty())
                         command = cmIsNotNull;
                 }
                 value1 = items.join(QStringLiteral(", "));
+                inItems = items;
                 break;
             }
             default: value1 = DrawValue(field, function); break;
             }
+            TOracleCondition condition{{field.Alias, field.Name, function}, command, {}, value2, kind, IsTotal(function)};
+            if (command == cmIn)
+                condition.Values = inItems;
+            else if (!value1.isEmpty())
+                condition.Values = {value1};
+            FDefinition.Conditions.push_back(condition);
             FDefinition.Criteria.push_back(MakeCriteriaRec(name, command, CriterionValueText(value1, kind, command),
                                                            CriterionValueText(value2, kind, cmEqual),
                                                            FRandom.Percent(35) ? cwOr : cwAnd));
@@ -331,7 +342,7 @@ TOracleShapes TOracleShapes::FromEnvironment()
 {
     TOracleShapes shapes;
     if (qEnvironmentVariableIntValue("OQ_ORACLE_KNOWN_FAULTS") == 1)
-        shapes = {true, true, true, true, true, true};
+        shapes = {true, true, true, true, true, true, true};
     return shapes;
 }
 
@@ -383,6 +394,136 @@ QString TOracleDefinition::Describe() const
     if (Distinct)
         lines.append(QStringLiteral("SetDuplicate(true)"));
     return lines.join(u'\n');
+}
+
+namespace {
+
+QString ByHandExpression(const TOracleColumn& column)
+{
+    const QString field = column.Alias + QStringLiteral(".\"") + column.Field + u'"';
+    if (column.Function.isEmpty())
+        return field;
+    if (column.Function == QLatin1String("SUBSTRING"))
+        return QStringLiteral("substr(%1, 1, 20)").arg(field);
+    return column.Function + u'(' + field + u')';
+}
+
+QString ByHandLiteral(const QString& typed, TFieldType kind, bool pattern)
+{
+    if (orvoquery::IsNumberKind(kind) && !pattern)
+        return typed;
+    return u'\'' + QString(typed).replace(u'\'', QLatin1String("''")) + u'\'';
+}
+
+QString ByHandCondition(const TOracleCondition& c)
+{
+    const QString e = ByHandExpression(c.Column);
+    const QString v1 = ByHandLiteral(c.Values.value(0), c.Kind, c.Command == cmLike || c.Command == cmNotLike);
+    const QString v2 = ByHandLiteral(c.Value2, c.Kind, false);
+    switch (c.Command) {
+    case cmEqual: return e + QStringLiteral(" = ") + v1;
+    case cmNotEqual: return e + QStringLiteral(" <> ") + v1;
+    case cmLess: return e + QStringLiteral(" < ") + v1;
+    case cmLessOrEqual: return e + QStringLiteral(" <= ") + v1;
+    case cmGreater: return e + QStringLiteral(" > ") + v1;
+    case cmGreaterOrEqual: return e + QStringLiteral(" >= ") + v1;
+    case cmBetween: return QStringLiteral("(%1 > %2 AND %1 < %3)").arg(e, v1, v2);
+    case cmBetweenOrEqual: return QStringLiteral("(%1 >= %2 AND %1 <= %3)").arg(e, v1, v2);
+    case cmIsNotNull: return e + QStringLiteral(" IS NOT NULL");
+    case cmIsNull: return e + QStringLiteral(" IS NULL");
+    case cmIn: {
+        QStringList items;
+        for (const QString& item : c.Values)
+            items.append(ByHandLiteral(item, c.Kind, false));
+        return e + QStringLiteral(" IN (") + items.join(QStringLiteral(", ")) + u')';
+    }
+    case cmLike: return e + QStringLiteral(" LIKE ") + v1;
+    case cmNotLike: return e + QStringLiteral(" NOT LIKE ") + v1;
+    default: return QStringLiteral("1");
+    }
+}
+
+// The conditions of one kind in their order, each joined to the one
+// before by its own AND or OR, under SQL's precedence.
+QString ByHandConditions(const TOracleDefinition& d, bool onTotals)
+{
+    QString text;
+    for (size_t i = 0; i < d.Conditions.size(); ++i) {
+        if (d.Conditions[i].OnTotal != onTotals)
+            continue;
+        if (!text.isEmpty())
+            text += d.Criteria[i].CriteriaWith ? QStringLiteral(" OR ") : QStringLiteral(" AND ");
+        text += u'(' + ByHandCondition(d.Conditions[i]) + u')';
+    }
+    return text;
+}
+
+} // namespace
+
+QString TOracleDefinition::ByHandSQL() const
+{
+    static const char* const comparisons[] = {" = ", " > ", " < ", " >= ", " <= ", " <> "};
+    QStringList columns;
+    for (size_t i = 0; i < Columns.size(); ++i)
+        columns.append(ByHandExpression(Columns[i]));
+    // The tables one after another, each joined to one before it by its
+    // link: an outer link keeps the rows of the table at its From end
+    // (left) or its To end (right).
+    QString from;
+    QStringList placed;
+    for (const TOQTableRec& table : Tables) {
+        const QString alias = table.Alias.Text();
+        const QString name = table.TableName.Text() + u' ' + alias;
+        if (placed.isEmpty()) {
+            from = name;
+            placed.append(alias);
+            continue;
+        }
+        for (const TOQLinkRec& link : Links) {
+            const QString a = link.FromAlias.Text();
+            const QString b = link.ToAlias.Text();
+            if (!((a == alias && placed.contains(b)) || (b == alias && placed.contains(a))))
+                continue;
+            const bool outer = link.JoinKind == jkLeftOuter || link.JoinKind == jkRightOuter;
+            const QString condition = a + QStringLiteral(".\"") + link.FromField.Text() + u'"'
+                                      + QLatin1String(outer ? " = " : comparisons[link.JoinKind])
+                                      + b + QStringLiteral(".\"") + link.ToField.Text() + u'"';
+            QString join = QStringLiteral(" JOIN ");
+            if (outer) {
+                const QString kept = link.JoinKind == jkLeftOuter ? a : b;
+                join = kept == alias ? QStringLiteral(" RIGHT JOIN ") : QStringLiteral(" LEFT JOIN ");
+            }
+            from += join + name + QStringLiteral(" ON ") + condition;
+        }
+        placed.append(alias);
+    }
+    QString sql = QStringLiteral("SELECT ") + (Distinct ? QStringLiteral("DISTINCT ") : QString())
+                  + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from;
+    const QString where = ByHandConditions(*this, false);
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    QStringList groups;
+    for (const TOQGroupRec& group : Groups) {
+        for (size_t i = 0; i < Fields.size(); ++i) {
+            if (Fields[i].ColumnName.Text() == group.ColumnName.Text())
+                groups.append(ByHandExpression(Columns[i]));
+        }
+    }
+    if (!groups.isEmpty())
+        sql += QStringLiteral(" GROUP BY ") + groups.join(QStringLiteral(", "));
+    const QString having = ByHandConditions(*this, true);
+    if (!having.isEmpty())
+        sql += QStringLiteral(" HAVING ") + having;
+    QStringList sorts;
+    for (const TOQSortRec& sort : Sorts) {
+        for (size_t i = 0; i < Fields.size(); ++i) {
+            if (Fields[i].ColumnName.Text() == sort.ColumnName.Text())
+                sorts.append(QString::number(i + 1) + (sort.Direction ? QStringLiteral(" DESC") : QStringLiteral(" ASC")));
+        }
+    }
+    if (!sorts.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + sorts.join(QStringLiteral(", "));
+    return sql;
 }
 
 TOracleDefinition MakeOracleDefinition(quint64 seed, int index, const TOracleShapes& shapes)

@@ -3,6 +3,7 @@
 #include "OracleRows.h"
 
 #include "Exception.h"
+#include "OQCriterionValue.h"
 #include "OrvoQuery.h"
 #include "Session.h"
 
@@ -20,7 +21,9 @@ using namespace orvoquery;
 // every engine, compared with what the engine's own client gives for the
 // statement the builder sends, and with what the builder gives on SQLite.
 // OQ_ORACLE_SEED and OQ_ORACLE_COUNT choose the run (CI keeps the
-// defaults), OQ_ORACLE_ONLY=N runs definition N of it alone, and
+// defaults), OQ_ORACLE_ONLY=N runs definition N of it alone,
+// OQ_ORACLE_VERBOSE=1 prints every statement with its row count,
+// OQ_ORACLE_DATA=FOLDER writes the data set there and keeps it, and
 // OQ_ORACLE_KNOWN_FAULTS=1 lets in the shapes that meet faults being fixed
 // (TOracleShapes).
 
@@ -32,6 +35,14 @@ constexpr int kDefaultCount = 250;
 constexpr int kReportedDifferences = 8;
 
 QTemporaryDir* GDataDir = nullptr;
+
+// The folder of the data set: OQ_ORACLE_DATA names one that is kept, for
+// running a reported statement through the clients by hand.
+QString DataFolder()
+{
+    const QString kept = qEnvironmentVariable("OQ_ORACLE_DATA");
+    return kept.isEmpty() ? GDataDir->path() : kept;
+}
 
 // The statement as the sqlite3 shell takes it: the local engine reads
 // ':SQLITE:o_orders' as that table of the alias's file, which the shell
@@ -84,7 +95,8 @@ protected:
     {
         GDataDir = new QTemporaryDir;
         try {
-            WriteOracleData(GDataDir->path());
+            QDir().mkpath(DataFolder());
+            WriteOracleData(DataFolder());
         } catch (const Exception& e) {
             FAIL() << e.Message().toStdString();
         }
@@ -104,7 +116,7 @@ protected:
             GTEST_SKIP() << missing.toStdString();
         for (const QString& engine : {QStringLiteral("SQLITE"), Engine}) {
             if (!Session.GetAliasNames().contains(engine))
-                Session.AddAlias(engine, OracleDriver(engine), OracleAliasParams(engine, GDataDir->path()));
+                Session.AddAlias(engine, OracleDriver(engine), OracleAliasParams(engine, DataFolder()));
         }
     }
 
@@ -147,7 +159,7 @@ protected:
                 // statement run with a LIKE that heeds letter case.
                 other = SQLiteClientRows(QStringLiteral("PRAGMA case_sensitive_like = ON;\n")
                                              + ForSQLiteShell(reference.SQLAsSent()),
-                                         OracleSQLiteFile(GDataDir->path()));
+                                         OracleSQLiteFile(DataFolder()));
             }
             if (Engine == QLatin1String("MDB")) {
                 other = RoundedRows(other, 4);
@@ -160,11 +172,20 @@ protected:
         }
         std::optional<TOracleRows> client;
         if (Engine == QLatin1String("SQLITE"))
-            client = SQLiteClientRows(ForSQLiteShell(sent), OracleSQLiteFile(GDataDir->path()));
+            client = SQLiteClientRows(ForSQLiteShell(sent), OracleSQLiteFile(DataFolder()));
         else if (Engine == QLatin1String("PG"))
             client = PsqlRows(sent);
         else if (Engine == QLatin1String("MDB"))
             client = MariaDBClientRows(sent);
+        if (Engine == QLatin1String("SQLITE") && !rows.Failed()) {
+            const TOracleRows byHand =
+                SQLiteClientRows(definition.ByHandSQL(), OracleSQLiteFile(DataFolder()));
+            const QString vsByHand =
+                CompareRows(rows, byHand, OrderFixed(definition, rows, true), QStringLiteral("builder"), "by hand");
+            if (!vsByHand.isEmpty())
+                differences.append(QStringLiteral("builder and the statement by hand differ, %1The statement by hand:\n%2")
+                                       .arg(vsByHand, definition.ByHandSQL()));
+        }
         // A statement the builder refuses before sending it has no
         // counterpart in the client.
         if (client && !rows.Failed()) {
@@ -238,6 +259,9 @@ struct TFoundCase {
     std::vector<QStringList> Rows; // in order when the definition sorts
     bool TOracleShapes::*OpenFault = nullptr;
     bool LocalEngineFault = false; // the fault is the local engine's (SQLite, desktop formats)
+    // The definition may be refused instead, with a message that names
+    // this text (the link at fault).
+    const char* RefusalNames = nullptr;
 };
 
 void PrintTo(const TFoundCase& c, std::ostream* os)
@@ -260,9 +284,44 @@ TOracleDefinition OrdersWithoutItemsKeptByARightOuterLink()
     return d;
 }
 
+// 300 items, 218 of them with an order of a customer that exists. The
+// outer link keeps every item; the statement tests the link between
+// orders and customers in WHERE, after the outer join, which drops the
+// items the outer link kept (218 | 218). Such a definition is ambiguous
+// (which join comes first?): keeping the items, or refusing the
+// definition with the link named, are both right.
+TOracleDefinition ItemsKeptByAnOuterLinkWhileTheirOrdersAreJoinedToCustomers()
+{
+    TOracleDefinition d;
+    d.Tables = {MakeTableRec(QString(), "o_customers", "C"), MakeTableRec(QString(), "o_orders", "O"),
+                MakeTableRec(QString(), "o_items", "I")};
+    d.Links = {MakeLinkRec(jkEqual, "C", "CustNo", "O", "CustNo"),
+               MakeLinkRec(jkLeftOuter, "I", "OrderNo", "O", "OrderNo")};
+    d.Fields = {MakeFieldRec("COUNT (I.'OrderNo')", "COUNTItems"), MakeFieldRec("COUNT (O.'OrderNo')", "COUNTOrders")};
+    return d;
+}
+
+// 49 items are noted "Gift wrap" or "Don't bend". An item with an
+// apostrophe that is not the list's first swallows the rest of the list
+// into one text: IN ( 'Gift wrap' , 'Don''t bend, Gift wrap' ), 25 rows.
+TOracleDefinition InListWithAnApostropheInItsSecondItem()
+{
+    TOracleDefinition d;
+    d.Tables = {MakeTableRec(QString(), "o_items", "I")};
+    d.Fields = {MakeFieldRec("COUNT (I.'OrderNo')", "COUNTOrderNo")};
+    d.Criteria = {MakeCriteriaRec("I.'Note'", cmIn,
+                                  CriterionValueText("Gift wrap, Don't bend, Gift wrap", TFieldType::ftString, cmIn))};
+    return d;
+}
+
 const TFoundCase kFoundCases[] = {
     {"RightOuterLinkBesideAThirdTableKeepsOrdersWithoutItems", OrdersWithoutItemsKeptByARightOuterLink(),
      {{"241", "218"}}, &TOracleShapes::RightOuterLinkBesideAThirdTable, true},
+    {"OuterLinkKeepsItsRowsBesideAnInnerLinkOfItsOptionalTable",
+     ItemsKeptByAnOuterLinkWhileTheirOrdersAreJoinedToCustomers(), {{"300", "218"}},
+     &TOracleShapes::OuterLinkBesideAnInnerLinkOfItsOptionalTable, false, "I"},
+    {"InListItemsAfterOneWithAnApostropheStayItems", InListWithAnApostropheInItsSecondItem(), {{"49"}},
+     &TOracleShapes::ApostropheInAnInItem},
 };
 
 class OracleFoundCaseTest : public TOracleFixture,
@@ -290,6 +349,10 @@ TEST_P(OracleFoundCaseTest, DefinitionGivesItsRowsOnEveryEngine)
     c.Definition.BuildInto(query, Engine);
     query.UpdateSQL();
     const TOracleRows rows = BuilderRows(query);
+    if (rows.Failed() && c.RefusalNames) {
+        EXPECT_TRUE(rows.Error.contains(QString::fromLatin1(c.RefusalNames))) << rows.Error.toStdString();
+        return;
+    }
     ASSERT_FALSE(rows.Failed()) << rows.Error.toStdString();
     TOracleRows expected;
     for (const QStringList& row : c.Rows) {

@@ -52,7 +52,7 @@ QList<TOracleTable> MakeTables()
                            {}};
     const QStringList companies = {"Copperline", "Kestrel Cycles", "O'Brien Cycles", "Bon app'",
                                    "La maison d'Asie", "Bluefen", "Amberly & Sons", "Saltwick",
-                                   "kestrel cycles", "Zephyr", "Ann's 100% Bikes"};
+                                   "kestrel cycles", "Zephyr", "Ann's 100% Bikes", "Br\u00e9ville V\u00e9los"};
     const QStringList countries = {"US", "UK", "Germany", "France", "Canada", "US", "us"};
     for (int i = 0; i < 40; ++i) {
         customers.Rows.append({1 + i, random.OneIn(15) ? QVariant() : QVariant(random.Pick(companies)),
@@ -185,9 +185,9 @@ void WritePostgresData()
         if (PQstatus(connection) != CONNECTION_OK)
             throw Exception(QStringLiteral("PostgreSQL: ") + QString::fromUtf8(PQerrorMessage(connection)));
         exec("SELECT pg_advisory_lock(4343)");
-        if (exec("SELECT to_regclass('public.oq_oracle_data_v1') IS NULL") == QLatin1String("t")) {
+        if (exec("SELECT to_regclass('public.oq_oracle_data_v2') IS NULL") == QLatin1String("t")) {
             exec("SET client_min_messages = warning; BEGIN; DROP TABLE IF EXISTS o_customers, o_orders, o_items;\n"
-                 + CreateStatements("PG") + "CREATE TABLE oq_oracle_data_v1 (); COMMIT;");
+                 + CreateStatements("PG") + "CREATE TABLE oq_oracle_data_v2 (); COMMIT;");
         }
         exec("SELECT pg_advisory_unlock(4343)");
     } catch (...) {
@@ -206,9 +206,9 @@ void WriteMariaDBData()
                             "DELIMITER //\n"
                             "BEGIN NOT ATOMIC\n"
                             "IF (SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE()"
-                            " AND table_name = 'oq_oracle_data_v1') = 0 THEN\n"
+                            " AND table_name = 'oq_oracle_data_v2') = 0 THEN\n"
                             "DROP TABLE IF EXISTS o_customers, o_orders, o_items;\n%1"
-                            "CREATE TABLE oq_oracle_data_v1 (done INT);\n"
+                            "CREATE TABLE oq_oracle_data_v2 (done INT);\n"
                             "END IF;\n"
                             "END//\n"
                             "DELIMITER ;\n"

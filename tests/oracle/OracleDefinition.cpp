@@ -340,9 +340,24 @@ QString Quoted(const QString& text)
 
 TOracleShapes TOracleShapes::FromEnvironment()
 {
+    // "1" lets in every shape, else a list of their names.
+    const QStringList names = qEnvironmentVariable("OQ_ORACLE_KNOWN_FAULTS").split(u',', Qt::SkipEmptyParts);
+    const bool all = names == QStringList{QStringLiteral("1")};
     TOracleShapes shapes;
-    if (qEnvironmentVariableIntValue("OQ_ORACLE_KNOWN_FAULTS") == 1)
-        shapes = {true, true, true, true, true, true, true};
+    const struct {
+        const char* Name;
+        bool TOracleShapes::*Shape;
+    } known[] = {
+        {"ColumnNamesOfTableFields", &TOracleShapes::ColumnNamesOfTableFields},
+        {"TwoOuterLinksToOneTable", &TOracleShapes::TwoOuterLinksToOneTable},
+        {"ApostropheInAnInItem", &TOracleShapes::ApostropheInAnInItem},
+        {"TableLikeTextValues", &TOracleShapes::TableLikeTextValues},
+        {"OuterLinkBesideAnInnerLinkOfItsOptionalTable", &TOracleShapes::OuterLinkBesideAnInnerLinkOfItsOptionalTable},
+        {"RightOuterLinkBesideAThirdTable", &TOracleShapes::RightOuterLinkBesideAThirdTable},
+        {"DateCriteriaOnDateTimeColumns", &TOracleShapes::DateCriteriaOnDateTimeColumns},
+    };
+    for (const auto& shape : known)
+        shapes.*shape.Shape = all || names.contains(QLatin1String(shape.Name));
     return shapes;
 }
 

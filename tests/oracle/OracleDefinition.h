@@ -18,7 +18,8 @@ class TOrvoQuery;
 
 // Shapes of definitions that meet faults being fixed elsewhere. Each is
 // off for the fixed seed until its fix lands; OQ_ORACLE_KNOWN_FAULTS=1
-// turns all of them on for a local run.
+// turns all of them on for a local run, OQ_ORACLE_KNOWN_FAULTS=Name,Name
+// the ones named.
 struct TOracleShapes {
     // Plain output columns keep the field's name as their column name, so
     // a group or sort may name a column that is also a table's field.

@@ -95,6 +95,20 @@ TOracleRows RoundedRows(const TOracleRows& rows, int decimals)
     return rounded;
 }
 
+TOracleRows FoldedBeyondAscii(const TOracleRows& rows)
+{
+    TOracleRows folded = rows;
+    for (QStringList& row : folded.Rows) {
+        for (QString& cell : row) {
+            for (QChar& c : cell) {
+                if (c.unicode() > 127)
+                    c = c.toLower();
+            }
+        }
+    }
+    return folded;
+}
+
 TOracleRows BuilderRows(TOrvoQuery& query)
 {
     TOracleRows result;

@@ -39,6 +39,12 @@ QString OracleCell(const QString& text);
 // compared with them so.
 TOracleRows RoundedRows(const TOracleRows& rows, int decimals);
 
+// Rows with every letter beyond ASCII in lower case. SQLite's UPPER and
+// LOWER change only A to Z (so do PostgreSQL's under the C collation),
+// MariaDB's every letter: MariaDB and SQLite are compared so, A to Z still
+// with their case.
+TOracleRows FoldedBeyondAscii(const TOracleRows& rows);
+
 // The rows TOrvoQuery reads for its definition: every field's AsString.
 TOracleRows BuilderRows(TOrvoQuery& query);
 

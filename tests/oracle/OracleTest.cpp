@@ -46,7 +46,8 @@ QString DataFolder()
 
 // The statement as the sqlite3 shell takes it: the local engine reads
 // ':SQLITE:o_orders' as that table of the alias's file, which the shell
-// opens itself.
+// opens itself. A value that looks the same is rewritten too: such values
+// come only with TOracleShapes::TableLikeTextValues.
 QString ForSQLiteShell(QString sql)
 {
     static const QRegularExpression table(QStringLiteral("':SQLITE:([A-Za-z_]+)'"));
@@ -108,9 +109,9 @@ protected:
     }
 
     // Skips the test when Engine is not reachable.
-    void UseEngine(const char* engine)
+    void UseEngine(const std::string& engine)
     {
-        Engine = QString::fromLatin1(engine);
+        Engine = QString::fromStdString(engine);
         const QString missing = OracleEngineMissing(Engine);
         if (!missing.isEmpty())
             GTEST_SKIP() << missing.toStdString();
@@ -162,8 +163,8 @@ protected:
                                          OracleSQLiteFile(DataFolder()));
             }
             if (Engine == QLatin1String("MDB")) {
-                other = RoundedRows(other, 4);
-                mine = RoundedRows(mine, 4);
+                other = FoldedBeyondAscii(RoundedRows(other, 4));
+                mine = FoldedBeyondAscii(RoundedRows(mine, 4));
             }
             const QString vsSQLite =
                 CompareRows(mine, other, OrderFixed(definition, rows, false), Engine, QStringLiteral("SQLITE"));
@@ -325,7 +326,7 @@ const TFoundCase kFoundCases[] = {
 };
 
 class OracleFoundCaseTest : public TOracleFixture,
-                            public testing::WithParamInterface<std::tuple<const char*, TFoundCase>> {
+                            public testing::WithParamInterface<std::tuple<std::string, TFoundCase>> {
 protected:
     void SetUp() override
     {
@@ -366,8 +367,10 @@ TEST_P(OracleFoundCaseTest, DefinitionGivesItsRowsOnEveryEngine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OracleFoundCaseTest,
-                         testing::Combine(testing::Values("SQLITE", "PDX", "DBF", "CSV", "PG", "MDB"),
+                         testing::Combine(testing::Values(std::string("SQLITE"), std::string("PDX"),
+                                                          std::string("DBF"), std::string("CSV"),
+                                                          std::string("PG"), std::string("MDB")),
                                           testing::ValuesIn(kFoundCases)),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).Name;
+                             return std::get<0>(info.param) + "_" + std::get<1>(info.param).Name;
                          });

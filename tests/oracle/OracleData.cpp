@@ -295,6 +295,8 @@ QString OracleDriver(const QString& engine)
 
 QMap<QString, QString> OracleAliasParams(const QString& engine, const QString& folder)
 {
+    if (engine.endsWith(QLatin1String("LARGE")))
+        return OracleAliasParams(engine.chopped(5), folder);
     if (engine == QLatin1String("SQLITE"))
         return {{QStringLiteral("path"), OracleSQLiteFile(folder)}};
     if (engine == QLatin1String("PG"))

@@ -35,6 +35,8 @@ QString OracleEngineMissing(const QString& engine);
 void WriteOracleData(const QString& folder);
 
 // The alias parameters of Engine over the files of WriteOracleData(Folder).
+// PDXLARGE, DBFLARGE and CSVLARGE are the desktop formats' files again,
+// for sessions that treat every table as large.
 QString OracleDriver(const QString& engine);
 QMap<QString, QString> OracleAliasParams(const QString& engine, const QString& folder);
 QString OracleSQLiteFile(const QString& folder);

@@ -285,6 +285,10 @@ private:
             else if (!value1.isEmpty())
                 condition.Values = {value1};
             FDefinition.Conditions.push_back(condition);
+            // Now and then a text is typed as the literal itself, which
+            // stays as typed.
+            if (IsText(kind) && command != cmIn && !value1.isEmpty() && FRandom.Percent(10))
+                value1 = u'\'' + QString(value1).replace(u'\'', QLatin1String("''")) + u'\'';
             FDefinition.Criteria.push_back(MakeCriteriaRec(name, command, CriterionValueText(value1, kind, command),
                                                            CriterionValueText(value2, kind, cmEqual),
                                                            FRandom.Percent(35) ? cwOr : cwAnd));

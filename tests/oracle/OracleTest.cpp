@@ -5,6 +5,7 @@
 #include "Exception.h"
 #include "OQCriterionValue.h"
 #include "OrvoQuery.h"
+#include "LocalSQL.h"
 #include "Session.h"
 
 #include <QRegularExpression>
@@ -134,7 +135,7 @@ protected:
             *refused = expected.Failed();
 
         TOrvoQuery query;
-        query.SetDBSession(&Session);
+        query.SetDBSession(&EngineSession());
         definition.BuildInto(query, Engine);
         query.UpdateSQL();
         const TOracleRows rows = Engine == QLatin1String("SQLITE") ? expected : BuilderRows(query);
@@ -204,8 +205,24 @@ protected:
             .arg(differences.join(u'\n'), definition.Describe(), Engine, sent);
     }
 
+    // The session of the engine's queries. A session of a LARGE engine
+    // treats every table as large and runs one statement, the first that
+    // reads the files: it reads them where they lie, and sorts itself.
+    TSession& EngineSession()
+    {
+        if (!Engine.endsWith(QLatin1String("LARGE")))
+            return Session;
+        FReadWhereItLies = std::make_unique<TSession>();
+        FReadWhereItLies->LocalSQL().DirectReadRows = 0;
+        FReadWhereItLies->AddAlias(Engine, OracleDriver(Engine), OracleAliasParams(Engine, DataFolder()));
+        return *FReadWhereItLies;
+    }
+
     QString Engine;
     TSession Session;
+
+private:
+    std::unique_ptr<TSession> FReadWhereItLies;
 };
 
 class OracleTest : public TOracleFixture, public testing::WithParamInterface<const char*> {
@@ -244,8 +261,10 @@ TEST_P(OracleTest, BuilderGivesTheRowsOfTheEnginesClientAndOfTheOtherEngines)
 }
 
 // Each engine is its own test: the local engine over a SQLite file and over
-// the three desktop formats, and the two servers.
-INSTANTIATE_TEST_SUITE_P(Engines, OracleTest, testing::Values("SQLITE", "PDX", "DBF", "CSV", "PG", "MDB"),
+// the three desktop formats (copied, and read where they lie), and the two
+// servers.
+INSTANTIATE_TEST_SUITE_P(Engines, OracleTest,
+                         testing::Values("SQLITE", "PDX", "DBF", "CSV", "PDXLARGE", "DBFLARGE", "CSVLARGE", "PG", "MDB"),
                          [](const auto& info) { return std::string(info.param); });
 
 namespace {

@@ -230,8 +230,12 @@ const QList<TOracleTable>& OracleTables()
 
 const TOracleTable& OracleTable(const QString& alias)
 {
+    // O2 is orders a second time.
+    QString base = alias;
+    while (!base.isEmpty() && base.back().isDigit())
+        base.chop(1);
     for (const TOracleTable& table : OracleTables()) {
-        if (table.Alias == alias)
+        if (table.Alias == base)
             return table;
     }
     throw Exception(QStringLiteral("No oracle table ") + alias);

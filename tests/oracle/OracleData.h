@@ -23,6 +23,7 @@ struct TOracleTable {
 
 // The three tables, the same on every call.
 const QList<TOracleTable>& OracleTables();
+// The table a definition names Alias (C, O, I; O2 for orders again).
 const TOracleTable& OracleTable(const QString& alias);
 TFieldType OracleFieldKind(const QString& alias, const QString& fieldName);
 

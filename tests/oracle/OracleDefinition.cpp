@@ -71,8 +71,11 @@ public:
 private:
     void MakeTables()
     {
+        // Besides the related tables: orders twice (orders of the same
+        // customer), and customers beside items with no link at all.
         static const std::vector<QStringList> sets = {{"C"}, {"O"}, {"I"}, {"C", "O"}, {"O", "I"}, {"C", "O", "I"},
-                                                      {"C", "O"}, {"O", "I"}, {"C", "O", "I"}};
+                                                      {"C", "O"}, {"O", "I"}, {"C", "O", "I"}, {"O", "O2"},
+                                                      {"C", "I"}};
         FAliases = FRandom.Pick(sets);
         for (const QString& alias : FAliases) {
             FDefinition.Tables.push_back(MakeTableRec(QString(), OracleTable(alias).Name, alias));
@@ -113,15 +116,18 @@ private:
             link("C", "O", "CustNo", FAliases.size() == 2);
         if (FAliases.contains("O") && FAliases.contains("I"))
             link("O", "I", "OrderNo", false);
+        if (FAliases.contains("O2"))
+            link("O", "O2", "CustNo", false);
     }
 
     TPickedField PickField(const std::function<bool(TFieldType)>& allowed = {})
     {
         for (;;) {
-            const TOracleTable& table = OracleTable(FRandom.Pick(FAliases));
+            const QString alias = FRandom.Pick(FAliases);
+            const TOracleTable& table = OracleTable(alias);
             const TFieldDef& field = table.Fields.at(FRandom.Below(int(table.Fields.size())));
             if (!allowed || allowed(field.DataType))
-                return {table.Alias, field.Name, field.DataType};
+                return {alias, field.Name, field.DataType};
         }
     }
 
@@ -498,6 +504,7 @@ QString TOracleDefinition::ByHandSQL() const
             placed.append(alias);
             continue;
         }
+        bool linked = false;
         for (const TOQLinkRec& link : Links) {
             const QString a = link.FromAlias.Text();
             const QString b = link.ToAlias.Text();
@@ -513,7 +520,10 @@ QString TOracleDefinition::ByHandSQL() const
                 join = kept == alias ? QStringLiteral(" RIGHT JOIN ") : QStringLiteral(" LEFT JOIN ");
             }
             from += join + name + QStringLiteral(" ON ") + condition;
+            linked = true;
         }
+        if (!linked)
+            from += QStringLiteral(", ") + name;
         placed.append(alias);
     }
     QString sql = QStringLiteral("SELECT ") + (Distinct ? QStringLiteral("DISTINCT ") : QString())

@@ -64,6 +64,8 @@ public:
         MakeFields();
         MakeCriteria();
         MakeSorts();
+        if (!FShapes.ColumnNamesOfTableFields)
+            RenameGroupedAndSortedFieldNames();
         FDefinition.Distinct = FRandom.Percent(20);
         return FDefinition;
     }
@@ -120,6 +122,41 @@ private:
             link("O", "O2", "CustNo", false);
     }
 
+    // A column named like a field of the query's tables that a group or a
+    // sort names gets the alias in front (CustNo becomes C_CustNo); one
+    // that only criteria name keeps the field's name.
+    void RenameGroupedAndSortedFieldNames()
+    {
+        for (TOQFieldRec& field : FDefinition.Fields) {
+            const QString name = field.ColumnName.Text();
+            bool shadows = false;
+            for (const QString& alias : FAliases) {
+                for (const TFieldDef& def : OracleTable(alias).Fields)
+                    shadows = shadows || def.Name.compare(name, Qt::CaseInsensitive) == 0;
+            }
+            const auto named = [&name](const auto& records) {
+                return std::any_of(records.begin(), records.end(),
+                                   [&name](const auto& r) { return r.ColumnName.Text() == name; });
+            };
+            if (!shadows || (!named(FDefinition.Groups) && !named(FDefinition.Sorts)))
+                continue;
+            const QString renamed = FDefinition.Columns[&field - FDefinition.Fields.data()].Alias + u'_' + name;
+            field.ColumnName.SetText(renamed);
+            for (auto& group : FDefinition.Groups) {
+                if (group.ColumnName.Text() == name)
+                    group.ColumnName.SetText(renamed);
+            }
+            for (auto& sort : FDefinition.Sorts) {
+                if (sort.ColumnName.Text() == name)
+                    sort.ColumnName.SetText(renamed);
+            }
+            for (auto& criterion : FDefinition.Criteria) {
+                if (criterion.FieldName.Text() == name)
+                    criterion.FieldName.SetText(renamed);
+            }
+        }
+    }
+
     TPickedField PickField(const std::function<bool(TFieldType)>& allowed = {})
     {
         for (;;) {
@@ -133,14 +170,7 @@ private:
 
     void AddField(const TPickedField& field, const QString& function)
     {
-        TOQFieldChoice choice = BuildFieldExpression(FScratch, field.Alias, field.Name, function);
-        bool shadows = false;
-        for (const QString& alias : FAliases) {
-            for (const TFieldDef& def : OracleTable(alias).Fields)
-                shadows = shadows || def.Name.compare(choice.ColumnName, Qt::CaseInsensitive) == 0;
-        }
-        if (shadows && !FShapes.ColumnNamesOfTableFields)
-            choice.ColumnName = MakeUniqueColumnName(FScratch, field.Alias + choice.ColumnName);
+        const TOQFieldChoice choice = BuildFieldExpression(FScratch, field.Alias, field.Name, function);
         AppendFieldRecord(FScratch, choice.Expression, choice.ColumnName);
         FDefinition.Fields.push_back(MakeFieldRec(choice.Expression, choice.ColumnName));
         FDefinition.Columns.push_back({field.Alias, field.Name, function});

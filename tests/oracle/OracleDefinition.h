@@ -21,8 +21,10 @@ class TOrvoQuery;
 // turns all of them on for a local run, OQ_ORACLE_KNOWN_FAULTS=Name,Name
 // the ones named.
 struct TOracleShapes {
-    // Plain output columns keep the field's name as their column name, so
-    // a group or sort may name a column that is also a table's field.
+    // A group or sort may name an output column whose name is also a
+    // field of the query's tables (CustNo): SQLite and PostgreSQL resolve
+    // the bare name to the field. Off, such a column gets the alias in
+    // front; columns only criteria name keep the field's name.
     bool ColumnNamesOfTableFields = false;
     // A table may be joined by two outer links (the middle table of three).
     bool TwoOuterLinksToOneTable = false;

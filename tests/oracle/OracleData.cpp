@@ -64,15 +64,19 @@ QList<TOracleTable> MakeTables()
     TOracleTable orders{"o_orders", "O",
                         {Def("OrderNo", TFieldType::ftInteger), Def("CustNo", TFieldType::ftInteger),
                          Def("SaleDate", TFieldType::ftDate), Def("Amount", TFieldType::ftFloat),
-                         Def("ShipVia", TFieldType::ftString, 10)},
+                         Def("ShipVia", TFieldType::ftString, 10), Def("Paid", TFieldType::ftBoolean)},
                         {}};
     const QStringList shipVia = {"Post", "Courier", "Pick-up", "Post"};
+    // A column added later draws from its own sequence: the other values,
+    // and the rows the fixed cases expect, stay as they were.
+    TDataRandom paid(4);
     for (int i = 0; i < 150; ++i) {
         // Customers 41 to 45 do not exist: outer links keep their orders.
         orders.Rows.append({1001 + i, random.OneIn(20) ? QVariant() : QVariant(random.Between(1, 45)),
                             random.OneIn(12) ? QVariant() : QVariant(QDate(2021, 1, 1).addDays(random.Below(900))),
                             random.OneIn(10) ? QVariant() : Cents(random.Between(-2000, 300000)),
-                            random.OneIn(8) ? QVariant() : QVariant(random.Pick(shipVia))});
+                            random.OneIn(8) ? QVariant() : QVariant(random.Pick(shipVia)),
+                            paid.OneIn(9) ? QVariant() : QVariant(paid.OneIn(3))});
     }
 
     TOracleTable items{"o_items", "I",
@@ -106,6 +110,7 @@ QString ColumnType(const TFieldDef& field, const QString& engine)
     case TFieldType::ftInteger: return QStringLiteral("INTEGER");
     case TFieldType::ftFloat: return QStringLiteral("DOUBLE PRECISION");
     case TFieldType::ftDate: return QStringLiteral("DATE");
+    case TFieldType::ftBoolean: return QStringLiteral("BOOLEAN");
     default: break;
     }
     const QString text = QStringLiteral("VARCHAR(%1)").arg(field.Size);
@@ -122,6 +127,7 @@ QString Literal(const QVariant& value)
         return QStringLiteral("NULL");
     switch (value.typeId()) {
     case QMetaType::Int: return QString::number(value.toInt());
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case QMetaType::Double: return QString::number(value.toDouble(), 'f', 2);
     case QMetaType::QDate: return u'\'' + value.toDate().toString(Qt::ISODate) + u'\'';
     default: return u'\'' + value.toString().replace(u'\'', QLatin1String("''")) + u'\'';
@@ -185,9 +191,9 @@ void WritePostgresData()
         if (PQstatus(connection) != CONNECTION_OK)
             throw Exception(QStringLiteral("PostgreSQL: ") + QString::fromUtf8(PQerrorMessage(connection)));
         exec("SELECT pg_advisory_lock(4343)");
-        if (exec("SELECT to_regclass('public.oq_oracle_data_v2') IS NULL") == QLatin1String("t")) {
+        if (exec("SELECT to_regclass('public.oq_oracle_data_v3') IS NULL") == QLatin1String("t")) {
             exec("SET client_min_messages = warning; BEGIN; DROP TABLE IF EXISTS o_customers, o_orders, o_items;\n"
-                 + CreateStatements("PG") + "CREATE TABLE oq_oracle_data_v2 (); COMMIT;");
+                 + CreateStatements("PG") + "CREATE TABLE oq_oracle_data_v3 (); COMMIT;");
         }
         exec("SELECT pg_advisory_unlock(4343)");
     } catch (...) {
@@ -206,9 +212,9 @@ void WriteMariaDBData()
                             "DELIMITER //\n"
                             "BEGIN NOT ATOMIC\n"
                             "IF (SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE()"
-                            " AND table_name = 'oq_oracle_data_v2') = 0 THEN\n"
+                            " AND table_name = 'oq_oracle_data_v3') = 0 THEN\n"
                             "DROP TABLE IF EXISTS o_customers, o_orders, o_items;\n%1"
-                            "CREATE TABLE oq_oracle_data_v2 (done INT);\n"
+                            "CREATE TABLE oq_oracle_data_v3 (done INT);\n"
                             "END IF;\n"
                             "END//\n"
                             "DELIMITER ;\n"

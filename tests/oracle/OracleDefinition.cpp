@@ -41,6 +41,7 @@ QString Typed(const QVariant& value)
     switch (value.typeId()) {
     case QMetaType::Double: return QString::number(value.toDouble(), 'g', 15);
     case QMetaType::QDate: return value.toDate().toString(Qt::ISODate);
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     default: return value.toString();
     }
 }
@@ -201,7 +202,12 @@ private:
         for (int i = 0; i < totals; ++i) {
             const QString function = FRandom.Pick(QStringList{"SUM", "AVG", "COUNT", "MIN", "MAX"});
             const bool numbersOnly = function == QLatin1String("SUM") || function == QLatin1String("AVG");
-            AddField(PickField([numbersOnly](TFieldType kind) { return !numbersOnly || IsNumber(kind); }), function);
+            // PostgreSQL has no MIN or MAX of booleans.
+            const bool count = function == QLatin1String("COUNT");
+            AddField(PickField([numbersOnly, count](TFieldType kind) {
+                         return (!numbersOnly || IsNumber(kind)) && (count || kind != TFieldType::ftBoolean);
+                     }),
+                     function);
         }
         // The groups in another order than the columns, now and then.
         if (FDefinition.Groups.size() == 2 && FRandom.Percent(30))
@@ -465,6 +471,8 @@ QString ByHandExpression(const TOracleColumn& column)
 
 QString ByHandLiteral(const QString& typed, TFieldType kind, bool pattern)
 {
+    if (kind == TFieldType::ftBoolean)
+        return typed.toUpper();
     if (orvoquery::IsNumberKind(kind) && !pattern)
         return typed;
     return u'\'' + QString(typed).replace(u'\'', QLatin1String("''")) + u'\'';

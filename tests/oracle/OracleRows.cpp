@@ -74,6 +74,11 @@ bool IsNumberCell(const QString& text, double& value)
 
 QString OracleCell(const QString& text)
 {
+    // No text of the data is one of these.
+    if (text == QLatin1String("True") || text == QLatin1String("t"))
+        return QStringLiteral("1");
+    if (text == QLatin1String("False") || text == QLatin1String("f"))
+        return QStringLiteral("0");
     double value = 0;
     if (!IsNumberCell(text, value))
         return text;

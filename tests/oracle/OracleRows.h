@@ -29,7 +29,9 @@ inline const QString& OracleNull()
 // PostgreSQL writes AVG as 2.5000000000000000 and MariaDB as 2.5000, and a
 // SUM of fractions ends in different last bits where engines add in
 // another order. A cell that reads whole as a number is therefore
-// compared as that number to 12 significant digits (-0 as 0). Nothing
+// compared as that number to 12 significant digits (-0 as 0). A boolean
+// is written True by AsString, t by psql and 1 by sqlite3 and MariaDB
+// (whose BOOLEAN is a TINYINT): all are compared as 1, false as 0. Nothing
 // else is changed: texts, letter case and dates compare as written.
 QString OracleCell(const QString& text);
 

@@ -139,12 +139,7 @@ protected:
         definition.BuildInto(query, Engine);
         query.UpdateSQL();
         const TOracleRows rows = Engine == QLatin1String("SQLITE") ? expected : BuilderRows(query);
-        QString sent;
-        try {
-            sent = query.SQLAsSent();
-        } catch (const Exception& e) {
-            sent = QStringLiteral("(SQLAsSent failed: ") + e.Message() + u')';
-        }
+        const QString sent = Sent(query);
 
         QStringList differences;
         // Every definition is one the editor builds: an engine that
@@ -160,7 +155,7 @@ protected:
                 // the servers are compared with the builder's SQLite
                 // statement run with a LIKE that heeds letter case.
                 other = SQLiteClientRows(QStringLiteral("PRAGMA case_sensitive_like = ON;\n")
-                                             + ForSQLiteShell(reference.SQLAsSent()),
+                                             + ForSQLiteShell(Sent(reference)),
                                          OracleSQLiteFile(DataFolder()));
             }
             if (Engine == QLatin1String("MDB")) {
@@ -203,6 +198,16 @@ protected:
             return QString();
         return QStringLiteral("%1\nThe definition:\n%2\nThe statement as sent to %3:\n%4\n")
             .arg(differences.join(u'\n'), definition.Describe(), Engine, sent);
+    }
+
+    // The statement as sent, or why there is none (a text no client takes).
+    static QString Sent(TOrvoQuery& query)
+    {
+        try {
+            return query.SQLAsSent();
+        } catch (const Exception& e) {
+            return QStringLiteral("(SQLAsSent failed: ") + e.Message() + u')';
+        }
     }
 
     // The session of the engine's queries. A session of a LARGE engine
@@ -253,7 +258,7 @@ TEST_P(OracleTest, BuilderGivesTheRowsOfTheEnginesClientAndOfTheOtherEngines)
             continue;
         if (++differing <= kReportedDifferences)
             ADD_FAILURE() << "OQ_ORACLE_SEED=" << seed << " OQ_ORACLE_ONLY=" << index << " on " << Engine.toStdString()
-                          << ":\n" << difference.toStdString();
+                          << ":\n" << difference.toStdString() << "\n";
     }
     std::cout << "oracle on " << Engine.toStdString() << ": seed " << seed << ", " << compared << " definitions, "
               << refused << " refused on SQLite, " << differing << " differing\n";
@@ -382,7 +387,8 @@ TEST_P(OracleFoundCaseTest, DefinitionGivesItsRowsOnEveryEngine)
         expected.Rows.push_back(cells);
     }
     const QString difference = CompareRows(rows, expected, !c.Definition.Sorts.empty(), Engine, "expected");
-    EXPECT_TRUE(difference.isEmpty()) << difference.toStdString() << c.Definition.Describe().toStdString() << "\n" << query.SQLAsSent().toStdString();
+    EXPECT_TRUE(difference.isEmpty()) << difference.toStdString() << c.Definition.Describe().toStdString() << "\n"
+                                      << Sent(query).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OracleFoundCaseTest,

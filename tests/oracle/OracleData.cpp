@@ -58,7 +58,8 @@ QList<TOracleTable> MakeTables()
         customers.Rows.append({1 + i, random.OneIn(15) ? QVariant() : QVariant(random.Pick(companies)),
                                random.OneIn(10) ? QVariant() : QVariant(random.Pick(countries)),
                                random.OneIn(8) ? QVariant() : Cents(random.Between(-50000, 150000)),
-                               random.OneIn(10) ? QVariant() : QVariant(QDate(2020, 1, 1).addDays(random.Below(1500)))});
+                               random.OneIn(10) ? QVariant()
+                                                : QVariant(QDate(2020, 1, 1).addDays(random.Below(1500)))});
     }
 
     TOracleTable orders{"o_orders", "O",
@@ -283,7 +284,8 @@ void WriteOracleData(const QString& folder)
             throw Exception(QStringLiteral("Cannot create ") + dir.filePath(QString::fromLatin1(format.Engine)));
         for (const TOracleTable& table : OracleTables()) {
             WriteSampleTable(format.Format, dir.filePath(QString::fromLatin1(format.Engine) + u'/' + table.Name),
-                             table.Fields, int(table.Rows.size()), [&table](int index) { return table.Rows.at(index); });
+                             table.Fields, int(table.Rows.size()),
+                             [&table](int index) { return table.Rows.at(index); });
         }
     }
     if (OracleEngineMissing("PG").isEmpty())

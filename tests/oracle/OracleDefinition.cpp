@@ -286,8 +286,8 @@ private:
                 name = QualifiedField(field.Alias, field.Name);
             }
             uint8_t command = uint8_t(FRandom.Between(cmEqual, cmNotLike));
-            const bool text = IsText(field.Kind) && (function.isEmpty() || !IsTotal(function) ||
-                                                     function == QLatin1String("MIN") || function == QLatin1String("MAX"));
+            const bool minOrMax = function == QLatin1String("MIN") || function == QLatin1String("MAX");
+            const bool text = IsText(field.Kind) && (function.isEmpty() || !IsTotal(function) || minOrMax);
             // LIKE is a test of texts; on a number, PostgreSQL refuses it.
             if ((command == cmLike || command == cmNotLike) && !text)
                 command = cmEqual;
@@ -321,7 +321,8 @@ private:
             }
             default: value1 = DrawValue(field, function); break;
             }
-            TOracleCondition condition{{field.Alias, field.Name, function}, command, {}, value2, kind, IsTotal(function)};
+            TOracleCondition condition{{field.Alias, field.Name, function}, command, {}, value2, kind,
+                                       IsTotal(function)};
             if (command == cmIn)
                 condition.Values = inItems;
             else if (!value1.isEmpty())
@@ -435,17 +436,21 @@ QString TOracleDefinition::Describe() const
                                            "cmIsNotNull", "cmIsNull", "cmIn", "cmLike", "cmNotLike"};
     QStringList lines;
     for (const auto& t : Tables)
-        lines.append(QStringLiteral("MakeTableRec(database, %1, %2)").arg(Quoted(t.TableName.Text()), Quoted(t.Alias.Text())));
+        lines.append(QStringLiteral("MakeTableRec(database, %1, %2)")
+                         .arg(Quoted(t.TableName.Text()), Quoted(t.Alias.Text())));
     for (const auto& l : Links)
         lines.append(QStringLiteral("MakeLinkRec(%1, %2, %3, %4, %5)")
-                         .arg(QLatin1String(joins[l.JoinKind % 8]), Quoted(l.FromAlias.Text()), Quoted(l.FromField.Text()),
+                         .arg(QLatin1String(joins[l.JoinKind % 8]), Quoted(l.FromAlias.Text()),
+                              Quoted(l.FromField.Text()),
                               Quoted(l.ToAlias.Text()), Quoted(l.ToField.Text())));
     for (const auto& f : Fields)
-        lines.append(QStringLiteral("MakeFieldRec(%1, %2)").arg(Quoted(f.SelectExpr.Text()), Quoted(f.ColumnName.Text())));
+        lines.append(QStringLiteral("MakeFieldRec(%1, %2)")
+                         .arg(Quoted(f.SelectExpr.Text()), Quoted(f.ColumnName.Text())));
     for (const auto& c : Criteria)
         lines.append(QStringLiteral("MakeCriteriaRec(%1, %2, %3, %4, %5)")
-                         .arg(Quoted(c.FieldName.Text()), QLatin1String(commands[c.Command % 14]), Quoted(c.Value1.Text()),
-                              Quoted(c.Value2.Text()), c.CriteriaWith ? QStringLiteral("cwOr") : QStringLiteral("cwAnd")));
+                         .arg(Quoted(c.FieldName.Text()), QLatin1String(commands[c.Command % 14]),
+                              Quoted(c.Value1.Text()), Quoted(c.Value2.Text()),
+                              c.CriteriaWith ? QStringLiteral("cwOr") : QStringLiteral("cwAnd")));
     for (const auto& g : Groups)
         lines.append(QStringLiteral("MakeGroupRec(%1)").arg(Quoted(g.ColumnName.Text())));
     for (const auto& s : Sorts)
@@ -585,7 +590,8 @@ QString TOracleDefinition::ByHandSQL() const
     for (const TOQSortRec& sort : Sorts) {
         for (size_t i = 0; i < Fields.size(); ++i) {
             if (Fields[i].ColumnName.Text() == sort.ColumnName.Text())
-                sorts.append(QString::number(i + 1) + (sort.Direction ? QStringLiteral(" DESC") : QStringLiteral(" ASC")));
+                sorts.append(QString::number(i + 1)
+                             + (sort.Direction ? QStringLiteral(" DESC") : QStringLiteral(" ASC")));
         }
     }
     if (!sorts.isEmpty())

@@ -148,7 +148,8 @@ TOracleRows PsqlRows(const QString& sql)
     return RunClient(QStringLiteral("psql"),
                      {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
                       QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-F"), QString(kUnit),
-                      QStringLiteral("-R"), QString(kRecord), QStringLiteral("-P"), QStringLiteral("null=") + OracleNull(),
+                      QStringLiteral("-R"), QString(kRecord), QStringLiteral("-P"),
+                      QStringLiteral("null=") + OracleNull(),
                       QStringLiteral("-d"), QString::fromUtf8(ConnectionInfo())},
                      sql + QStringLiteral(";\n"));
 }

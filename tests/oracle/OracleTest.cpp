@@ -180,8 +180,9 @@ protected:
             const QString vsByHand =
                 CompareRows(rows, byHand, OrderFixed(definition, rows, true), QStringLiteral("builder"), "by hand");
             if (!vsByHand.isEmpty())
-                differences.append(QStringLiteral("builder and the statement by hand differ, %1The statement by hand:\n%2")
-                                       .arg(vsByHand, definition.ByHandSQL()));
+                differences.append(
+                    QStringLiteral("builder and the statement by hand differ, %1The statement by hand:\n%2")
+                        .arg(vsByHand, definition.ByHandSQL()));
         }
         // A statement the builder refuses before sending it has no
         // counterpart in the client.
@@ -269,7 +270,8 @@ TEST_P(OracleTest, BuilderGivesTheRowsOfTheEnginesClientAndOfTheOtherEngines)
 // the three desktop formats (copied, and read where they lie), and the two
 // servers.
 INSTANTIATE_TEST_SUITE_P(Engines, OracleTest,
-                         testing::Values("SQLITE", "PDX", "DBF", "CSV", "PDXLARGE", "DBFLARGE", "CSVLARGE", "PG", "MDB"),
+                         testing::Values("SQLITE", "PDX", "DBF", "CSV", "PDXLARGE", "DBFLARGE", "CSVLARGE", "PG",
+                                         "MDB"),
                          [](const auto& info) { return std::string(info.param); });
 
 namespace {

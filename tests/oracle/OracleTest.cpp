@@ -287,7 +287,7 @@ struct TFoundCase {
     bool TOracleShapes::*OpenFault = nullptr;
     bool LocalEngineFault = false; // the fault is the local engine's (SQLite, desktop formats)
     // The definition may be refused instead, with a message that names
-    // this text (the link at fault).
+    // the link at fault: this pattern.
     const char* RefusalNames = nullptr;
 };
 
@@ -346,7 +346,7 @@ const TFoundCase kFoundCases[] = {
      {{"241", "218"}}, &TOracleShapes::RightOuterLinkBesideAThirdTable, true},
     {"OuterLinkKeepsItsRowsBesideAnInnerLinkOfItsOptionalTable",
      ItemsKeptByAnOuterLinkWhileTheirOrdersAreJoinedToCustomers(), {{"300", "218"}},
-     &TOracleShapes::OuterLinkBesideAnInnerLinkOfItsOptionalTable, false, "I"},
+     &TOracleShapes::OuterLinkBesideAnInnerLinkOfItsOptionalTable, false, "\\bI\\b.*\\bO\\b|\\bO\\b.*\\bI\\b"},
     {"InListItemsAfterOneWithAnApostropheStayItems", InListWithAnApostropheInItsSecondItem(), {{"49"}},
      &TOracleShapes::ApostropheInAnInItem},
 };
@@ -377,7 +377,8 @@ TEST_P(OracleFoundCaseTest, DefinitionGivesItsRowsOnEveryEngine)
     query.UpdateSQL();
     const TOracleRows rows = BuilderRows(query);
     if (rows.Failed() && c.RefusalNames) {
-        EXPECT_TRUE(rows.Error.contains(QString::fromLatin1(c.RefusalNames))) << rows.Error.toStdString();
+        EXPECT_TRUE(rows.Error.contains(QRegularExpression(QString::fromLatin1(c.RefusalNames))))
+            << rows.Error.toStdString();
         return;
     }
     ASSERT_FALSE(rows.Failed()) << rows.Error.toStdString();

@@ -16,6 +16,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -175,6 +176,8 @@ private:
     void FindAccessDatabase();
     void WriteFields();
     void WriteFrom();
+    QString JoinCondition(const TOQJoin& join) const;
+    void WriteWithoutRightJoins(const TOQFromItem& item);
     void WriteLinkConditions();
     void SplitCriteria();
     void WriteCriterias();
@@ -264,7 +267,13 @@ void TSQLWriter::WriteFrom()
             Pending += u',';
         }
         Flush();
-        Pending += kTab + TableRef(tables.Read<TOQTableRec>(item.Table));
+        Pending += kTab;
+        if (ResolveLabels && std::any_of(item.Joins.cbegin(), item.Joins.cend(),
+                                         [](const TOQJoin& join) { return join.Kind == jkRightOuter; })) {
+            WriteWithoutRightJoins(item);
+            continue;
+        }
+        Pending += TableRef(tables.Read<TOQTableRec>(item.Table));
         for (const TOQJoin& join : item.Joins) {
             const QString joined = TableRef(tables.Read<TOQTableRec>(join.Table));
             if (join.Links.isEmpty()) {
@@ -275,16 +284,59 @@ void TSQLWriter::WriteFrom()
                                                 : QLatin1String(" RIGHT OUTER JOIN ");
             Pending += joined;
             Flush();
-            Pending += kTab + QLatin1String("ON (");
-            for (qsizetype k = 0; k < join.Links.size(); ++k) {
-                const auto link = links.Read<TOQLinkRec>(join.Links.at(k));
-                if (k > 0)
-                    Pending += QLatin1String(" AND ");
-                Pending += link.FromAlias.Text() + u'.' + Quoted(link.FromField.Text()) + QLatin1String(" = ") +
-                           link.ToAlias.Text() + u'.' + Quoted(link.ToField.Text());
-            }
-            Pending += u')';
+            Pending += kTab + JoinCondition(join);
         }
+    }
+}
+
+// The ON of a join: its links' equalities, joined by AND.
+QString TSQLWriter::JoinCondition(const TOQJoin& join) const
+{
+    const TOQList& links = Q.OQTableLinks();
+    QString condition = QStringLiteral("ON (");
+    for (qsizetype k = 0; k < join.Links.size(); ++k) {
+        const auto link = links.Read<TOQLinkRec>(join.Links.at(k));
+        if (k > 0)
+            condition += QLatin1String(" AND ");
+        condition += link.FromAlias.Text() + u'.' + Quoted(link.FromField.Text()) + QLatin1String(" = ") +
+                     link.ToAlias.Text() + u'.' + Quoted(link.ToField.Text());
+    }
+    return condition + u')';
+}
+
+// An item with a RIGHT join, as the statement that runs writes it: "P RIGHT
+// JOIN T ON c" is "T LEFT JOIN (P) ON c", the same rows. SQLite's RIGHT
+// JOIN (the local engine's, new in 3.39) loses the rows it keeps when
+// another item of FROM is tested in WHERE (FROM c, i RIGHT JOIN o ON ...
+// WHERE c.k = o.k), where its LEFT JOIN does not; the servers take either.
+void TSQLWriter::WriteWithoutRightJoins(const TOQFromItem& item)
+{
+    const TOQList& tables = Q.OQTables();
+    QStringList lines{TableRef(tables.Read<TOQTableRec>(item.Table))};
+    bool single = true; // what is written so far is one table
+    for (const TOQJoin& join : item.Joins) {
+        const QString joined = TableRef(tables.Read<TOQTableRec>(join.Table));
+        if (join.Links.isEmpty()) {
+            lines.last() += QLatin1String(" CROSS JOIN ") + joined;
+        } else if (join.Kind == jkLeftOuter) {
+            lines.last() += QLatin1String(" LEFT OUTER JOIN ") + joined;
+            lines.append(kTab + JoinCondition(join));
+        } else {
+            // A lone table is not put in parentheses: PostgreSQL takes
+            // only joins there.
+            if (!single) {
+                lines.first().prepend(u'(');
+                lines.last() += u')';
+            }
+            lines.first().prepend(joined + QLatin1String(" LEFT OUTER JOIN "));
+            lines.append(kTab + JoinCondition(join));
+        }
+        single = false;
+    }
+    Pending += lines.first();
+    for (qsizetype k = 1; k < lines.size(); ++k) {
+        Flush();
+        Pending += lines.at(k);
     }
 }
 
@@ -543,7 +595,7 @@ std::unique_ptr<TCursor> TOrvoQuery::CreateCursor()
     // The text the definition writes runs with its labels resolved; a text
     // a caller put in its place runs as it stands.
     QString runnable;
-    if ((OQCriterias().Count() > 0 || OQGroups().Count() > 0) && SQL().Count() > 0) {
+    if (SQL().Count() > 0 && OQTables().Count() > 0) {
         try {
             if (SQL().Text() == WrittenSQL(false))
                 runnable = WrittenSQL(true);

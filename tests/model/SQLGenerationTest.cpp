@@ -287,16 +287,17 @@ const TCase kCases[] = {
      },
      {"SELECT DISTINCT", "\tA.'F' AS F", "FROM", "\t':DBDEMOS:A' A LEFT OUTER JOIN ':DBDEMOS:C' C",
       "\tON (A.'K' = C.'K') LEFT OUTER JOIN ':DBDEMOS:B' B", "\tON (A.'K' = B.'K' AND C.'L' = B.'L')"}},
-    {"ATableJoinedFromTwoSeparateTablesFollowsTheirCrossJoin",
+    {"ATableJoinedFromTwoInnerLinkedTablesFollowsTheirCrossJoin",
      [](TOrvoQuery& q) {
          Field(q, "A.'F'", "F");
          Tables(q, "DBDEMOS", {"A", "B", "C", "D"});
-         Link(q, jkRightOuter, "A.K", "B.K");
-         Link(q, jkRightOuter, "C.K", "B.K");
+         Link(q, jkLeftOuter, "A.K", "B.K");
+         Link(q, jkLeftOuter, "C.K", "B.K");
+         Link(q, jkEqual, "A.L", "C.L");
      },
      {"SELECT DISTINCT", "\tA.'F' AS F", "FROM",
-      "\t':DBDEMOS:A' A CROSS JOIN ':DBDEMOS:C' C RIGHT OUTER JOIN ':DBDEMOS:B' B",
-      "\tON (A.'K' = B.'K' AND C.'K' = B.'K'),", "\t':DBDEMOS:D' D"}},
+      "\t':DBDEMOS:A' A CROSS JOIN ':DBDEMOS:C' C LEFT OUTER JOIN ':DBDEMOS:B' B",
+      "\tON (A.'K' = B.'K' AND C.'K' = B.'K'),", "\t':DBDEMOS:D' D", "WHERE", "\t(A.'L' = C.'L')"}},
     {"OuterLinkToAnUnknownAlias",
      [](TOrvoQuery& q) {
          Field(q, "A.'F'", "F");
@@ -390,17 +391,19 @@ const TCase kCases[] = {
      "ACCESS"},
     // Outer joins of a joined table and further ones of a table follow in
     // the chain of the table that starts it, the table's own first.
-    {"OuterJoinsChainAndFanOut",
+    // A RIGHT join after other outer joins would drop the rows they keep
+    // (refused, see the errors below); first in its item it is written.
+    {"OuterJoinsChainAndFanOutAfterARightJoin",
      [](TOrvoQuery& q) {
          HeadDefinition(q);
          Tables(q, "DBDEMOS", {"C", "D"});
+         Link(q, jkRightOuter, "C.L", "A.L");
          Link(q, jkLeftOuter, "A.K", "B.K");
-         Link(q, jkRightOuter, "B.L", "C.L");
          Link(q, jkLeftOuter, "A.M", "D.M");
      },
-     {"SELECT DISTINCT", "\tA.'F' AS F", "FROM", "\t':DBDEMOS:A' A LEFT OUTER JOIN ':DBDEMOS:B' B",
-      "\tON (A.'K' = B.'K') LEFT OUTER JOIN ':DBDEMOS:D' D", "\tON (A.'M' = D.'M') RIGHT OUTER JOIN ':DBDEMOS:C' C",
-      "\tON (B.'L' = C.'L')"}},
+     {"SELECT DISTINCT", "\tA.'F' AS F", "FROM", "\t':DBDEMOS:C' C RIGHT OUTER JOIN ':DBDEMOS:A' A",
+      "\tON (C.'L' = A.'L') LEFT OUTER JOIN ':DBDEMOS:B' B", "\tON (A.'K' = B.'K') LEFT OUTER JOIN ':DBDEMOS:D' D",
+      "\tON (A.'M' = D.'M')"}},
     // Criteria on totals are tested after grouping, by the total itself.
     {"TotalsGoIntoHaving",
      [](TOrvoQuery& q) {
@@ -509,6 +512,37 @@ TEST(SQLGenerationErrorsTest, OuterLinksThatCannotBeWrittenAreRefusedNamingTheLi
          },
          "The link B.K = C.K cannot be written into a statement. C would be the joined side of both a LEFT and a "
          "RIGHT outer join; make the links one kind, or one of them an inner link."},
+        {"AnInnerLinkToTheOptionalSideOfALeftJoin",
+         [](TOrvoQuery& q) {
+             Link(q, jkLeftOuter, "A.K", "B.K");
+             Link(q, jkEqual, "C.L", "B.L");
+         },
+         "The link C.L = B.L cannot be written into a statement. The outer link A.K = B.K keeps rows without a "
+         "row of B, and this inner link to B would drop them again. Make this link an outer link too, or the other "
+         "one an inner link."},
+        {"AnInnerLinkToATableBeforeARightJoin",
+         [](TOrvoQuery& q) {
+             Link(q, jkRightOuter, "A.K", "B.K");
+             Link(q, jkEqual, "A.L", "C.L");
+         },
+         "The link A.L = C.L cannot be written into a statement. The outer link A.K = B.K keeps rows without a "
+         "row of A, and this inner link to A would drop them again. Make this link an outer link too, or the other "
+         "one an inner link."},
+        {"OuterLinksFromTablesNothingElseJoins",
+         [](TOrvoQuery& q) {
+             Link(q, jkLeftOuter, "A.K", "B.K");
+             Link(q, jkLeftOuter, "C.K", "B.K");
+         },
+         "The link C.K = B.K cannot be written into a statement. B is the joined side of outer links from tables "
+         "that nothing else joins, so which of their rows are meant cannot be told; link those tables, or make one "
+         "of the outer links an inner link."},
+        {"ARightJoinAfterAnotherOuterJoin",
+         [](TOrvoQuery& q) {
+             Link(q, jkLeftOuter, "A.K", "B.K");
+             Link(q, jkRightOuter, "B.L", "C.L");
+         },
+         "The link B.L = C.L cannot be written into a statement. Its RIGHT outer join would drop rows that the "
+         "outer link A.K = B.K keeps; make one of the two an inner link."},
         {"FromATableThatIsGone",
          [](TOrvoQuery& q) { Link(q, jkLeftOuter, "GONE.K", "B.K"); },
          "The link GONE.K = B.K cannot be written into a statement. GONE is not a table of the query."},

@@ -1,5 +1,6 @@
 #include "DemoDefinition.h"
 #include "OQEditing.h"
+#include "OQJoinPlan.h"
 #include "OQSQLImport.h"
 #include "OrvoQuery.h"
 #include "StringList.h"
@@ -535,12 +536,16 @@ TEST(SQLImportRoundTripTest, TheSQLOfADefinitionImportedWritesTheSameSQL)
     resolver.Fields = CatalogFields;
     resolver.Driver = AccessDriver;
     int checked = 0;
-    for (unsigned seed = 1; seed <= 300; ++seed) {
+    for (unsigned seed = 1; checked < 600; ++seed) {
         for (const char* database : {"DBDEMOS", "ACCESS"}) {
             SCOPED_TRACE(std::to_string(seed) + " " + database);
             TOrvoQuery original;
             original.SetDBSession(&session);
             TDefinitionMaker(seed).Make(original, database);
+            // Links the generator refuses (an inner link to a table an
+            // outer link may leave out) make no statement to read back.
+            if (!PlanJoins(original).IsSound())
+                continue;
             TStringList written;
             original.WriteSQL(written);
             TOrvoQuery imported;
@@ -557,5 +562,5 @@ TEST(SQLImportRoundTripTest, TheSQLOfADefinitionImportedWritesTheSameSQL)
             ++checked;
         }
     }
-    EXPECT_EQ(checked, 600);
+    EXPECT_GE(checked, 600);
 }

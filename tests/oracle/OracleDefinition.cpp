@@ -54,8 +54,7 @@ struct TPickedField {
 
 class TGenerator {
 public:
-    TGenerator(quint64 seed, int index, const TOracleShapes& shapes)
-        : FRandom(seed * 1000003u + quint64(index)), FShapes(shapes)
+    TGenerator(quint64 seed, int index) : FRandom(seed * 1000003u + quint64(index))
     {
     }
 
@@ -65,8 +64,6 @@ public:
         MakeFields();
         MakeCriteria();
         MakeSorts();
-        if (!FShapes.ColumnNamesOfTableFields)
-            RenameGroupedAndSortedFieldNames();
         FDefinition.Distinct = FRandom.Percent(20);
         return FDefinition;
     }
@@ -84,7 +81,6 @@ private:
             FDefinition.Tables.push_back(MakeTableRec(QString(), OracleTable(alias).Name, alias));
             AppendTableRecord(FScratch, QStringLiteral("SQLITE"), OracleTable(alias).Name, alias);
         }
-        int outer = 0;
         const auto link = [&](const QString& a, const QString& b, const QString& field, bool comparisons) {
             uint8_t kind = jkEqual;
             const int roll = FRandom.Below(100);
@@ -94,22 +90,11 @@ private:
                 kind = jkRightOuter;
             else if (comparisons && roll < 45)
                 kind = uint8_t(FRandom.Between(jkGreater, jkNotEqual));
-            if ((kind == jkLeftOuter || kind == jkRightOuter) && outer > 0 && !FShapes.TwoOuterLinksToOneTable)
-                kind = jkEqual;
-            const bool outerKind = kind == jkLeftOuter || kind == jkRightOuter;
-            outer += outerKind;
             // Drawn either way, from a field of one table onto the other's.
             QString from = a;
             QString to = b;
             if (FRandom.Percent(50))
                 std::swap(from, to);
-            if (outerKind && FAliases.size() == 3 && !FShapes.OuterLinkBesideAnInnerLinkOfItsOptionalTable &&
-                (kind == jkLeftOuter ? from : to) != QLatin1String("O"))
-                std::swap(from, to);
-            if (kind == jkRightOuter && FAliases.size() == 3 && !FShapes.RightOuterLinkBesideAThirdTable) {
-                kind = jkLeftOuter;
-                std::swap(from, to);
-            }
             FDefinition.Links.push_back(MakeLinkRec(kind, from, field, to, field));
         };
         // Comparisons other than equality only between customers and
@@ -121,41 +106,6 @@ private:
             link("O", "I", "OrderNo", false);
         if (FAliases.contains("O2"))
             link("O", "O2", "CustNo", false);
-    }
-
-    // A column named like a field of the query's tables that a group or a
-    // sort names gets the alias in front (CustNo becomes C_CustNo); one
-    // that only criteria name keeps the field's name.
-    void RenameGroupedAndSortedFieldNames()
-    {
-        for (TOQFieldRec& field : FDefinition.Fields) {
-            const QString name = field.ColumnName.Text();
-            bool shadows = false;
-            for (const QString& alias : FAliases) {
-                for (const TFieldDef& def : OracleTable(alias).Fields)
-                    shadows = shadows || def.Name.compare(name, Qt::CaseInsensitive) == 0;
-            }
-            const auto named = [&name](const auto& records) {
-                return std::any_of(records.begin(), records.end(),
-                                   [&name](const auto& r) { return r.ColumnName.Text() == name; });
-            };
-            if (!shadows || (!named(FDefinition.Groups) && !named(FDefinition.Sorts)))
-                continue;
-            const QString renamed = FDefinition.Columns[&field - FDefinition.Fields.data()].Alias + u'_' + name;
-            field.ColumnName.SetText(renamed);
-            for (auto& group : FDefinition.Groups) {
-                if (group.ColumnName.Text() == name)
-                    group.ColumnName.SetText(renamed);
-            }
-            for (auto& sort : FDefinition.Sorts) {
-                if (sort.ColumnName.Text() == name)
-                    sort.ColumnName.SetText(renamed);
-            }
-            for (auto& criterion : FDefinition.Criteria) {
-                if (criterion.FieldName.Text() == name)
-                    criterion.FieldName.SetText(renamed);
-            }
-        }
     }
 
     TPickedField PickField(const std::function<bool(TFieldType)>& allowed = {})
@@ -235,7 +185,7 @@ private:
     {
         if (function == QLatin1String("COUNT"))
             return QString::number(FRandom.Between(0, 6));
-        if (FShapes.TableLikeTextValues && IsText(field.Kind) && function.isEmpty() && FRandom.Percent(10))
+        if (IsText(field.Kind) && function.isEmpty() && FRandom.Percent(10))
             return FRandom.Pick(QStringList{"/tmp/nothing.csv", ":NOALIAS:X", ":SQLITE:o_orders"});
         const QVariantList values = Values(field);
         const QVariant value = values.at(FRandom.Below(int(values.size())));
@@ -310,11 +260,6 @@ private:
                 const int n = FRandom.Between(1, 3);
                 for (int k = 0; k < n; ++k)
                     items.append(DrawValue(field, function));
-                if (!FShapes.ApostropheInAnInItem) {
-                    items.removeIf([](const QString& item) { return item.contains(u'\''); });
-                    if (items.isEmpty())
-                        command = cmIsNotNull;
-                }
                 value1 = items.join(QStringLiteral(", "));
                 inItems = items;
                 break;
@@ -368,7 +313,6 @@ private:
     };
 
     TDefinitionRandom FRandom;
-    TOracleShapes FShapes;
     TOracleDefinition FDefinition;
     TOrvoQuery FScratch;
     QStringList FAliases;
@@ -384,29 +328,6 @@ QString Quoted(const QString& text)
 }
 
 } // namespace
-
-TOracleShapes TOracleShapes::FromEnvironment()
-{
-    // "1" lets in every shape, else a list of their names.
-    const QStringList names = qEnvironmentVariable("OQ_ORACLE_KNOWN_FAULTS").split(u',', Qt::SkipEmptyParts);
-    const bool all = names == QStringList{QStringLiteral("1")};
-    TOracleShapes shapes;
-    const struct {
-        const char* Name;
-        bool TOracleShapes::*Shape;
-    } known[] = {
-        {"ColumnNamesOfTableFields", &TOracleShapes::ColumnNamesOfTableFields},
-        {"TwoOuterLinksToOneTable", &TOracleShapes::TwoOuterLinksToOneTable},
-        {"ApostropheInAnInItem", &TOracleShapes::ApostropheInAnInItem},
-        {"TableLikeTextValues", &TOracleShapes::TableLikeTextValues},
-        {"OuterLinkBesideAnInnerLinkOfItsOptionalTable", &TOracleShapes::OuterLinkBesideAnInnerLinkOfItsOptionalTable},
-        {"RightOuterLinkBesideAThirdTable", &TOracleShapes::RightOuterLinkBesideAThirdTable},
-        {"DateCriteriaOnDateTimeColumns", &TOracleShapes::DateCriteriaOnDateTimeColumns},
-    };
-    for (const auto& shape : known)
-        shapes.*shape.Shape = all || names.contains(QLatin1String(shape.Name));
-    return shapes;
-}
 
 void TOracleDefinition::BuildInto(TOrvoQuery& query, const QString& database) const
 {
@@ -599,7 +520,7 @@ QString TOracleDefinition::ByHandSQL() const
     return sql;
 }
 
-TOracleDefinition MakeOracleDefinition(quint64 seed, int index, const TOracleShapes& shapes)
+TOracleDefinition MakeOracleDefinition(quint64 seed, int index)
 {
-    return TGenerator(seed, index, shapes).Make();
+    return TGenerator(seed, index).Make();
 }

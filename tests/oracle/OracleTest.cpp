@@ -3,9 +3,10 @@
 #include "OracleRows.h"
 
 #include "Exception.h"
-#include "OQCriterionValue.h"
-#include "OrvoQuery.h"
 #include "LocalSQL.h"
+#include "OQCriterionValue.h"
+#include "OQJoinPlan.h"
+#include "OrvoQuery.h"
 #include "Session.h"
 
 #include <QRegularExpression>
@@ -24,9 +25,7 @@ using namespace orvoquery;
 // OQ_ORACLE_SEED and OQ_ORACLE_COUNT choose the run (CI keeps the
 // defaults), OQ_ORACLE_ONLY=N runs definition N of it alone,
 // OQ_ORACLE_VERBOSE=1 prints every statement with its row count,
-// OQ_ORACLE_DATA=FOLDER writes the data set there and keeps it, and
-// OQ_ORACLE_KNOWN_FAULTS=1 lets in the shapes that meet faults being fixed
-// (TOracleShapes).
+// and OQ_ORACLE_DATA=FOLDER writes the data set there and keeps it.
 
 namespace {
 
@@ -46,13 +45,19 @@ QString DataFolder()
 }
 
 // The statement as the sqlite3 shell takes it: the local engine reads
-// ':SQLITE:o_orders' as that table of the alias's file, which the shell
-// opens itself. A value that looks the same is rewritten too: such values
-// come only with TOracleShapes::TableLikeTextValues.
+// ':SQLITE:o_orders' in FROM as that table of the alias's file, which the
+// shell opens itself. Only the statement's table references are rewritten:
+// a value that looks the same stays a text.
 QString ForSQLiteShell(QString sql)
 {
-    static const QRegularExpression table(QStringLiteral("':SQLITE:([A-Za-z_]+)'"));
-    return sql.replace(table, QStringLiteral("\"\\1\""));
+    static const QRegularExpression table(QStringLiteral("^:SQLITE:([A-Za-z_]+)$"));
+    const QList<TSQLReference> refs = ScanSQLReferences(sql, false);
+    for (auto ref = refs.crbegin(); ref != refs.crend(); ++ref) {
+        const auto match = table.match(ref->Name);
+        if (ref->Table && match.hasMatch())
+            sql.replace(ref->Start, ref->End - ref->Start, u'"' + match.captured(1) + u'"');
+    }
+    return sql;
 }
 
 // Whether the sort fixes the order of Rows: every row's sort keys differ
@@ -243,14 +248,22 @@ TEST_P(OracleTest, BuilderGivesTheRowsOfTheEnginesClientAndOfTheOtherEngines)
     const quint64 seed = EnvironmentNumber("OQ_ORACLE_SEED", kDefaultSeed);
     const int count = int(EnvironmentNumber("OQ_ORACLE_COUNT", kDefaultCount));
     const int only = int(EnvironmentNumber("OQ_ORACLE_ONLY", quint64(-1)));
-    const TOracleShapes shapes = TOracleShapes::FromEnvironment();
     int compared = 0;
     int refused = 0;
+    int checkRefused = 0;
     int differing = 0;
     for (int index = 0; index < count; ++index) {
         if (only >= 0 && index != only)
             continue;
-        const TOracleDefinition definition = MakeOracleDefinition(seed, index, shapes);
+        const TOracleDefinition definition = MakeOracleDefinition(seed, index);
+        // Links the definition check refuses by name (an inner link to a
+        // table an outer link may leave out) reach no engine.
+        TOrvoQuery probe;
+        definition.BuildInto(probe, "SQLITE");
+        if (!PlanJoins(probe).IsSound()) {
+            ++checkRefused;
+            continue;
+        }
         bool wasRefused = false;
         const QString difference = Difference(definition, &wasRefused);
         ++compared;
@@ -262,7 +275,8 @@ TEST_P(OracleTest, BuilderGivesTheRowsOfTheEnginesClientAndOfTheOtherEngines)
                           << ":\n" << difference.toStdString() << "\n";
     }
     std::cout << "oracle on " << Engine.toStdString() << ": seed " << seed << ", " << compared << " definitions, "
-              << refused << " refused on SQLite, " << differing << " differing\n";
+              << refused << " refused on SQLite, " << checkRefused << " refused by the definition check, " << differing
+              << " differing\n";
     EXPECT_EQ(differing, 0);
 }
 
@@ -277,15 +291,11 @@ INSTANTIATE_TEST_SUITE_P(Engines, OracleTest,
 namespace {
 
 // Definitions the oracle found giving wrong rows, kept with the rows they
-// must give on every engine. A case whose fault is still open names its
-// shape (TOracleShapes), and is skipped on the engines of the fault until
-// the shape is let in.
+// must give on every engine.
 struct TFoundCase {
     const char* Name;
     TOracleDefinition Definition;
     std::vector<QStringList> Rows; // in order when the definition sorts
-    bool TOracleShapes::*OpenFault = nullptr;
-    bool LocalEngineFault = false; // the fault is the local engine's (SQLite, desktop formats)
     // The definition may be refused instead, with a message that names
     // the link at fault: this pattern.
     const char* RefusalNames = nullptr;
@@ -343,27 +353,17 @@ TOracleDefinition InListWithAnApostropheInItsSecondItem()
 
 const TFoundCase kFoundCases[] = {
     {"RightOuterLinkBesideAThirdTableKeepsOrdersWithoutItems", OrdersWithoutItemsKeptByARightOuterLink(),
-     {{"241", "218"}}, &TOracleShapes::RightOuterLinkBesideAThirdTable, true},
+     {{"241", "218"}}},
     {"OuterLinkKeepsItsRowsBesideAnInnerLinkOfItsOptionalTable",
      ItemsKeptByAnOuterLinkWhileTheirOrdersAreJoinedToCustomers(), {{"300", "218"}},
-     &TOracleShapes::OuterLinkBesideAnInnerLinkOfItsOptionalTable, false, "\\bI\\b.*\\bO\\b|\\bO\\b.*\\bI\\b"},
-    {"InListItemsAfterOneWithAnApostropheStayItems", InListWithAnApostropheInItsSecondItem(), {{"49"}},
-     &TOracleShapes::ApostropheInAnInItem},
+     "\\bI\\b.*\\bO\\b|\\bO\\b.*\\bI\\b"},
+    {"InListItemsAfterOneWithAnApostropheStayItems", InListWithAnApostropheInItsSecondItem(), {{"49"}}},
 };
 
 class OracleFoundCaseTest : public TOracleFixture,
                             public testing::WithParamInterface<std::tuple<std::string, TFoundCase>> {
 protected:
-    void SetUp() override
-    {
-        UseEngine(std::get<0>(GetParam()));
-        if (IsSkipped())
-            return;
-        const TFoundCase& c = std::get<1>(GetParam());
-        const bool local = Engine != QLatin1String("PG") && Engine != QLatin1String("MDB");
-        if (c.OpenFault && !(TOracleShapes::FromEnvironment().*c.OpenFault) && (!c.LocalEngineFault || local))
-            GTEST_SKIP() << "an open fault: OQ_ORACLE_KNOWN_FAULTS=1 runs it";
-    }
+    void SetUp() override { UseEngine(std::get<0>(GetParam())); }
 };
 
 } // namespace
@@ -374,7 +374,15 @@ TEST_P(OracleFoundCaseTest, DefinitionGivesItsRowsOnEveryEngine)
     TOrvoQuery query;
     query.SetDBSession(&Session);
     c.Definition.BuildInto(query, Engine);
-    query.UpdateSQL();
+    try {
+        query.UpdateSQL();
+    } catch (const EDatabaseError& e) {
+        // Refused as it is written, as the definition check refuses it.
+        ASSERT_TRUE(c.RefusalNames) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QRegularExpression(QString::fromLatin1(c.RefusalNames))))
+            << e.Message().toStdString();
+        return;
+    }
     const TOracleRows rows = BuilderRows(query);
     if (rows.Failed() && c.RefusalNames) {
         EXPECT_TRUE(rows.Error.contains(QRegularExpression(QString::fromLatin1(c.RefusalNames))))

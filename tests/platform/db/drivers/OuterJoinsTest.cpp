@@ -31,9 +31,13 @@ void PrintTo(const TOuterCase& c, std::ostream* os)
 }
 
 const TOuterCase kCases[] = {
-    {"OrdersOfBothCustomersOfEachPair",
-     {MakeLinkRec(jkLeftOuter, "X", "CustNo", "O", "CustNo"), MakeLinkRec(jkLeftOuter, "Y", "CustNo", "O", "CustNo")},
-     {"1|1|10", "1|1|12", "1|2|", "1|3|", "2|1|", "2|2|", "2|3|", "3|1|", "3|2|", "3|3|11", "3|3|13"}},
+    {"OrdersOfBothCustomersOfEachPairOfOneCountry",
+     {MakeLinkRec(jkLeftOuter, "X", "CustNo", "O", "CustNo"), MakeLinkRec(jkLeftOuter, "Y", "CustNo", "O", "CustNo"),
+      MakeLinkRec(jkEqual, "X", "Country", "Y", "Country")},
+     {"1|1|10", "1|1|12", "1|3|", "2|2|", "3|1|", "3|3|11", "3|3|13"}},
+    {"ARightJoinFirstInItsItem",
+     {MakeLinkRec(jkEqual, "X", "CustNo", "O", "CustNo"), MakeLinkRec(jkRightOuter, "Y", "CustNo", "O", "CustNo")},
+     {"1|1|10", "1|1|12", "3|3|11", "3|3|13"}},
     {"TwoConditionsBetweenOnePair",
      {MakeLinkRec(jkEqual, "X", "CustNo", "Y", "CustNo"), MakeLinkRec(jkLeftOuter, "X", "CustNo", "O", "CustNo"),
       MakeLinkRec(jkLeftOuter, "Y", "CustNo", "O", "OrderNo")},

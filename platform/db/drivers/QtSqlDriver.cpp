@@ -390,8 +390,8 @@ public:
         // which hold no sign, no hour beyond 23, no zero date and a time
         // without its fraction: such columns are read as the driver's text.
         const QVariant handle = FQuery->result()->handle();
-        if (FConnection->Db().driverName() == QLatin1String("QODBC") && handle.isValid() &&
-            handle.metaType() == QMetaType::fromType<SQLHANDLE>())
+        FOdbc = FConnection->Db().driverName() == QLatin1String("QODBC");
+        if (FOdbc && handle.isValid() && handle.metaType() == QMetaType::fromType<SQLHANDLE>())
             FStatement = *static_cast<const SQLHANDLE*>(handle.constData());
     }
 
@@ -422,8 +422,11 @@ public:
             // with the precision asked for then: a double as a double (its
             // text, which MariaDB's connector writes with 10 digits, would
             // lose the rest), a decimal as the server's text.
-            FQuery->setNumericalPrecisionPolicy(FBinaryDoubles.at(i) ? QSql::LowPrecisionDouble
-                                                                     : QSql::HighPrecision);
+            // Only ODBC's: set on the result of another driver (Qt's
+            // SQLite one) it loses the row being read.
+            if (FOdbc)
+                FQuery->setNumericalPrecisionPolicy(FBinaryDoubles.at(i) ? QSql::LowPrecisionDouble
+                                                                         : QSql::HighPrecision);
             if (std::optional<QVariant> text = DriverText(i))
                 row[i] = *std::move(text);
             else
@@ -474,6 +477,7 @@ private:
     TStatementLimit FLimit;
     QList<TFieldDef> FDefs;
     QList<bool> FBinaryDoubles;
+    bool FOdbc = false;
     SQLHANDLE FStatement = nullptr; // of an ODBC connection
     qint64 FRows = 0;
 };

@@ -267,6 +267,33 @@ TEST(HostConnectionTest, AProgramsOwnConnectionRunsQueriesOnAReadOnlyCopy)
     QSqlDatabase::removeDatabase("program");
 }
 
+// Through a driver other than MariaDB's and ODBC (Qt's SQLite one), every
+// row and value comes as the program's connection holds it.
+TEST(HostConnectionTest, AProgramsOwnSQLiteConnectionGivesEveryRow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        QSqlDatabase own = QSqlDatabase::addDatabase("QSQLITE", "program-sqlite");
+        own.setDatabaseName(dir.filePath("shop.sqlite"));
+        ASSERT_TRUE(own.open());
+        QSqlQuery fill(own);
+        ASSERT_TRUE(fill.exec("CREATE TABLE items (Part TEXT, Qty INTEGER, Price DOUBLE)"));
+        ASSERT_TRUE(fill.exec("INSERT INTO items VALUES ('bolt', 3, 0.1), ('nut', 5, 2.5), ('pin', 1, 7)"));
+        TSession session;
+        AddConnection(session, "SHOP", own);
+        TQuery query;
+        query.SetDBSession(&session);
+        query.SQL().Assign({"SELECT I.'Part' || ' ' || I.'Price' AS Part FROM ':SHOP:items' I WHERE I.'Qty' > 0 "
+                            "ORDER BY Part"});
+        query.Open();
+        EXPECT_EQ(DataSetRows(query), QStringList({"bolt 0.1", "nut 2.5", "pin 7.0"}));
+        query.Close();
+        own.close();
+    }
+    QSqlDatabase::removeDatabase("program-sqlite");
+}
+
 TEST(HostConnectionTest, AConnectionTheProgramDoesNotHaveIsNamed)
 {
     TSession session;

@@ -115,11 +115,6 @@ QStringList ListItems(const QString& text)
     return items;
 }
 
-bool IsDateKind(TFieldType kind)
-{
-    return kind == TFieldType::ftDate || kind == TFieldType::ftDateTime;
-}
-
 // The locale's short date form with a year of four digits and days and
 // months of one digit or two: M/d/yyyy in en_US, d.M.yyyy in de_DE.
 QString LocaleDateFormat()

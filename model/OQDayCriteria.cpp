@@ -64,11 +64,6 @@ QList<QDate> DaysOfList(const QString& value)
     return days;
 }
 
-bool IsDateKind(TFieldType kind)
-{
-    return kind == TFieldType::ftDate || kind == TFieldType::ftDateTime;
-}
-
 } // namespace
 
 QDate DayOfCriterionValue(const QString& value)
@@ -129,5 +124,5 @@ bool TestsDatesOrMoments(TOrvoQuery& query, const QString& criterionField, QHash
         }
         return TFieldType::ftUnknown;
     };
-    return IsDateKind(ColumnKind(query, criterionField, fieldKind));
+    return orvoquery::IsDateKind(ColumnKind(query, criterionField, fieldKind));
 }

@@ -4,16 +4,10 @@
 #include "OrvoQuery.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 
 namespace {
-
-bool IsOuter(uint8_t joinKind)
-{
-    return joinKind == jkLeftOuter || joinKind == jkRightOuter;
-}
 
 class TJoinPlanner {
 public:
@@ -57,7 +51,7 @@ bool TJoinPlanner::GatherLinks()
     }
     for (int l = 0; l < Links.Count(); ++l) {
         const auto link = Links.Read<TOQLinkRec>(l);
-        if (!IsOuter(link.JoinKind))
+        if (!IsOuterJoin(link.JoinKind))
             continue;
         const QString from = link.FromAlias.Text();
         const QString to = link.ToAlias.Text();
@@ -103,7 +97,7 @@ bool TJoinPlanner::InnerLinked(const QList<int>& items) const
             const auto link = Links.Read<TOQLinkRec>(l);
             const int from = TableOfAlias.value(link.FromAlias.Text(), -1);
             const int to = TableOfAlias.value(link.ToAlias.Text(), -1);
-            if (IsOuter(link.JoinKind) || !ItemOf.contains(from) || !ItemOf.contains(to))
+            if (IsOuterJoin(link.JoinKind) || !ItemOf.contains(from) || !ItemOf.contains(to))
                 continue;
             const int a = ItemOf.value(from);
             const int b = ItemOf.value(to);
@@ -204,7 +198,7 @@ TOQJoinPlan TJoinPlanner::Plan()
     for (int l = 0; l < Links.Count(); ++l) {
         const auto link = Links.Read<TOQLinkRec>(l);
         const QString to = link.ToAlias.Text();
-        if (IsOuter(link.JoinKind) && TableOfAlias.contains(to) && !ItemOf.contains(TableOfAlias.value(to))) {
+        if (IsOuterJoin(link.JoinKind) && TableOfAlias.contains(to) && !ItemOf.contains(TableOfAlias.value(to))) {
             Refuse(l, QStringLiteral("The outer links join %1 in a circle, so that no table of the circle comes "
                                      "first; make one of the links an inner link.")
                           .arg(link.ToAlias.Text()));
@@ -243,7 +237,7 @@ void TJoinPlanner::RefuseInnerLinksOfOptionalTables()
         return;
     for (int l = 0; l < Links.Count(); ++l) {
         const auto link = Links.Read<TOQLinkRec>(l);
-        if (IsOuter(link.JoinKind))
+        if (IsOuterJoin(link.JoinKind))
             continue;
         for (const QString& alias : {link.FromAlias.Text(), link.ToAlias.Text()}) {
             const int table = TableOfAlias.value(alias, -1);

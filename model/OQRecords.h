@@ -116,6 +116,13 @@ enum TOQJoinKind : uint8_t {
     jkRightOuter = 7,
 };
 
+// Whether a link of that kind is written as a join in FROM rather than as
+// a condition in WHERE.
+inline bool IsOuterJoin(uint8_t joinKind)
+{
+    return joinKind == jkLeftOuter || joinKind == jkRightOuter;
+}
+
 // Criteria operators; the value is the item index of the Where page's list
 // plus one.
 enum TOQCommand : uint8_t {

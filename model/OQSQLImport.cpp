@@ -267,14 +267,14 @@ private:
     };
     std::vector<TField> Fields;
     QStringList Aliases;
-    // The token each table was read at, in the order of the tables.
-    QList<int> TableTokens;
     // The query's tables, as Aliases holds them: the name the statement
-    // refers to one by when it gives none, and its fields once asked.
+    // refers to one by when it gives none, the token it was read at, and
+    // its fields once asked.
     struct TTableInfo {
         QString Alias;
         TOQTableMatch Table;
         QString Written;
+        int At;
         std::optional<QStringList> Fields;
         bool FieldsAsked;
     };
@@ -769,8 +769,7 @@ void TImporter::AddTable(const QString& database, const QString& tableName, cons
         Fail(at, QStringLiteral("The database %1 is longer than a definition keeps.").arg(database));
     AppendTableRecord(Q, database, tableName, alias);
     Aliases.append(alias);
-    TableTokens.append(at);
-    FTables.push_back({alias, {database, tableName}, written, std::nullopt, false});
+    FTables.push_back({alias, {database, tableName}, written, at, std::nullopt, false});
 }
 
 // A table in FROM: ':ALIAS:TABLE', a file path in apostrophes, or a name
@@ -1504,7 +1503,7 @@ void TImporter::Run(TOrvoQuery& out)
     }
 
     if (const TOQDatabaseMix mix = FindDatabaseMix(*out.DBSession(), Q.OQTables()); !mix.IsNone())
-        Fail(TableTokens.value(mix.Index), mix.Message);
+        Fail(FTables.at(size_t(mix.Index)).At, mix.Message);
 
     out.ClearDefinition();
     out.Assign(&Q);

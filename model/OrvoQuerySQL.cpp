@@ -16,7 +16,6 @@
 
 #include <QHash>
 
-#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -50,11 +49,6 @@ QString BracketedName(const QString& name)
 QString QuotedName(const QString& name)
 {
     return u'\'' + QString(name).replace(u'\'', QLatin1String("''")) + u'\'';
-}
-
-bool IsOuterJoin(uint8_t joinKind)
-{
-    return joinKind == jkLeftOuter || joinKind == jkRightOuter;
 }
 
 // The expression with every quoted field name turned into brackets:
@@ -177,7 +171,7 @@ private:
     void WriteFields();
     void WriteFrom();
     QString JoinCondition(const TOQJoin& join) const;
-    void WriteWithoutRightJoins(const TOQFromItem& item);
+    QStringList ItemLines(const TOQFromItem& item, bool rightAsLeft) const;
     void WriteLinkConditions();
     void SplitCriteria();
     void WriteCriterias();
@@ -249,7 +243,6 @@ void TSQLWriter::WriteFields()
 
 void TSQLWriter::WriteFrom()
 {
-    const TOQList& tables = Q.OQTables();
     const TOQList& links = Q.OQTableLinks();
     // A statement that left out a link's condition or a table would give
     // other rows than the definition says, without a word: such a
@@ -266,25 +259,13 @@ void TSQLWriter::WriteFrom()
         } else {
             Pending += u',';
         }
+        // The statement that runs writes RIGHT joins as LEFT ones.
+        const QStringList lines = ItemLines(item, ResolveLabels);
         Flush();
-        Pending += kTab;
-        if (ResolveLabels && std::any_of(item.Joins.cbegin(), item.Joins.cend(),
-                                         [](const TOQJoin& join) { return join.Kind == jkRightOuter; })) {
-            WriteWithoutRightJoins(item);
-            continue;
-        }
-        Pending += TableRef(tables.Read<TOQTableRec>(item.Table));
-        for (const TOQJoin& join : item.Joins) {
-            const QString joined = TableRef(tables.Read<TOQTableRec>(join.Table));
-            if (join.Links.isEmpty()) {
-                Pending += QLatin1String(" CROSS JOIN ") + joined;
-                continue;
-            }
-            Pending += join.Kind == jkLeftOuter ? QLatin1String(" LEFT OUTER JOIN ")
-                                                : QLatin1String(" RIGHT OUTER JOIN ");
-            Pending += joined;
+        Pending += kTab + lines.first();
+        for (qsizetype k = 1; k < lines.size(); ++k) {
             Flush();
-            Pending += kTab + JoinCondition(join);
+            Pending += lines.at(k);
         }
     }
 }
@@ -304,12 +285,13 @@ QString TSQLWriter::JoinCondition(const TOQJoin& join) const
     return condition + u')';
 }
 
-// An item with a RIGHT join, as the statement that runs writes it: "P RIGHT
-// JOIN T ON c" is "T LEFT JOIN (P) ON c", the same rows. SQLite's RIGHT
-// JOIN (the local engine's, new in 3.39) loses the rows it keeps when
-// another item of FROM is tested in WHERE (FROM c, i RIGHT JOIN o ON ...
-// WHERE c.k = o.k), where its LEFT JOIN does not; the servers take either.
-void TSQLWriter::WriteWithoutRightJoins(const TOQFromItem& item)
+// The lines of a FROM item: its table and each join, every ON on a line
+// of its own. With RightAsLeft "P RIGHT JOIN T ON c" is written "T LEFT
+// JOIN (P) ON c", the same rows: SQLite's RIGHT JOIN (the local engine's,
+// new in 3.39) loses the rows it keeps when another item of FROM is tested
+// in WHERE (FROM c, i RIGHT JOIN o ON ... WHERE c.k = o.k), where its LEFT
+// JOIN does not; the servers take either.
+QStringList TSQLWriter::ItemLines(const TOQFromItem& item, bool rightAsLeft) const
 {
     const TOQList& tables = Q.OQTables();
     QStringList lines{TableRef(tables.Read<TOQTableRec>(item.Table))};
@@ -320,6 +302,9 @@ void TSQLWriter::WriteWithoutRightJoins(const TOQFromItem& item)
             lines.last() += QLatin1String(" CROSS JOIN ") + joined;
         } else if (join.Kind == jkLeftOuter) {
             lines.last() += QLatin1String(" LEFT OUTER JOIN ") + joined;
+            lines.append(kTab + JoinCondition(join));
+        } else if (!rightAsLeft) {
+            lines.last() += QLatin1String(" RIGHT OUTER JOIN ") + joined;
             lines.append(kTab + JoinCondition(join));
         } else {
             // A lone table is not put in parentheses: PostgreSQL takes
@@ -333,11 +318,7 @@ void TSQLWriter::WriteWithoutRightJoins(const TOQFromItem& item)
         }
         single = false;
     }
-    Pending += lines.first();
-    for (qsizetype k = 1; k < lines.size(); ++k) {
-        Flush();
-        Pending += lines.at(k);
-    }
+    return lines;
 }
 
 void TSQLWriter::WriteLinkConditions()

@@ -38,6 +38,12 @@ inline bool IsNumberKind(TFieldType type)
            type == TFieldType::ftBCD;
 }
 
+// A day: a date, or a date with its time.
+inline bool IsDateKind(TFieldType type)
+{
+    return type == TFieldType::ftDate || type == TFieldType::ftDateTime;
+}
+
 } // namespace orvoquery
 
 // A field as a data source describes it: name, kind and, for texts and

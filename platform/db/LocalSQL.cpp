@@ -693,7 +693,7 @@ void TLocalSQL::PrepareTables(const TDatabaseResolver& session, const QString& s
     // of several databases written in Access's dialect reads so), which
     // the engine cannot tell: such a statement is refused rather than run
     // over tables it may not name.
-    if (std::any_of(referenced.cbegin(), referenced.cend(), [](const TReferenced& r) { return r.Ref.Bracketed && !r.Ref.Qualified; })) {
+    if (std::any_of(referenced.cbegin(), referenced.cend(), [](const TReferenced& r) { return r.Ref.Bracketed; })) {
         for (const TReferenced& other : std::as_const(referenced)) {
             if (other.Info.Name != database.Name)
                 throw EDatabaseError(QStringLiteral("The tables in brackets are those of %1, which cannot be joined "

@@ -5,12 +5,9 @@
 // compare with.
 
 #include "MariaDBTestServer.h"
-
-#include <QCryptographicHash>
+#include "ValueCases.h"
 
 #include <gtest/gtest.h>
-
-#include <iterator>
 
 // Sql through the server's own client; the rows it prints. A failure of
 // the client fails the test.
@@ -98,21 +95,13 @@ inline constexpr TMariaDBValue kMariaDBValues[] = {
 // changes with the cases.
 inline QString MakeMariaDBValues()
 {
-    QStringList columns;
-    QStringList values;
-    for (size_t i = 0; i < std::size(kMariaDBValues); ++i) {
-        columns.append(QStringLiteral("v%1 %2").arg(i).arg(QLatin1String(kMariaDBValues[i].Type)));
-        values.append(QLatin1String(kMariaDBValues[i].Literal));
-    }
-    const QByteArray definition = (columns.join(u',') + values.join(u',')).toUtf8();
-    const QString table = QStringLiteral("oq_values_") +
-                          QString::fromLatin1(QCryptographicHash::hash(definition, QCryptographicHash::Md5).toHex().left(12));
+    const TValuesTable table = ValuesTableOf(kMariaDBValues);
     MariaDBClient(QStringLiteral("SELECT GET_LOCK('oq_test_values', 60) INTO @locked;"
                                  "CREATE TABLE IF NOT EXISTS %1 (%2);"
                                  "INSERT INTO %1 SELECT %3 FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM %1);"
                                  "SELECT RELEASE_LOCK('oq_test_values') INTO @released;")
-                      .arg(table, columns.join(u','), values.join(u',')));
-    return table;
+                      .arg(table.Name, table.Columns.join(u','), table.Literals.join(u',')));
+    return table.Name;
 }
 
 // Sql through unixODBC's own client on the test data source: the rows it

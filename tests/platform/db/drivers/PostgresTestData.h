@@ -5,8 +5,8 @@
 // never writes).
 
 #include "PostgresTestServer.h"
+#include "ValueCases.h"
 
-#include <QCryptographicHash>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -15,7 +15,6 @@
 
 #include <libpq-fe.h>
 
-#include <iterator>
 
 // A read-write connection of the test itself to the test server (or to
 // another server, such as a shard), for building the test data.
@@ -125,24 +124,16 @@ inline constexpr TPostgresValue kPostgresValues[] = {
 // changes with the cases.
 inline QString MakePostgresValues()
 {
-    QStringList columns;
-    QStringList values;
-    for (size_t i = 0; i < std::size(kPostgresValues); ++i) {
-        columns.append(QStringLiteral("v%1 %2").arg(i).arg(QLatin1String(kPostgresValues[i].Type)));
-        values.append(QLatin1String(kPostgresValues[i].Literal));
-    }
-    const QByteArray definition = (columns.join(u',') + values.join(u',')).toUtf8();
-    const QString table = QStringLiteral("oq_values_") +
-                          QString::fromLatin1(QCryptographicHash::hash(definition, QCryptographicHash::Md5).toHex().left(12));
+    const TValuesTable table = ValuesTableOf(kPostgresValues);
     TAdminConnection admin;
     EXPECT_TRUE(admin.Ok()) << admin.Error().toStdString();
     admin.Exec("SELECT pg_advisory_lock(4243)");
-    if (admin.Exec(QStringLiteral("SELECT to_regclass('public.%1') IS NULL").arg(table)) == "t") {
+    if (admin.Exec(QStringLiteral("SELECT to_regclass('public.%1') IS NULL").arg(table.Name)) == "t") {
         admin.Exec(QStringLiteral("CREATE TABLE %1 (%2); INSERT INTO %1 VALUES (%3);")
-                       .arg(table, columns.join(u','), values.join(u',')));
+                       .arg(table.Name, table.Columns.join(u','), table.Literals.join(u',')));
     }
     admin.Exec("SELECT pg_advisory_unlock(4243)");
-    return table;
+    return table.Name;
 }
 
 // Sql through psql -A in the time zone UTC: the rows it prints, values

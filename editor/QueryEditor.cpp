@@ -146,6 +146,23 @@ TFormQuery::TFormQuery(QWidget* owner)
     linksLayout->addWidget(LinkCtrl, 1);
     linksLayout->addLayout(linkButtons);
 
+    // Ctrl+Tab and Ctrl+Shift+Tab turn the page from any control: a combo
+    // box with the focus would take them for itself, and the notebook
+    // would never hear of them.
+    const auto turnPage = [this](const QList<QKeySequence>& keys, int step) {
+        auto* action = new QAction(this);
+        action->setShortcuts(keys);
+        connect(action, &QAction::triggered, this, [this, step] {
+            const int count = TNotebook->count();
+            SetPageIndex((TNotebook->currentIndex() + step + count) % count);
+        });
+        addAction(action);
+    };
+    turnPage({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, 1);
+    turnPage({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+              QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+             -1);
+
     BBOK->setDefault(true);
     BBHelp->setEnabled(false);
     auto* buttons = new QHBoxLayout;

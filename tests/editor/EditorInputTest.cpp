@@ -33,6 +33,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,35 @@ TEST_F(EditorInputTest, EnterInAValueBoxAddsOrSavesTheCriterionAndNeverClosesThe
     });
     EXPECT_EQ(result, mrOk);
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab go to the next and the previous page from
+// any control, a combo box too (one takes the keys for itself), round
+// from the last page to the first. The keys go to the window, as the
+// keyboard's do, to the control with the focus.
+TEST_F(EditorInputTest, CtrlTabTurnsThePageWhereverTheFocusIs)
+{
+    BuildDemonstration(Query);
+    RunEditor([&](TFormQuery& editor) {
+        QWindow* window = editor.windowHandle();
+        ASSERT_NE(window, nullptr);
+        ClickTab(editor, TFormQuery::pgTableLinks);
+        editor.CBProposeLinks->setFocus();
+        const int choice = editor.CBProposeLinks->currentIndex();
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(editor.TNotebook->currentIndex(), int(TFormQuery::pgFields));
+        EXPECT_EQ(editor.CBProposeLinks->currentIndex(), choice);
+
+        ClickTab(editor, TFormQuery::pgWhere);
+        editor.WherePage->CBField->setFocus();
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(editor.TNotebook->currentIndex(), int(TFormQuery::pgFields));
+
+        ClickTab(editor, editor.TNotebook->count() - 1);
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(editor.TNotebook->currentIndex(), int(TFormQuery::pgTables));
+        Click(editor.BBCancel);
+    });
 }
 
 TEST_F(EditorInputTest, EnterInTheFieldBoxesAddsTheFieldAndATypedFunctionStaysOutOfItsList)

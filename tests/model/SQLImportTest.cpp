@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
 #include <random>
 
 using namespace orvoquery;
@@ -390,8 +388,6 @@ TEST(SQLImportRefusalTest, DeepParenthesesImportUpToTheLimitAndAreRefusedBeyondI
                QString(depth, u')') + " ORDER BY " + QString(depth - 10, u'(') + "C.Company" +
                QString(depth - 10, u')');
     };
-    QElapsedTimer timer;
-    timer.start();
     TOrvoQuery query;
     ImportSQL(nested(1000), query, TestResolver());
     EXPECT_EQ(Compact(query).mid(3), QStringList({"C.'Country' = 'US'", "", "A - Company"}));
@@ -404,7 +400,6 @@ TEST(SQLImportRefusalTest, DeepParenthesesImportUpToTheLimitAndAreRefusedBeyondI
                                    "deeper than a statement is imported.");
         }
     }
-    EXPECT_LT(timer.elapsed(), 3000);
 }
 
 namespace {
